@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/prompter.h"
+
+class QWidget;
+
+namespace ravk {
+
+// The prompter of the running program: Qt message boxes over the main window.
+class MessagePrompter : public Prompter
+{
+public:
+    explicit MessagePrompter(QWidget* parent)
+        : m_parent(parent)
+    {
+    }
+
+    void message(const QString& text) override;
+    void error(const QString& text) override;
+    Answer askYesNoCancel(const QString& text) override;
+    Answer askYesNo(const QString& text) override;
+    void beep() override;
+
+private:
+    QWidget* m_parent;
+};
+
+} // namespace ravk

@@ -1,0 +1,168 @@
+#pragma once
+
+#include "platform/prompter.h"
+#include "platform/waitguard.h"
+#include "worklist/listhost.h"
+#include "worklist/session.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+#include <memory>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QSplitter;
+class QTableView;
+class QToolBar;
+
+namespace ravk {
+
+class DescriptionGrid;
+class HierarchyGrid;
+class ListCommands;
+class ListGrid;
+class LevelMoves;
+class CodeSearch;
+class NamesPanel;
+class Registry;
+class TTextView;
+class HierarchyPath;
+
+// The main window: builds the widgets, routes their events to the operations and offers the
+// operations that the other windows call. The state lives in the Session and the work in the
+// list, level-move and search objects it owns.
+class TQelForm : public QMainWindow, public ListHost, public StatusSink
+{
+    Q_OBJECT
+
+public:
+    explicit TQelForm(QWidget* parent = nullptr);
+    ~TQelForm() override;
+
+    // The start-up. False when the classifier could not be opened: the program then ends
+    // without showing the window.
+    bool FormCreate();
+
+    Session& session() { return m_s; }
+    ListCommands& commands() { return *m_commands; }
+    LevelMoves& levelMoves() { return *m_moves; }
+    CodeSearch& codeSearch() { return *m_search; }
+    // Tests answer the program's questions through a recording prompter.
+    void setPrompter(std::unique_ptr<Prompter> prompter);
+
+    ListGrid* listGrid() const { return m_grid; }
+    HierarchyGrid* hierarchyGrid() const { return m_hierarchy; }
+    DescriptionGrid* descriptionGrid() const { return m_description; }
+    NamesPanel* namesPanel() const { return m_names; }
+    TTextView* viewer(int index) const { return m_viewers[static_cast<size_t>(index)]; }
+    QString statusText(int panel) const;
+    QAction* action(const QString& objectName) const;
+
+    // --- ListHost
+    void ShowCurrentCode() override;
+    void RefreshNamesPanel() override;
+    void FollowCurrentRow() override;
+    void ScrollNamesToCode(const QString& code) override;
+    void RemoveNamesOfCode(const QString& code) override;
+    void ShowExtraUnits() override;
+    void repaintCard() override;
+    void setUndoCommandEnabled(bool enabled) override;
+    bool undoCommandEnabled() const override;
+    void focusListGrid() override;
+    bool listGridHasFocus() const override;
+    std::optional<QString> askSearchText(const QString& caption, const QString& label) override;
+    Prompter& prompter() override { return *m_prompter; }
+    StatusSink* statusSink() override { return this; }
+
+    // --- StatusSink
+    void setWaitText(const QString& text) override;
+    void setProgress(int percent) override;
+
+    // --- the code card
+    void ShowCodeDescription();
+    void SetLevelTitles();
+    void UpdateLevelMoves();
+
+    // Viewer flags: 0 the name viewer, 1 to 4 the description viewers.
+    std::array<bool, 5> ViewerShown{};
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildActions();
+    void buildMenus();
+    void buildToolBar();
+    void buildCentral();
+    void buildStatusBar();
+    QAction* makeAction(const char* objectName, const QString& text, const QString& hint = QString(),
+                        const QKeySequence& shortcut = QKeySequence());
+
+    void OpenCatalogDatabase(const Registry& registry);
+    bool ConnectClassifier(const Registry& registry);
+    void ApplyCardLayout();
+    void placeCardGrids();
+    void ApplyClassifierMenus();
+    void ApplyOptions();
+    void FormActivate();
+    bool FormClose();
+
+    void MVIClick();
+    void MVOClick();
+    void MVEClick();
+    void MTreeViewClick();
+
+    void StringGrid1SelectCell(int row);
+    void StringGrid2SelectCell(int row);
+    void ShowHierarchyRowText(int row);
+    void ShowDescriptionRowText(int row);
+
+    void onGridCurrentChanged(int row);
+    void onListCurrentRowChanged(int row);
+    void onGridCommand(int command);
+    void onGridPressed(int row, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    void onGridReleased();
+    void followAndShow();
+
+    Session m_s;
+    std::unique_ptr<Prompter> m_prompter;
+    std::unique_ptr<ListCommands> m_commands;
+    std::unique_ptr<LevelMoves> m_moves;
+    std::unique_ptr<CodeSearch> m_search;
+    std::unique_ptr<HierarchyPath> m_path;
+
+    bool FirstActivation = false;
+    QPointer<class TSplashScreen> m_splash;
+    int m_markCountBeforePress = 0;
+
+    // Widgets.
+    QSplitter* m_mainSplitter = nullptr;
+    QGroupBox* m_listPanel = nullptr;
+    ListGrid* m_grid = nullptr;
+    QSplitter* m_cardSplitter = nullptr;
+    HierarchyGrid* m_hierarchy = nullptr;
+    DescriptionGrid* m_description = nullptr;
+    QSplitter* m_bottomSplitter = nullptr;
+    QGroupBox* m_treePanel = nullptr;
+    QGroupBox* m_namesBox = nullptr;
+    NamesPanel* m_names = nullptr;
+    std::array<TTextView*, 5> m_viewers{};
+    std::array<QLabel*, 3> m_panels{};
+    QProgressBar* m_progress = nullptr;
+    QLabel* m_clock = nullptr;
+    QToolBar* m_toolBar = nullptr;
+
+    QMenu* MAction = nullptr;
+    QMenu* MReport = nullptr;
+    QMenu* MList = nullptr;
+    QMenu* MView = nullptr;
+    QMenu* MHelp = nullptr;
+};
+
+} // namespace ravk

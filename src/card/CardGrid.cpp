@@ -1,0 +1,109 @@
+#include "CardGrid.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace ravk {
+
+namespace {
+
+constexpr int kRowHeight = 24;
+constexpr int kDataColumnWidth = 10000;
+
+class CardGridDelegate : public QStyledItemDelegate
+{
+public:
+    CardGridDelegate(QTableWidget* grid)
+        : QStyledItemDelegate(grid), m_grid(grid)
+    {
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const bool dataColumn = index.column() == m_grid->columnCount() - 1;
+        p->save();
+        if (dataColumn) {
+            p->fillRect(option.rect, option.palette.brush(QPalette::Base));
+            p->setPen(QColor(Qt::black));
+        } else {
+            // Title and code columns look like headings.
+            p->fillRect(option.rect, option.palette.brush(QPalette::Button));
+            p->setPen(option.palette.color(QPalette::Mid));
+            p->drawLine(option.rect.topRight(), option.rect.bottomRight());
+            p->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+            p->setPen(option.palette.color(QPalette::ButtonText));
+        }
+        p->setFont(option.font);
+        const QRect r = option.rect.adjusted(2, 2, 0, 0);
+        p->drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                    index.data(Qt::DisplayRole).toString().replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        p->restore();
+    }
+
+private:
+    QTableWidget* m_grid;
+};
+
+} // namespace
+
+CardGrid::CardGrid(int columns, QWidget* parent)
+    : QTableWidget(0, columns, parent)
+{
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(kRowHeight);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setMinimumSectionSize(0);
+    setColumnWidth(columns - 1, kDataColumnWidth);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setFocusPolicy(Qt::NoFocus);
+    setWordWrap(false);
+    setItemDelegate(new CardGridDelegate(this));
+    setMinimumHeight(0);
+}
+
+void CardGrid::setRows(int rows)
+{
+    const int old = rowCount();
+    setRowCount(rows);
+    for (int r = old; r < rows; ++r) {
+        for (int c = 0; c < columnCount(); ++c)
+            setItem(r, c, new QTableWidgetItem());
+    }
+}
+
+void CardGrid::setText(int row, int column, const QString& text)
+{
+    if (QTableWidgetItem* it = item(row, column)) {
+        if (it->text() != text)
+            it->setText(text);
+    }
+}
+
+QString CardGrid::text(int row, int column) const
+{
+    const QTableWidgetItem* it = item(row, column);
+    return it ? it->text() : QString();
+}
+
+void CardGrid::setGridHeight(int height)
+{
+    m_layoutHeight = height;
+    resize(width(), height);
+}
+
+void CardGrid::mousePressEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    QTableWidget::mousePressEvent(event);
+    if (index.isValid() && index.column() == columnCount() - 1 && event->button() == Qt::LeftButton)
+        emit dataCellClicked(index.row());
+}
+
+} // namespace ravk

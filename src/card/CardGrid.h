@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QTableWidget>
+
+namespace ravk {
+
+// The common look of the two grids of the code card: a few rows of fixed height, heading-style
+// title columns, a last column 10000 pixels wide whose text is drawn without highlight, 2 pixels
+// from the cell's corner, and no scroll bars. A click on the last column is reported.
+class CardGrid : public QTableWidget
+{
+    Q_OBJECT
+
+public:
+    CardGrid(int columns, QWidget* parent = nullptr);
+
+    void setRows(int rows);
+    void setText(int row, int column, const QString& text);
+    QString text(int row, int column) const;
+    // The height the layout gives the grid; the splitter above the names panel uses it.
+    void setGridHeight(int height);
+    int layoutHeight() const { return m_layoutHeight; }
+
+signals:
+    // A click on the data column of `row`.
+    void dataCellClicked(int row);
+
+protected:
+    int m_layoutHeight = 0;
+    void mousePressEvent(QMouseEvent* event) override;
+};
+
+} // namespace ravk

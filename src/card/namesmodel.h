@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/recordset.h"
+
+#include <QAbstractListModel>
+
+#include <unordered_map>
+#include <vector>
+
+namespace ravk {
+
+// The text of the names panel: for each listed code two lines, the code line "  •  " + code
+// (drawn red) and the name line "   " + name. The lines are made from the rows of the working
+// list when asked for, so filling the panel with a long list copies no text.
+class NamesModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    enum Role { CodeLineRole = Qt::UserRole + 1 };
+
+    explicit NamesModel(QObject* parent = nullptr);
+
+    // Shows `count` rows of `rows` from row `first` on.
+    void fill(const RecordSet& rows, int first, int count);
+    void clear();
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    QString lineText(int line) const;
+    int lineCount() const { return static_cast<int>(m_entries.size()) * 2; }
+    // The index of the code line of `code`, or -1.
+    int codeLine(const QString& code) const;
+    // Deletes the lines from the code line of `deleted` up to the code line of `current` (or to
+    // the end when that line is missing or comes first); nothing when `deleted` is not shown.
+    void removeCode(const QString& deleted, const QString& current);
+    // The whole text, one line per line.
+    QString text() const;
+
+    static QString codeLinePrefix() { return QStringLiteral("  \u2022  "); }
+    static QString nameLinePrefix() { return QStringLiteral("   "); }
+
+private:
+    QString codeOf(int entry) const;
+    void indexCodes() const;
+
+    RecordSet m_rows;
+    int m_codeColumn = 0;
+    int m_nameColumn = -1;
+    std::vector<int> m_entries; // rows of m_rows, in panel order
+
+    struct Hash {
+        size_t operator()(const QString& s) const noexcept { return qHash(s); }
+    };
+    mutable std::unordered_map<QString, int, Hash> m_entryOfCode; // first entry of each code
+    mutable bool m_indexed = false;
+};
+
+} // namespace ravk

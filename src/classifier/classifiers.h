@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <vector>
+
+namespace ravk {
+
+// Positions of the fourteen classifiers; the order is fixed and many rules depend on it.
+enum ClassifierId : int {
+    OKDP_VD = 0,
+    OKDP = 1,
+    OKP = 2,
+    OKONX = 3,
+    OKVED = 4,
+    OKOF = 5,
+    OKZ = 6,
+    OK_P = 7,
+    OK_D = 8,
+    TNVD = 9,
+    ENAO = 10,
+    TNVDR = 11,
+    EKPS = 12,
+    OKPD = 13,
+};
+
+inline constexpr int kClassifierCount = 14;
+inline constexpr int kMaxLevels = 9;
+
+struct ClassifierInfo {
+    const char* tableName;
+    QString shortTitle;
+    QString fullTitle;
+};
+
+// A text column of a classifier's main table (the fifth column and on): its name, where the
+// program reads it by name, and the title under which it is shown.
+struct TextColumn {
+    QString name; // empty: read by position only
+    QString title;
+};
+
+// Sizes of the list panel and of the two grids of the code card for one classifier.
+struct CardLayout {
+    int listPanelWidth;
+    int hierarchyRows;
+    int hierarchyHeight;
+    int hierarchyCol0Width;
+    int hierarchyCol1Width;
+    int descriptionRows;
+    int descriptionHeight;
+    int descriptionCol0Width;
+};
+
+// The fixed table of the fourteen classifiers, index 0 to 13.
+const std::array<ClassifierInfo, kClassifierCount>& classifiers();
+QString tableNameAt(int index);
+const ClassifierInfo& classifierAt(int index);
+
+// Index of the first classifier whose table name equals `tableName` exactly; 0 when none does.
+int FindClassifierIndex(const QString& tableName);
+
+// The text columns of the main table from the fifth on, in table order (none for OKDP, OK_P, OK_D).
+const std::vector<TextColumn>& textColumns(int index);
+
+// Titles of the hierarchy grid's rows (row 0 = level 1); as many as the classifier has levels.
+const QStringList& levelTitles(int index);
+
+// Titles of the description grid's rows.
+const QStringList& descriptionTitles(int index);
+
+// Whether the description texts are trimmed of leading and trailing blanks (OKP and EKPS).
+bool trimsDescriptions(int index);
+
+const CardLayout& cardLayout(int index);
+
+// Side tables of a classifier (table name followed by the suffix).
+struct SideTable {
+    QString suffix;    // "_UNIT", "_ETKC", "_OKZ", "_KT"
+    QString keyColumn; // "K_O_D", "OK_P", "OK_D"
+};
+const std::vector<SideTable>& sideTables(int index);
+
+// Which classifiers have an additional unit of measure, and on which level.
+int extraUnitsLevel(int index); // 0 when none
+
+} // namespace ravk

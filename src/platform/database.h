@@ -1,0 +1,102 @@
+#pragma once
+
+#include "recordset.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <stdexcept>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace ravk {
+
+// A failure of the database engine, carrying the engine's own message. The database key never
+// appears in it.
+class DatabaseError : public std::runtime_error
+{
+public:
+    explicit DatabaseError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message)
+    {
+    }
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// A connection to an SQLCipher database file (RAII). Every connection gets the Unicode like()
+// so that LIKE compares Cyrillic text without regard to case.
+class Database
+{
+public:
+    enum class Mode { ReadOnly, ReadWrite, Create };
+
+    Database() = default;
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    Database(Database&& other) noexcept;
+    Database& operator=(Database&& other) noexcept;
+
+    // Opens `path`. With a non-empty key the file is an encrypted one: the key is applied, the
+    // cipher is checked to be present and the key to be right. Throws DatabaseError.
+    void open(const QString& path, Mode mode, const QByteArray& key = QByteArray());
+    // An in-memory database, mainly for tests.
+    void openMemory();
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    sqlite3* handle() const { return m_db; }
+
+    // Runs one or more statements without results.
+    void exec(const QString& sql);
+    // Runs a statement and returns all its rows.
+    RecordSet query(const QString& sql) const;
+    RecordSet query(const QStringList& lines) const { return query(lines.join(QLatin1Char('\n'))); }
+    // The first column of the first row; null when there is none.
+    QVariant scalar(const QString& sql) const;
+    bool tableExists(const QString& name) const;
+
+    // Number of statements prepared on this connection; lets tests see that a step ran none.
+    int statementCount() const { return m_statements; }
+
+private:
+    friend class Statement;
+    void registerFunctions();
+    [[noreturn]] void fail(const QString& context = QString()) const;
+
+    sqlite3* m_db = nullptr;
+    mutable int m_statements = 0;
+};
+
+// A prepared statement (RAII). Parameters are bound by position, counted from 1.
+class Statement
+{
+public:
+    Statement(const Database& db, const QString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    void bind(int index, const QVariant& value);
+    // Advances to the next row; false at the end.
+    bool step();
+    void reset();
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    QVariant value(int column) const;
+
+    // Fetches every remaining row.
+    RecordSet fetchAll();
+
+private:
+    const Database& m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+} // namespace ravk

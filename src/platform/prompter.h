@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace ravk {
+
+// Every message box, question and beep of the program goes through one Prompter, so that the
+// program uses real dialogs and tests a recording one that answers from a script.
+class Prompter
+{
+public:
+    enum class Answer { Ok, Yes, No, Cancel };
+
+    virtual ~Prompter() = default;
+
+    // A plain message box with an OK button (notices: nothing found, nothing to delete).
+    virtual void message(const QString& text) = 0;
+    // An error box with one OK button.
+    virtual void error(const QString& text) = 0;
+    // A confirmation with Yes, No and Cancel.
+    virtual Answer askYesNoCancel(const QString& text) = 0;
+    // A question with Yes and No.
+    virtual Answer askYesNo(const QString& text) = 0;
+    // The warning beep.
+    virtual void beep() = 0;
+};
+
+} // namespace ravk

@@ -1,0 +1,195 @@
+#include "snapshot.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <cstring>
+
+namespace ravk {
+
+namespace {
+
+constexpr char kMagic[8] = {'R', 'A', 'V', 'K', 'S', 'N', 'A', 'P'};
+constexpr quint32 kVersion = 1;
+
+enum CellType : quint8 { Null = 0, Integer = 1, Text = 2, Real = 3 };
+
+quint64 fnv1a(const char* data, qsizetype n)
+{
+    quint64 h = 14695981039346656037ull;
+    for (qsizetype i = 0; i < n; ++i) {
+        h ^= static_cast<unsigned char>(data[i]);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+class Writer
+{
+public:
+    void u8(quint8 v) { m_buf.append(static_cast<char>(v)); }
+    void u32(quint32 v)
+    {
+        char b[4];
+        for (int i = 0; i < 4; ++i)
+            b[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        m_buf.append(b, 4);
+    }
+    void u64(quint64 v)
+    {
+        u32(static_cast<quint32>(v));
+        u32(static_cast<quint32>(v >> 32));
+    }
+    void text(const QString& s)
+    {
+        const QByteArray utf8 = s.toUtf8();
+        u32(static_cast<quint32>(utf8.size()));
+        m_buf.append(utf8);
+    }
+    void raw(const char* p, qsizetype n) { m_buf.append(p, n); }
+    QByteArray& buffer() { return m_buf; }
+
+private:
+    QByteArray m_buf;
+};
+
+class Reader
+{
+public:
+    Reader(const char* p, qsizetype n)
+        : m_p(p), m_end(p + n)
+    {
+    }
+    void need(qsizetype n) const
+    {
+        if (m_end - m_p < n)
+            throw SnapshotError(QStringLiteral("snapshot file is cut short"));
+    }
+    quint8 u8()
+    {
+        need(1);
+        return static_cast<quint8>(*m_p++);
+    }
+    quint32 u32()
+    {
+        need(4);
+        quint32 v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= static_cast<quint32>(static_cast<unsigned char>(m_p[i])) << (8 * i);
+        m_p += 4;
+        return v;
+    }
+    quint64 u64()
+    {
+        const quint64 lo = u32();
+        const quint64 hi = u32();
+        return lo | (hi << 32);
+    }
+    QString text()
+    {
+        const quint32 n = u32();
+        need(n);
+        QString s = QString::fromUtf8(m_p, n);
+        m_p += n;
+        return s;
+    }
+    bool atEnd() const { return m_p == m_end; }
+
+private:
+    const char* m_p;
+    const char* m_end;
+};
+
+} // namespace
+
+void saveSnapshot(const RecordSet& rows, const QString& path)
+{
+    Writer w;
+    w.raw(kMagic, sizeof kMagic);
+    w.u32(kVersion);
+    const int cols = rows.columnCount();
+    w.u32(static_cast<quint32>(cols));
+    for (const QString& c : rows.columns())
+        w.text(c);
+    w.u32(static_cast<quint32>(rows.recordCount()));
+    w.buffer().reserve(w.buffer().size() + static_cast<qsizetype>(rows.cells().size()) * 24);
+    for (const QVariant& v : rows.cells()) {
+        if (v.isNull()) {
+            w.u8(Null);
+        } else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
+            w.u8(Integer);
+            w.u64(static_cast<quint64>(v.toLongLong()));
+        } else if (v.typeId() == QMetaType::Double) {
+            w.u8(Real);
+            const double d = v.toDouble();
+            quint64 bits = 0;
+            std::memcpy(&bits, &d, sizeof bits);
+            w.u64(bits);
+        } else {
+            w.u8(Text);
+            w.text(v.toString());
+        }
+    }
+    const quint64 sum = fnv1a(w.buffer().constData(), w.buffer().size());
+    w.u64(sum);
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw SnapshotError(QStringLiteral("cannot write ") + path + QStringLiteral(": ") + file.errorString());
+    const QByteArray& data = w.buffer();
+    if (file.write(data) != data.size() || !file.commit())
+        throw SnapshotError(QStringLiteral("cannot write ") + path + QStringLiteral(": ") + file.errorString());
+}
+
+RecordSet loadSnapshot(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw SnapshotError(QStringLiteral("cannot read ") + path + QStringLiteral(": ") + file.errorString());
+    const QByteArray data = file.readAll();
+    const qsizetype headerSize = static_cast<qsizetype>(sizeof kMagic) + 4;
+    if (data.size() < headerSize + 8 || std::memcmp(data.constData(), kMagic, sizeof kMagic) != 0)
+        throw SnapshotError(QStringLiteral("not a snapshot file: ") + path);
+    Reader tail(data.constData() + data.size() - 8, 8);
+    if (tail.u64() != fnv1a(data.constData(), data.size() - 8))
+        throw SnapshotError(QStringLiteral("snapshot file is damaged: ") + path);
+
+    Reader r(data.constData() + sizeof kMagic, data.size() - static_cast<qsizetype>(sizeof kMagic) - 8);
+    const quint32 version = r.u32();
+    if (version != kVersion)
+        throw SnapshotError(QStringLiteral("unknown snapshot version %1: ").arg(version) + path);
+    const quint32 cols = r.u32();
+    QStringList columns;
+    for (quint32 c = 0; c < cols; ++c)
+        columns << r.text();
+    const quint32 rowCount = r.u32();
+    std::vector<QVariant> cells;
+    cells.reserve(static_cast<size_t>(rowCount) * cols);
+    for (quint64 i = 0; i < static_cast<quint64>(rowCount) * cols; ++i) {
+        switch (r.u8()) {
+        case Null:
+            cells.emplace_back();
+            break;
+        case Integer:
+            cells.emplace_back(static_cast<qint64>(r.u64()));
+            break;
+        case Real: {
+            const quint64 bits = r.u64();
+            double d = 0;
+            std::memcpy(&d, &bits, sizeof d);
+            cells.emplace_back(d);
+            break;
+        }
+        case Text:
+            cells.emplace_back(r.text());
+            break;
+        default:
+            throw SnapshotError(QStringLiteral("snapshot file is damaged: ") + path);
+        }
+    }
+    if (!r.atEnd())
+        throw SnapshotError(QStringLiteral("snapshot file is damaged: ") + path);
+    return RecordSet(std::move(columns), std::move(cells));
+}
+
+} // namespace ravk

@@ -1,0 +1,183 @@
+#include "ListGrid.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace ravk {
+
+namespace {
+
+// Draws the current row's cell with yellow text while the grid has the focus, so that the
+// current row stays visible among marked rows; every other cell the default way.
+class ListGridDelegate : public QStyledItemDelegate
+{
+public:
+    explicit ListGridDelegate(QTableView* view)
+        : QStyledItemDelegate(view), m_view(view)
+    {
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (!m_view->hasFocus() || index.row() != m_view->currentIndex().row()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        // The focused current cell gets the highlight background, as a focused grid gives it.
+        painter->fillRect(option.rect, option.palette.brush(QPalette::Active, QPalette::Highlight));
+        painter->setPen(QColor(Qt::yellow));
+        painter->setFont(option.font);
+        const QRect text = option.rect.adjusted(2, 2, -2, 0);
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignTop, index.data(Qt::DisplayRole).toString());
+    }
+
+private:
+    QTableView* m_view;
+};
+
+} // namespace
+
+ListGrid::ListGrid(QWidget* parent)
+    : QTableView(parent)
+{
+    setObjectName(QStringLiteral("RxDBGrid1"));
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setItemDelegate(new ListGridDelegate(this));
+    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setHighlightSections(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    verticalHeader()->setFixedWidth(14);
+    verticalHeader()->setHighlightSections(false);
+    verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+}
+
+void ListGrid::setModel(QAbstractItemModel* model)
+{
+    QTableView::setModel(model);
+}
+
+void ListGrid::showRow(int row)
+{
+    if (!model() || row < 0 || row >= model()->rowCount())
+        return;
+    const QModelIndex index = model()->index(row, 0);
+    if (currentIndex() != index)
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    scrollTo(index);
+}
+
+void ListGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    // Repaint both rows: the current one is drawn differently while the grid has the focus.
+    if (previous.isValid())
+        update(previous);
+    if (current.isValid()) {
+        update(current);
+        emit currentRowChanged(current.row());
+    }
+}
+
+void ListGrid::keyPressEvent(QKeyEvent* event)
+{
+    const bool keypad = event->modifiers().testFlag(Qt::KeypadModifier);
+    int cmd = -1;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        cmd = GoDown;
+        break;
+    case Qt::Key_Backspace:
+        cmd = GoUp;
+        break;
+    case Qt::Key_Escape:
+        cmd = ResetSearch;
+        break;
+    case Qt::Key_Insert:
+        cmd = ToggleMark;
+        break;
+    case Qt::Key_Delete:
+        cmd = DeleteCurrent;
+        break;
+    case Qt::Key_F3:
+        cmd = FindNext;
+        break;
+    case Qt::Key_Asterisk:
+        if (keypad)
+            cmd = InvertMarks;
+        break;
+    case Qt::Key_Plus:
+        if (keypad)
+            cmd = MarkAll;
+        break;
+    case Qt::Key_Minus:
+        if (keypad)
+            cmd = UnmarkAll;
+        break;
+    default:
+        break;
+    }
+    if (cmd >= 0) {
+        event->accept();
+        emit command(cmd);
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void ListGrid::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->isAutoRepeat()) {
+        QTableView::keyReleaseEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_End:
+    case Qt::Key_Home:
+    case Qt::Key_Down:
+        emit command(FollowRow);
+        return;
+    case Qt::Key_Up: {
+        const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+        emit command(mods == Qt::ControlModifier ? GoTop : FollowRow);
+        return;
+    }
+    default:
+        QTableView::keyReleaseEvent(event);
+    }
+}
+
+void ListGrid::mousePressEvent(QMouseEvent* event)
+{
+    const int row = rowAt(event->position().toPoint().y());
+    if (row < 0 || !model()) {
+        QTableView::mousePressEvent(event);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    showRow(row);
+    emit rowPressed(row, event->button(), event->modifiers());
+    event->accept();
+}
+
+void ListGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const int row = rowAt(event->position().toPoint().y());
+    if (row >= 0 && event->button() == Qt::LeftButton) {
+        emit rowDoubleClicked(row);
+        event->accept();
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+} // namespace ravk

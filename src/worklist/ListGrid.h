@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QTableView>
+
+namespace ravk {
+
+// The list grid: one column of codes with a row indicator. Marks belong to the working list
+// model, so the view's own selection is off; keys and mouse buttons are turned into commands
+// for the main window.
+class ListGrid : public QTableView
+{
+    Q_OBJECT
+
+public:
+    enum Command {
+        GoDown,
+        GoUp,
+        GoTop,
+        ResetSearch,
+        ToggleMark,
+        DeleteCurrent,
+        InvertMarks,
+        MarkAll,
+        UnmarkAll,
+        FindNext,
+        FollowRow, // a move key was released: the card follows the current row
+    };
+    Q_ENUM(Command)
+
+    explicit ListGrid(QWidget* parent = nullptr);
+
+    void setModel(QAbstractItemModel* model) override;
+    // Makes `row` current without selecting anything and keeps it in view.
+    void showRow(int row);
+
+signals:
+    void command(int command);
+    void currentRowChanged(int row);
+    // A mouse button went down on a data row (already made current).
+    void rowPressed(int row, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    void rowDoubleClicked(int row);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+};
+
+} // namespace ravk

@@ -1,0 +1,276 @@
+#include "codesearch.h"
+
+#include "codeset.h"
+#include "levelrules.h"
+#include "listcommands.h"
+#include "listhost.h"
+#include "session.h"
+#include "classifier/statements.h"
+#include "platform/prompter.h"
+#include "platform/waitguard.h"
+
+namespace ravk {
+
+namespace {
+
+QString u(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+} // namespace
+
+CodeSearch::CodeSearch(Session& session, ListHost& host, ListCommands& commands)
+    : m_s(session), m_host(host), m_commands(commands)
+{
+}
+
+QString CodeSearch::codeNotFoundMessage()
+{
+    return u("Код не найден");
+}
+
+QString CodeSearch::contextNotFoundMessage()
+{
+    return u("Контекст не найден");
+}
+
+QString CodeSearch::lastLevelMessage()
+{
+    return u("Это последний уровень");
+}
+
+bool CodeSearch::startSearch(const QString& caption, const QString& label, QString& text)
+{
+    m_s.list.CaptureCodeSets();
+    m_commands.SaveUndoSnapshot();
+    const std::optional<QString> typed = m_host.askSearchText(caption, label);
+    if (!typed)
+        return false;
+    text = *typed;
+    return true;
+}
+
+void CodeSearch::MFindClick()
+{
+    QString typed;
+    if (!startSearch(u("Поиск кода"), u("Код:"), typed))
+        return;
+    SearchMode = 0;
+    SearchText = NormalizeCodeInput(typed.toUpper(), m_s.ClassifierIndex);
+    if (LocateInList(SearchText))
+        return;
+    if (ProbeCode(SearchText, true))
+        AddFoundCode(SearchText);
+    else
+        m_host.prompter().message(codeNotFoundMessage());
+}
+
+bool CodeSearch::LocateInList(const QString& code)
+{
+    const int row = m_s.list.locateCode(code);
+    if (row < 0)
+        return false;
+    m_s.list.setCurrentRow(row);
+    m_host.FollowCurrentRow();
+    m_host.ShowCurrentCode();
+    return true;
+}
+
+bool CodeSearch::ProbeCode(const QString& text, bool exact)
+{
+    m_s.probe = m_s.classifierDb.query(
+        sql::probeCode(m_s.TableName, text, exact ? sql::CodeMatch::Exact : sql::CodeMatch::Part));
+    m_s.probe.first();
+    return !m_s.probe.isEmpty();
+}
+
+void CodeSearch::AddFoundCode(const QString& code)
+{
+    WaitGuard wait(m_host.statusSink());
+    WorkingList& list = m_s.list;
+    AddCodeToSet(list.UnmarkedSet, code);
+    m_commands.RebuildList();
+    list.RestoreMarks();
+    m_host.RefreshNamesPanel();
+    LocateInList(code);
+    m_host.repaintCard();
+}
+
+void CodeSearch::fillQueueFromList()
+{
+    WorkingList& list = m_s.list;
+    list.CaptureAllCodes();
+    m_queue.clear();
+    m_queue.reserve(static_cast<size_t>(list.count()));
+    for (int r = 0; r < list.count(); ++r)
+        m_queue.push_back(list.codeAt(r));
+    m_queueHead = 0;
+}
+
+bool CodeSearch::takeQueued(QString& code)
+{
+    if (m_queueHead >= m_queue.size())
+        return false;
+    code = m_queue[m_queueHead++];
+    return true;
+}
+
+bool CodeSearch::queueHasSubstring(const QString& text) const
+{
+    for (size_t i = m_queueHead; i < m_queue.size(); ++i) {
+        if (m_queue[i].contains(text))
+            return true;
+    }
+    return false;
+}
+
+QString CodeSearch::searchQueueText() const
+{
+    QStringList quoted;
+    for (size_t i = m_queueHead; i < m_queue.size(); ++i)
+        quoted << QLatin1Char('\'') + m_queue[i] + QLatin1Char('\'');
+    return quoted.join(QLatin1Char(','));
+}
+
+void CodeSearch::MContextClick()
+{
+    QString typed;
+    if (!startSearch(u("Поиск части кода"), u("Контекст:"), typed))
+        return;
+    SearchText = typed.toUpper();
+    WaitGuard wait(m_host.statusSink());
+    SearchMode = 1;
+    WorkingList& list = m_s.list;
+    const int remembered = list.currentRow();
+    const bool found = ProbeCode(SearchText, false);
+    fillQueueFromList();
+    list.setCurrentRow(remembered);
+    if (NextPartMatch(SearchText))
+        return;
+    if (found) {
+        const QString y = m_s.probe.text(0);
+        if (list.locateCode(y) < 0)
+            AddFoundCode(y);
+        m_s.probe.next();
+        return;
+    }
+    m_host.prompter().message(codeNotFoundMessage());
+}
+
+bool CodeSearch::NextPartMatch(const QString& text)
+{
+    // Codes before the match are used up; when no queued code holds the text the queue is kept.
+    if (!queueHasSubstring(text))
+        return false;
+    QString code;
+    while (takeQueued(code)) {
+        if (code.contains(text))
+            return LocateInList(code);
+    }
+    return false;
+}
+
+void CodeSearch::SearchNames(bool belowCurrent)
+{
+    QString typed;
+    if (!startSearch(u("Поиск по контексту"), u("Контекст:"), typed))
+        return;
+    SearchMode = 2;
+    WorkingList& list = m_s.list;
+    if (belowCurrent && list.currentLevel() == m_s.MaxLevel) {
+        m_host.prompter().message(lastLevelMessage());
+        return;
+    }
+    WaitGuard wait(m_host.statusSink());
+    const int remembered = list.currentRow();
+    SearchText = typed;
+    const bool found = ProbeNames(SearchText, belowCurrent);
+    fillQueueFromList();
+    list.setCurrentRow(0);
+    if (NextNameMatch(SearchText))
+        return;
+    if (found) {
+        AddFoundCode(m_s.probe.text(0));
+        m_s.probe.next();
+        return;
+    }
+    list.setCurrentRow(remembered);
+    m_host.prompter().message(contextNotFoundMessage());
+}
+
+bool CodeSearch::ProbeNames(const QString& text, bool belowCurrent)
+{
+    const WorkingList& list = m_s.list;
+    const QStringList lines = belowCurrent
+                                  ? sql::probeNamesBelow(m_s.TableName, text, m_s.ClassifierIndex,
+                                                         list.currentCode(), list.currentLevel(), m_s.MaxLevel)
+                                  : sql::probeNames(m_s.TableName, text);
+    m_s.probe = m_s.classifierDb.query(lines);
+    m_s.probe.first();
+    return !m_s.probe.isEmpty();
+}
+
+bool CodeSearch::NextNameMatch(const QString& text)
+{
+    const QString wanted = text.toUpper();
+    const RecordSet& probe = m_s.probe;
+    const int nameColumn = probe.columnIndex(QStringLiteral("INTERPRET"));
+    QString code;
+    while (takeQueued(code)) {
+        const int row = probeRowOf(code);
+        if (row >= 0 && probe.textAt(row, nameColumn).toUpper().contains(wanted))
+            return LocateInList(code);
+    }
+    return false;
+}
+
+int CodeSearch::probeRowOf(const QString& code)
+{
+    const RecordSet& probe = m_s.probe;
+    if (m_probeIndexed != probe.identity()) {
+        m_probeRows.clear();
+        const int codeColumn = std::max(0, probe.columnIndex(QStringLiteral("K_O_D")));
+        for (int r = probe.recordCount() - 1; r >= 0; --r)
+            m_probeRows.insert(probe.textAt(r, codeColumn).toUpper(), r);
+        m_probeIndexed = probe.identity();
+    }
+    return m_probeRows.value(code.toUpper(), -1);
+}
+
+void CodeSearch::MFContClick()
+{
+    if (SearchMode == 0)
+        return;
+    WaitGuard wait(m_host.statusSink());
+    const bool moved = SearchMode == 1 ? NextPartMatch(SearchText) : NextNameMatch(SearchText);
+    if (!moved)
+        NextFoundCode();
+}
+
+void CodeSearch::NextFoundCode()
+{
+    RecordSet& probe = m_s.probe;
+    if (SearchMode != -1)
+        probe.first();
+    const CodeSetIndex listed(m_s.list.UnmarkedSet);
+    const int codeColumn = std::max(0, probe.columnIndex(QStringLiteral("K_O_D")));
+    while (!probe.atEnd() && probe.position() >= 0 && listed.contains(probe.text(codeColumn)))
+        probe.next();
+    if (probe.atEnd() || probe.position() < 0) {
+        m_host.prompter().message(codeNotFoundMessage());
+        return;
+    }
+    AddFoundCode(probe.text(codeColumn));
+    probe.next();
+}
+
+void CodeSearch::ResetSearch()
+{
+    SearchMode = -1;
+    m_queue.clear();
+    m_queueHead = 0;
+    m_s.probe.last();
+}
+
+} // namespace ravk

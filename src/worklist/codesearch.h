@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+
+#include <QHash>
+
+#include <vector>
+
+namespace ravk {
+
+class ListCommands;
+class ListHost;
+struct Session;
+
+// The code searches of the main window: find a code, find part of a code, find text in names
+// (in the whole classifier or below the current code), find next and its reset. A code found in
+// the list becomes the current row; one found only in the table is added to the list, unmarked.
+class CodeSearch
+{
+public:
+    CodeSearch(Session& session, ListHost& host, ListCommands& commands);
+
+    void MFindClick();
+    void MContextClick();
+    void SearchNames(bool belowCurrent);
+    void MFContClick();
+    void ResetSearch();
+
+    // Moves to the listed code equal to `code` (ignoring case); the card follows. False when the
+    // code is not listed.
+    bool LocateInList(const QString& code);
+    bool ProbeCode(const QString& text, bool exact);
+    bool ProbeNames(const QString& text, bool belowCurrent);
+    void AddFoundCode(const QString& code);
+    bool NextPartMatch(const QString& text);
+    bool NextNameMatch(const QString& text);
+    void NextFoundCode();
+
+    int SearchMode = 0;
+    QString SearchText;
+    // The queue of listed codes find next has not visited, as a set text without its brackets.
+    QString searchQueueText() const;
+
+    static QString codeNotFoundMessage();
+    static QString contextNotFoundMessage();
+    static QString lastLevelMessage();
+
+private:
+    bool startSearch(const QString& caption, const QString& label, QString& text);
+    void fillQueueFromList();
+    // Takes the next code off the queue; false when it is empty.
+    bool takeQueued(QString& code);
+    bool queueHasSubstring(const QString& text) const;
+
+    Session& m_s;
+    ListHost& m_host;
+    ListCommands& m_commands;
+    // Rows of the probe query by upper-cased code, built once per probe result.
+    int probeRowOf(const QString& code);
+    QHash<QString, int> m_probeRows;
+    const void* m_probeIndexed = nullptr;
+    std::vector<QString> m_queue;
+    size_t m_queueHead = 0;
+};
+
+} // namespace ravk

@@ -1,0 +1,176 @@
+#include "codeset.h"
+
+namespace ravk {
+
+namespace {
+
+QString quoted(const QString& code)
+{
+    return QLatin1Char('\'') + code + QLatin1Char('\'');
+}
+
+} // namespace
+
+bool RemoveCodeFromSet(QString& set, const QString& code)
+{
+    const qsizetype p = set.indexOf(quoted(code)); // 0-based; position 1-based is p + 1
+    if (p < 0)
+        return false;
+    const qsizetype n = code.size() + 3;
+    if (p == 1)
+        set.remove(p, n); // the first item: the quoted code and the comma (or ")") after it
+    else
+        set.remove(p - 1, n); // the comma before it and the quoted code
+    if (set.size() < 3)
+        set.clear();
+    return true;
+}
+
+void AddCodeToSet(QString& set, const QString& code)
+{
+    if (set.size() < 3) {
+        set = QLatin1String("(") + quoted(code) + QLatin1String(")");
+        return;
+    }
+    if (set.contains(quoted(code)))
+        return;
+    set.chop(1);
+    set += QLatin1Char(',') + quoted(code) + QLatin1Char(')');
+}
+
+bool isCodeSetMember(const QString& set, const QString& code)
+{
+    return set.contains(quoted(code));
+}
+
+bool isValidCodeSet(const QString& text)
+{
+    if (text.isEmpty())
+        return true;
+    const qsizetype n = text.size();
+    if (n < 4 || text.front() != QLatin1Char('(') || text.back() != QLatin1Char(')'))
+        return false;
+    qsizetype i = 1;
+    while (true) {
+        if (text[i] != QLatin1Char('\''))
+            return false;
+        ++i;
+        while (i < n && text[i] != QLatin1Char('\'')) {
+            if (text[i] == QLatin1Char(','))
+                return false;
+            ++i;
+        }
+        if (i >= n)
+            return false;
+        ++i; // closing quote
+        if (i == n - 1)
+            return true; // ")"
+        if (i >= n || text[i] != QLatin1Char(','))
+            return false;
+        ++i;
+        if (i >= n - 1)
+            return false;
+    }
+}
+
+QStringList codeSetCodes(const QString& set)
+{
+    QStringList codes;
+    if (set.size() < 3)
+        return codes;
+    const QStringView inner = QStringView(set).mid(1, set.size() - 2);
+    for (const QStringView item : inner.split(QLatin1Char(','))) {
+        if (item.size() >= 2)
+            codes << item.mid(1, item.size() - 2).toString();
+    }
+    return codes;
+}
+
+void CodeSetBuilder::append(QStringView code)
+{
+    m_text += m_count == 0 ? QLatin1String("('") : QLatin1String(",'");
+    m_text += code;
+    m_text += QLatin1Char('\'');
+    ++m_count;
+}
+
+QString CodeSetBuilder::take()
+{
+    if (m_count > 0)
+        m_text += QLatin1Char(')');
+    m_count = 0;
+    return std::exchange(m_text, QString());
+}
+
+CodeSetIndex::CodeSetIndex(const QString& set)
+    : m_text(set)
+{
+    if (m_text.size() < 3)
+        return;
+    // Walk the quoted items; the set form guarantees no quote or comma inside a code.
+    const QStringView all(m_text);
+    qsizetype i = 0;
+    int ordinal = 0;
+    while (true) {
+        const qsizetype open = all.indexOf(QLatin1Char('\''), i);
+        if (open < 0)
+            break;
+        const qsizetype close = all.indexOf(QLatin1Char('\''), open + 1);
+        if (close < 0)
+            break;
+        m_codes.emplace(all.mid(open + 1, close - open - 1), ordinal++);
+        i = close + 1;
+    }
+}
+
+bool CodeSetIndex::contains(QStringView code) const
+{
+    return m_codes.find(code) != m_codes.end();
+}
+
+CodeSetEditor::CodeSetEditor(const QString& set)
+{
+    const QStringList codes = codeSetCodes(set);
+    m_codes.reserve(static_cast<size_t>(codes.size()));
+    for (const QString& c : codes) {
+        if (m_where.emplace(c, m_codes.size()).second) {
+            m_codes.push_back(c);
+            m_alive.push_back(1);
+        }
+    }
+}
+
+bool CodeSetEditor::remove(const QString& code)
+{
+    const auto it = m_where.find(code);
+    if (it == m_where.end())
+        return false;
+    m_alive[it->second] = 0;
+    m_where.erase(it);
+    return true;
+}
+
+void CodeSetEditor::add(const QString& code)
+{
+    if (m_where.emplace(code, m_codes.size()).second) {
+        m_codes.push_back(code);
+        m_alive.push_back(1);
+    }
+}
+
+bool CodeSetEditor::contains(const QString& code) const
+{
+    return m_where.find(code) != m_where.end();
+}
+
+QString CodeSetEditor::text() const
+{
+    CodeSetBuilder b;
+    for (size_t i = 0; i < m_codes.size(); ++i) {
+        if (m_alive[i])
+            b.append(m_codes[i]);
+    }
+    return b.take();
+}
+
+} // namespace ravk

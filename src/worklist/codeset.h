@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <unordered_map>
+#include <vector>
+
+namespace ravk {
+
+// A code set text is an SQL IN-list of quoted codes: "('01.1','01.2')"; the empty set is the
+// empty string. A code is a member when the code in single quotes occurs in the text.
+
+// Removes `code` from `set`; false when it was not there. A text shorter than 3 characters
+// counts as empty.
+bool RemoveCodeFromSet(QString& set, const QString& code);
+// Appends `code` to `set` unless it is there.
+void AddCodeToSet(QString& set, const QString& code);
+bool isCodeSetMember(const QString& set, const QString& code);
+
+// Whether `text` has the code set form: empty, or "(" then quoted codes separated by "," then ")",
+// with no quote or comma inside a code.
+bool isValidCodeSet(const QString& text);
+// The codes of a well-formed set text, in order.
+QStringList codeSetCodes(const QString& set);
+
+// Builds a set text code by code, in the order given.
+class CodeSetBuilder
+{
+public:
+    void reserve(qsizetype chars) { m_text.reserve(chars); }
+    void append(QStringView code);
+    bool isEmpty() const { return m_count == 0; }
+    qsizetype count() const { return m_count; }
+    QString take();
+
+private:
+    QString m_text;
+    qsizetype m_count = 0;
+};
+
+// Answers membership of many codes in one set text with a hash index built once.
+class CodeSetIndex
+{
+public:
+    explicit CodeSetIndex(const QString& set);
+    bool contains(QStringView code) const;
+    qsizetype size() const { return static_cast<qsizetype>(m_codes.size()); }
+
+private:
+    struct Hash {
+        size_t operator()(QStringView v) const noexcept { return qHash(v); }
+    };
+    QString m_text; // the views below point into it
+    std::unordered_map<QStringView, int, Hash> m_codes;
+};
+
+// A set text under many removals and additions: the same text that RemoveCodeFromSet and
+// AddCodeToSet would give step by step, without scanning the text for every code.
+class CodeSetEditor
+{
+public:
+    explicit CodeSetEditor(const QString& set);
+    bool remove(const QString& code);
+    void add(const QString& code);
+    bool contains(const QString& code) const;
+    QString text() const;
+
+private:
+    struct Hash {
+        size_t operator()(const QString& v) const noexcept { return qHash(v); }
+    };
+    std::vector<QString> m_codes; // in order
+    std::vector<char> m_alive;    // false for removed entries
+    std::unordered_map<QString, size_t, Hash> m_where;
+};
+
+} // namespace ravk

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/database.h"
+#include "worklist/workinglist.h"
+
+#include <QString>
+
+namespace ravk {
+
+// The state that every part of the program shares for one run: the current classifier, its
+// connection, the installation's folders and the working list.
+struct Session {
+    QString TableName;
+    int ClassifierIndex = 0;
+    QString DatabasePath;
+    int MaxLevel = 0;
+    QString HelpPath;
+    QString WorkFolder;
+
+    Database classifierDb;
+    Database catalogDb;
+    bool catalogOpen = false;
+
+    WorkingList list;
+    // The probe query: tests for children and the table's matches of the last search.
+    RecordSet probe;
+
+    // Level moves are not re-entered (a message box runs a nested event loop).
+    bool LevelMoveIdle = false;
+
+    // Options of the current classifier.
+    bool QuickNames = true;
+    bool UndoEnabled = true;
+    bool ReportAllCodes = false;
+
+    QString undoSnapshotPath() const { return WorkFolder + QStringLiteral("Undo.db"); }
+    QString exitSnapshotPath() const { return WorkFolder + QStringLiteral("Exit.db"); }
+
+    void setUndoEnabled(bool on)
+    {
+        UndoEnabled = on;
+        list.setUndoEnabled(on);
+    }
+};
+
+} // namespace ravk

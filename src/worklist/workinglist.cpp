@@ -1,0 +1,348 @@
+#include "workinglist.h"
+
+#include "codeset.h"
+#include "platform/database.h"
+#include "platform/snapshot.h"
+#include "platform/waitguard.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+
+namespace ravk {
+
+namespace {
+
+QString savingText()
+{
+    return QString::fromUtf8("Сохранение списка. Ждите...");
+}
+
+} // namespace
+
+WorkingList::WorkingList(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+void WorkingList::setConnection(const Database* db, const QString& tableName)
+{
+    m_db = db;
+    m_table = tableName;
+}
+
+int WorkingList::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rows.recordCount();
+}
+
+int WorkingList::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : 1;
+}
+
+QVariant WorkingList::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= count())
+        return QVariant();
+    const int row = index.row();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return codeAt(row);
+    case MarkedRole:
+        return isMarked(row);
+    case Qt::BackgroundRole:
+        if (isMarked(row))
+            return QGuiApplication::palette().brush(QPalette::Active, QPalette::Highlight);
+        return QVariant();
+    case Qt::ForegroundRole:
+        if (isMarked(row))
+            return QGuiApplication::palette().brush(QPalette::Active, QPalette::HighlightedText);
+        return QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+QVariant WorkingList::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    if (orientation == Qt::Horizontal)
+        return QStringLiteral("K_O_D");
+    // The row indicator: a marker on the current row.
+    return section == m_current ? QString(QChar(0x25B6)) : QString();
+}
+
+void WorkingList::resetRows(RecordSet rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_codeColumn = m_rows.columnIndex(QStringLiteral("K_O_D"));
+    if (m_codeColumn < 0)
+        m_codeColumn = 0;
+    m_levelColumn = m_rows.columnIndex(QStringLiteral("NUM_UR"));
+    m_parentColumn = m_rows.columnIndex(QStringLiteral("REL_KOD"));
+    m_nameColumn = m_rows.columnIndex(QStringLiteral("INTERPRET"));
+    m_marks.assign(static_cast<size_t>(m_rows.recordCount()), 0);
+    m_rowOfCode.clear();
+    m_codesIndexed = false;
+    m_markedRows = 0;
+    m_current = m_rows.isEmpty() ? -1 : 0;
+    endResetModel();
+    emit listReopened();
+    emit currentRowChanged(m_current);
+}
+
+void WorkingList::open(const QStringList& lines)
+{
+    m_statement = lines;
+    resetRows(RecordSet());
+    if (!m_db)
+        throw DatabaseError(QStringLiteral("no classifier connection"));
+    resetRows(m_db->query(lines.join(QLatin1Char('\n'))));
+}
+
+void WorkingList::takeOver(const RecordSet& rows)
+{
+    resetRows(rows.clone());
+}
+
+void WorkingList::setCurrentRow(int row)
+{
+    if (row < 0 || row >= count() || row == m_current)
+        return;
+    const int old = m_current;
+    m_current = row;
+    if (old >= 0)
+        emit headerDataChanged(Qt::Vertical, old, old);
+    emit headerDataChanged(Qt::Vertical, row, row);
+    emit currentRowChanged(row);
+}
+
+QString WorkingList::codeAt(int row) const
+{
+    return m_rows.textAt(row, m_codeColumn);
+}
+
+int WorkingList::levelAt(int row) const
+{
+    return m_rows.at(row, m_levelColumn).toInt();
+}
+
+QString WorkingList::currentParent() const
+{
+    return m_rows.textAt(m_current, m_parentColumn);
+}
+
+QString WorkingList::currentName() const
+{
+    return m_rows.textAt(m_current, m_nameColumn);
+}
+
+int WorkingList::findCode(const QString& code, Qt::CaseSensitivity cs) const
+{
+    for (int r = 0; r < count(); ++r) {
+        if (m_rows.at(r, m_codeColumn).toString().compare(code, cs) == 0)
+            return r;
+    }
+    return -1;
+}
+
+int WorkingList::locateCode(const QString& code) const
+{
+    if (!m_codesIndexed) {
+        m_rowOfCode.clear();
+        m_rowOfCode.reserve(count());
+        for (int r = count() - 1; r >= 0; --r)
+            m_rowOfCode.insert(codeAt(r).toUpper(), r);
+        m_codesIndexed = true;
+    }
+    return m_rowOfCode.value(code.toUpper(), -1);
+}
+
+int WorkingList::findCodePrefix(const QString& prefix) const
+{
+    for (int r = 0; r < count(); ++r) {
+        if (m_rows.at(r, m_codeColumn).toString().startsWith(prefix))
+            return r;
+    }
+    return -1;
+}
+
+bool WorkingList::isMarked(int row) const
+{
+    return row >= 0 && row < static_cast<int>(m_marks.size()) && m_marks[static_cast<size_t>(row)];
+}
+
+void WorkingList::setMarked(int row, bool marked)
+{
+    if (row < 0 || row >= static_cast<int>(m_marks.size()))
+        return;
+    char& m = m_marks[static_cast<size_t>(row)];
+    if (static_cast<bool>(m) == marked)
+        return;
+    m = marked ? 1 : 0;
+    m_markedRows += marked ? 1 : -1;
+    const QModelIndex i = index(row, 0);
+    emit dataChanged(i, i);
+}
+
+void WorkingList::clearMarks()
+{
+    if (m_markedRows == 0)
+        return;
+    std::fill(m_marks.begin(), m_marks.end(), 0);
+    m_markedRows = 0;
+    emitMarksChanged();
+}
+
+void WorkingList::markAll()
+{
+    std::fill(m_marks.begin(), m_marks.end(), 1);
+    m_markedRows = count();
+    emitMarksChanged();
+}
+
+void WorkingList::invertMarks()
+{
+    for (char& m : m_marks)
+        m = m ? 0 : 1;
+    m_markedRows = count() - m_markedRows;
+    emitMarksChanged();
+}
+
+void WorkingList::emitMarksChanged()
+{
+    if (count() > 0)
+        emit dataChanged(index(0, 0), index(count() - 1, 0));
+}
+
+std::vector<int> WorkingList::markedRows() const
+{
+    std::vector<int> rows;
+    rows.reserve(static_cast<size_t>(m_markedRows));
+    for (size_t r = 0; r < m_marks.size(); ++r) {
+        if (m_marks[r])
+            rows.push_back(static_cast<int>(r));
+    }
+    return rows;
+}
+
+void WorkingList::setMarkCount(int count)
+{
+    m_markCount = count;
+    emit markCountChanged(count);
+}
+
+QStringList WorkingList::topLevelStatement() const
+{
+    return {QStringLiteral("SELECT * FROM ") + m_table + QStringLiteral(" WHERE NUM_UR = 1"),
+            QStringLiteral(" ORDER BY K_O_D")};
+}
+
+void WorkingList::ShowTopLevel()
+{
+    setMarkCount(0);
+    open(topLevelStatement());
+}
+
+void WorkingList::CaptureCodeSets()
+{
+    if (count() == 0) {
+        UnmarkedSet.clear();
+        MarkedSet.clear();
+    } else {
+        WaitGuard wait(m_status, m_undoEnabled ? savingText() : QString());
+        // The code is taken from the first column of each row.
+        CodeSetBuilder marked;
+        CodeSetBuilder unmarked;
+        for (int r = 0; r < count(); ++r) {
+            const QString& code = m_rows.at(r, 0).toString();
+            (m_marks[static_cast<size_t>(r)] ? marked : unmarked).append(code);
+        }
+        MarkedSet = marked.take();
+        UnmarkedSet = unmarked.take();
+    }
+    emit undoAvailabilityChanged(m_undoEnabled);
+    UndoUnmarkedSet = UnmarkedSet;
+    UndoMarkedSet = MarkedSet;
+}
+
+void WorkingList::CaptureMarkedSet()
+{
+    WaitGuard wait(m_status, m_undoEnabled ? savingText() : QString());
+    CodeSetBuilder marked;
+    if (m_markedRows > 0) {
+        for (size_t r = 0; r < m_marks.size(); ++r) {
+            if (m_marks[r])
+                marked.append(m_rows.at(static_cast<int>(r), 0).toString());
+        }
+    }
+    MarkedSet = marked.take();
+}
+
+void WorkingList::CaptureAllCodes()
+{
+    CodeSetBuilder all;
+    for (int r = 0; r < count(); ++r)
+        all.append(codeAt(r));
+    UnmarkedSet = all.take();
+}
+
+QStringList WorkingList::rebuildStatement() const
+{
+    QStringList lines;
+    lines << QStringLiteral("SELECT * FROM ") + m_table + QStringLiteral(" WHERE");
+    if (!MarkedSet.isEmpty()) {
+        lines << QStringLiteral(" K_O_D IN ") + MarkedSet;
+        if (!UnmarkedSet.isEmpty())
+            lines << QStringLiteral(" or K_O_D IN ") + UnmarkedSet;
+    } else if (!UnmarkedSet.isEmpty()) {
+        lines << QStringLiteral(" K_O_D IN ") + UnmarkedSet;
+    } else {
+        // An empty pair of sets means the top level.
+        lines.clear();
+        lines << QStringLiteral("SELECT * FROM ") + m_table + QStringLiteral(" WHERE NUM_UR = 1");
+    }
+    lines << QStringLiteral(" ORDER BY K_O_D");
+    return lines;
+}
+
+void WorkingList::RebuildList()
+{
+    open(rebuildStatement());
+}
+
+void WorkingList::RestoreMarks()
+{
+    std::fill(m_marks.begin(), m_marks.end(), 0);
+    m_markedRows = 0;
+    int marked = 0;
+    if (!MarkedSet.isEmpty()) {
+        const CodeSetIndex index(MarkedSet);
+        for (int r = 0; r < count(); ++r) {
+            if (index.contains(m_rows.at(r, m_codeColumn).toString())) {
+                m_marks[static_cast<size_t>(r)] = 1;
+                ++marked;
+            }
+        }
+        m_markedRows = marked;
+        if (count() > 0)
+            setCurrentRow(0);
+    }
+    emitMarksChanged();
+    setMarkCount(marked);
+}
+
+void WorkingList::saveSnapshot(const QString& path) const
+{
+    ravk::saveSnapshot(m_rows, path);
+}
+
+void WorkingList::loadSnapshot(const QString& path)
+{
+    takeOver(ravk::loadSnapshot(path));
+}
+
+} // namespace ravk

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "platform/recordset.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace ravk {
+
+class Database;
+class StatusSink;
+
+// The working list: the rows of the main list query (every column of the classifier table, ordered
+// by code), its marks and current row, and the two code set texts that describe it. It is the
+// model of the list grid; the grid shows the code column and the marks, which belong to this model
+// and not to the view's selection.
+class WorkingList : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Role { MarkedRole = Qt::UserRole + 1 };
+
+    explicit WorkingList(QObject* parent = nullptr);
+
+    void setConnection(const Database* db, const QString& tableName);
+    void setStatusSink(StatusSink* sink) { m_status = sink; }
+    void setUndoEnabled(bool on) { m_undoEnabled = on; }
+    bool undoEnabled() const { return m_undoEnabled; }
+    const QString& tableName() const { return m_table; }
+
+    // --- the model: one column, the code
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // --- the main list query
+    const RecordSet& records() const { return m_rows; }
+    const QStringList& statement() const { return m_statement; }
+    int count() const { return m_rows.recordCount(); }
+    // Replaces the list by the rows of `lines` (joined by line breaks). The list is closed first,
+    // so when the engine refuses the statement (DatabaseError) the list is empty.
+    void open(const QStringList& lines);
+    // Takes over rows read elsewhere (a snapshot); the statement is kept as it was.
+    void takeOver(const RecordSet& rows);
+
+    // --- the current row (-1 when the list is empty)
+    int currentRow() const { return m_current; }
+    void setCurrentRow(int row);
+    bool isLastRow() const { return m_current == count() - 1; }
+    QString codeAt(int row) const;
+    QString currentCode() const { return codeAt(m_current); }
+    int levelAt(int row) const;
+    int currentLevel() const { return levelAt(m_current); }
+    QString currentParent() const;
+    QString currentName() const;
+    QVariant currentValue(int column) const { return m_rows.at(m_current, column); }
+    // The row whose code equals `code` (first one), or -1.
+    int findCode(const QString& code, Qt::CaseSensitivity cs = Qt::CaseSensitive) const;
+    // The row whose code equals `code` ignoring case, through an index built once per list.
+    int locateCode(const QString& code) const;
+    // The first row whose code begins with `prefix`, or -1.
+    int findCodePrefix(const QString& prefix) const;
+
+    // --- marks as the grid holds them; these touch neither MarkCount nor the sets
+    bool isMarked(int row) const;
+    void setMarked(int row, bool marked);
+    void clearMarks();
+    // Bulk changes: one notification for the whole list.
+    void markAll();
+    void invertMarks();
+    int markedRowCount() const { return m_markedRows; }
+    std::vector<int> markedRows() const;
+
+    // --- the two code sets, their undo copies and the count of marked codes
+    QString UnmarkedSet;
+    QString MarkedSet;
+    QString UndoUnmarkedSet;
+    QString UndoMarkedSet;
+    int markCount() const { return m_markCount; }
+    void setMarkCount(int count);
+
+    // --- operations on the list
+    void ShowTopLevel();
+    void CaptureCodeSets();
+    void CaptureMarkedSet();
+    void CaptureAllCodes();
+    // Reopens the list from the two sets. Throws DatabaseError when the engine refuses it; the
+    // caller reports that and rolls back.
+    void RebuildList();
+    void RestoreMarks();
+
+    // The whole list, every column of every row, to a snapshot file and back (SnapshotError).
+    void saveSnapshot(const QString& path) const;
+    void loadSnapshot(const QString& path);
+
+    // Statements the list sends, exposed for the operations that build their own.
+    QStringList topLevelStatement() const;
+    QStringList rebuildStatement() const;
+
+signals:
+    void markCountChanged(int count);
+    void currentRowChanged(int row);
+    // The undo command's enabled state as a capture sets it.
+    void undoAvailabilityChanged(bool enabled);
+    void listReopened();
+
+private:
+    void resetRows(RecordSet rows);
+    int codeColumn() const { return m_codeColumn; }
+    void emitMarksChanged();
+
+    const Database* m_db = nullptr;
+    StatusSink* m_status = nullptr;
+    QString m_table;
+    bool m_undoEnabled = true;
+
+    RecordSet m_rows;
+    QStringList m_statement;
+    int m_codeColumn = 0;
+    int m_levelColumn = -1;
+    int m_parentColumn = -1;
+    int m_nameColumn = -1;
+    int m_current = -1;
+    std::vector<char> m_marks;
+    mutable QHash<QString, int> m_rowOfCode; // upper-cased code -> first row
+    mutable bool m_codesIndexed = false;
+    int m_markedRows = 0;
+    int m_markCount = 0;
+};
+
+} // namespace ravk
