@@ -9,6 +9,10 @@
 #include "card/HierarchyGrid.h"
 #include "card/NamesPanel.h"
 #include "card/hierarchypath.h"
+#if __has_include("card/descriptiontexts.h")
+#include "card/descriptiontexts.h"
+#define RAVK_HAVE_DESC 1
+#endif
 #include "card/namesmodel.h"
 #include "classifier/classifiers.h"
 #include "classifier/connection.h"
@@ -16,7 +20,12 @@
 #include "platform/errorlog.h"
 #include "platform/registry.h"
 #include "platform/snapshot.h"
+#include "search/QelFindContext.h"
 #include "worklist/ListGrid.h"
+#if __has_include("worklist/SearchCode.h")
+#include "worklist/SearchCode.h"
+#define RAVK_HAVE_SEARCHDLG 1
+#endif
 #include "worklist/codesearch.h"
 #include "worklist/levelmoves.h"
 #include "worklist/listcommands.h"
@@ -163,8 +172,12 @@ void TQelForm::buildActions()
             &QAction::triggered, this, [this] { m_search->SearchNames(true); });
     connect(makeAction("MFCont", u("Продолжить поиск по контексту"), h("Найти далее"), QKeySequence(Qt::Key_F3)),
             &QAction::triggered, this, [this] { m_search->MFContClick(); });
-    makeAction("MSearch", u("Контекстный поиск"), h("Контекстный поиск"))->setEnabled(false);
-    makeAction("MSearchC", u("Поиск в найденном"))->setEnabled(false);
+    QAction* search = makeAction("MSearch", u("Контекстный поиск"), h("Контекстный поиск"));
+    search->setEnabled(false);
+    connect(search, &QAction::triggered, this, [this] { openContextSearch(false); });
+    QAction* searchC = makeAction("MSearchC", u("Поиск в найденном"));
+    searchC->setEnabled(false);
+    connect(searchC, &QAction::triggered, this, [this] { openContextSearch(true); });
     // Lists, reports, printing: their windows are not built yet.
     makeAction("MLLoad", u("Загрузить"), h("Загрузить список"))->setEnabled(false);
     makeAction("MLSave", u("Сохранить"), h("Сохранить список"))->setEnabled(false);
@@ -443,6 +456,21 @@ bool TQelForm::FormCreate()
     if (!ConnectClassifier(registry))
         return false;
     m_s.list.setConnection(&m_s.classifierDb, m_s.TableName);
+    try {
+        startWorkingList(settings);
+    } catch (...) {
+        // Anything else that fails here goes to the error log; the window still opens.
+        LogException(std::current_exception());
+    }
+    // 16.
+    FirstActivation = true;
+    m_s.LevelMoveIdle = true;
+    // 17. The data columns of the card grids are 10000 pixels wide (set when they are built).
+    return true;
+}
+
+void TQelForm::startWorkingList(const WorkSettings& settings)
+{
     // 9.
     setWindowTitle(classifierAt(m_s.ClassifierIndex).fullTitle);
     // 10.
@@ -466,11 +494,6 @@ bool TQelForm::FormCreate()
     // 14, 15.
     ShowCurrentCode();
     ScrollNamesToCode(m_s.list.currentCode());
-    // 16.
-    FirstActivation = true;
-    m_s.LevelMoveIdle = true;
-    // 17. The data columns of the card grids are 10000 pixels wide (set when they are built).
-    return true;
 }
 
 void TQelForm::OpenCatalogDatabase(const Registry& registry)
@@ -733,9 +756,29 @@ void TQelForm::ShowExtraUnits()
 
 void TQelForm::ShowCodeDescription()
 {
-    // The description texts come with the description grid; the open viewers follow the code.
+    bool viewerOpen = false;
+    for (size_t i = 1; i < m_viewers.size(); ++i)
+        viewerOpen = viewerOpen || (m_viewers[i] && m_viewers[i]->isVisible());
+    if (action(QStringLiteral("MVE"))->isChecked() || viewerOpen) {
+        const WorkingList& list = m_s.list;
+#ifdef RAVK_HAVE_DESC
+        const QStringList texts = list.currentRow() >= 0
+                                      ? descriptionTexts(m_s.classifierDb, m_s.ClassifierIndex, m_s.TableName,
+                                                         list.records(), list.currentRow())
+                                      : QStringList();
+#else
+        const QStringList texts;
+#endif
+        for (int r = 0; r < texts.size() && r < m_description->rowCount(); ++r)
+            m_description->setText(r, 1, texts[r]);
+    }
     if (m_viewers[0] && m_viewers[0]->isVisible())
         ShowHierarchyRowText(m_path->viewerRow());
+    for (int r = 0; r < 4; ++r) {
+        TTextView* v = m_viewers[static_cast<size_t>(r + 1)];
+        if (v && v->isVisible())
+            ShowDescriptionRowText(r);
+    }
 }
 
 void TQelForm::StringGrid1SelectCell(int row)
@@ -758,12 +801,21 @@ void TQelForm::ShowHierarchyRowText(int row)
 
 void TQelForm::StringGrid2SelectCell(int row)
 {
-    Q_UNUSED(row);
+    if (row < 0 || row > 3)
+        return;
+    ShowDescriptionRowText(row);
+    ViewerShown[static_cast<size_t>(row + 1)] = true;
+    TTextView* v = m_viewers[static_cast<size_t>(row + 1)];
+    v->show();
+    v->raise();
+    focusListGrid();
 }
 
 void TQelForm::ShowDescriptionRowText(int row)
 {
-    Q_UNUSED(row);
+    TTextView* v = m_viewers[static_cast<size_t>(row + 1)];
+    v->setViewerText(m_description->text(row, 0) + QStringLiteral("   ") + m_s.list.currentCode(),
+                     m_description->text(row, 1));
 }
 
 // ---------------------------------------------------------------- names panel
@@ -922,9 +974,33 @@ bool TQelForm::listGridHasFocus() const
 
 std::optional<QString> TQelForm::askSearchText(const QString& caption, const QString& label)
 {
+#ifdef RAVK_HAVE_SEARCHDLG
+    return TSearch::ask(this, caption, label);
+#else
     Q_UNUSED(caption);
     Q_UNUSED(label);
     return std::nullopt;
+#endif
+}
+
+void TQelForm::setContextSearchWindow(TContextFinding* window)
+{
+    m_contextSearch = window;
+    action(QStringLiteral("MSearch"))->setEnabled(window != nullptr);
+    action(QStringLiteral("MSearchC"))->setEnabled(window != nullptr);
+}
+
+void TQelForm::openContextSearch(bool inFound)
+{
+    if (!m_contextSearch)
+        return;
+    m_contextSearch->setWindowTitle(inFound ? u("Поиск в найденном") : u("Контекстный поиск"));
+    const bool undoWasEnabled = undoCommandEnabled();
+    m_s.list.CaptureCodeSets();
+    if (!undoWasEnabled)
+        setUndoCommandEnabled(false);
+    m_contextSearch->setSearchInFound(inFound);
+    m_contextSearch->exec();
 }
 
 void TQelForm::setWaitText(const QString& text)

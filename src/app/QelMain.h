@@ -31,6 +31,8 @@ class CodeSearch;
 class NamesPanel;
 class Registry;
 class TTextView;
+class TContextFinding;
+struct WorkSettings;
 class HierarchyPath;
 
 // The main window: builds the widgets, routes their events to the operations and offers the
@@ -52,6 +54,9 @@ public:
     ListCommands& commands() { return *m_commands; }
     LevelMoves& levelMoves() { return *m_moves; }
     CodeSearch& codeSearch() { return *m_search; }
+    // The context search window, opened by "Контекстный поиск" and "Поиск в найденном".
+    void setContextSearchWindow(TContextFinding* window);
+    void openContextSearch(bool inFound);
     // Tests answer the program's questions through a recording prompter.
     void setPrompter(std::unique_ptr<Prompter> prompter);
 
@@ -110,6 +115,7 @@ private:
     void placeCardGrids();
     void ApplyClassifierMenus();
     void ApplyOptions();
+    void startWorkingList(const WorkSettings& settings);
     void FormActivate();
     bool FormClose();
 
@@ -138,6 +144,7 @@ private:
     std::unique_ptr<HierarchyPath> m_path;
 
     bool FirstActivation = false;
+    TContextFinding* m_contextSearch = nullptr;
     QPointer<class TSplashScreen> m_splash;
     int m_markCountBeforePress = 0;
 

@@ -23,6 +23,7 @@ int main(int argc, char** argv)
     ravk::TListCatalog catalog(&mainWindow);
     ravk::TReportClass report(&mainWindow);
     ravk::TContextFinding contextSearch(&mainWindow);
+    mainWindow.setContextSearchWindow(&contextSearch);
     // Maximised; the geometry is set first for desktops without a window manager.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         mainWindow.setGeometry(screen->availableGeometry());

@@ -14,6 +14,10 @@ class TContextFinding : public QDialog
 public:
     explicit TContextFinding(TQelForm* mainWindow);
 
+    // Search among the codes captured from the working list instead of the whole table.
+    void setSearchInFound(bool inFound) { SearchInFound = inFound; }
+    bool SearchInFound = false;
+
 private:
     TQelForm* m_main;
 };

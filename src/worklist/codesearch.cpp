@@ -7,6 +7,7 @@
 #include "session.h"
 #include "classifier/statements.h"
 #include "platform/prompter.h"
+#include "platform/unicodelike.h"
 #include "platform/waitguard.h"
 
 namespace ravk {
@@ -16,6 +17,24 @@ namespace {
 QString u(const char* s)
 {
     return QString::fromUtf8(s);
+}
+
+bool hasWildcard(const QString& text)
+{
+    return text.contains(QLatin1Char('%')) || text.contains(QLatin1Char('_'));
+}
+
+QString containsPattern(const QString& text)
+{
+    return QLatin1Char('%') + text + QLatin1Char('%');
+}
+
+// Whether a listed code holds the part of a code that was searched for: a case-sensitive
+// substring test. A text with the LIKE wildcards % and _ is matched as the table search matched
+// it, so that the listed codes the table search finds are also the ones found in the list.
+bool codeHoldsPart(const QString& code, const QString& part)
+{
+    return hasWildcard(part) ? unicodeLike(containsPattern(part), code) : code.contains(part);
 }
 
 } // namespace
@@ -119,7 +138,7 @@ bool CodeSearch::takeQueued(QString& code)
 bool CodeSearch::queueHasSubstring(const QString& text) const
 {
     for (size_t i = m_queueHead; i < m_queue.size(); ++i) {
-        if (m_queue[i].contains(text))
+        if (codeHoldsPart(m_queue[i], text))
             return true;
     }
     return false;
@@ -165,7 +184,7 @@ bool CodeSearch::NextPartMatch(const QString& text)
         return false;
     QString code;
     while (takeQueued(code)) {
-        if (code.contains(text))
+        if (codeHoldsPart(code, text))
             return LocateInList(code);
     }
     return false;
@@ -213,13 +232,20 @@ bool CodeSearch::ProbeNames(const QString& text, bool belowCurrent)
 
 bool CodeSearch::NextNameMatch(const QString& text)
 {
+    // The name is compared as the table search compared it (case-insensitive, % and _ as
+    // wildcards); a plain text is simply contained in the name, whatever the case.
+    const bool wildcards = hasWildcard(text);
     const QString wanted = text.toUpper();
+    const QString pattern = containsPattern(text);
     const RecordSet& probe = m_s.probe;
     const int nameColumn = probe.columnIndex(QStringLiteral("INTERPRET"));
     QString code;
     while (takeQueued(code)) {
         const int row = probeRowOf(code);
-        if (row >= 0 && probe.textAt(row, nameColumn).toUpper().contains(wanted))
+        if (row < 0)
+            continue;
+        const QString name = probe.textAt(row, nameColumn);
+        if (wildcards ? unicodeLike(pattern, name) : name.toUpper().contains(wanted))
             return LocateInList(code);
     }
     return false;
@@ -228,12 +254,12 @@ bool CodeSearch::NextNameMatch(const QString& text)
 int CodeSearch::probeRowOf(const QString& code)
 {
     const RecordSet& probe = m_s.probe;
-    if (m_probeIndexed != probe.identity()) {
+    if (m_probeIndexed.identity() != probe.identity()) {
         m_probeRows.clear();
         const int codeColumn = std::max(0, probe.columnIndex(QStringLiteral("K_O_D")));
         for (int r = probe.recordCount() - 1; r >= 0; --r)
             m_probeRows.insert(probe.textAt(r, codeColumn).toUpper(), r);
-        m_probeIndexed = probe.identity();
+        m_probeIndexed = probe;
     }
     return m_probeRows.value(code.toUpper(), -1);
 }

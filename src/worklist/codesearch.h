@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QString>
+#include "platform/recordset.h"
 
 #include <QHash>
+#include <QString>
 
 #include <vector>
 
@@ -55,10 +56,12 @@ private:
     Session& m_s;
     ListHost& m_host;
     ListCommands& m_commands;
-    // Rows of the probe query by upper-cased code, built once per probe result.
+    // Rows of the probe query by upper-cased code, built once per probe result. The indexed
+    // result is held (it shares the probe's rows), so that a later result can never reuse its
+    // address and pass for it.
     int probeRowOf(const QString& code);
     QHash<QString, int> m_probeRows;
-    const void* m_probeIndexed = nullptr;
+    RecordSet m_probeIndexed;
     std::vector<QString> m_queue;
     size_t m_queueHead = 0;
 };

@@ -132,35 +132,38 @@ CodeSetEditor::CodeSetEditor(const QString& set)
 {
     const QStringList codes = codeSetCodes(set);
     m_codes.reserve(static_cast<size_t>(codes.size()));
+    m_alive.reserve(static_cast<size_t>(codes.size()));
     for (const QString& c : codes) {
-        if (m_where.emplace(c, m_codes.size()).second) {
-            m_codes.push_back(c);
-            m_alive.push_back(1);
-        }
+        m_where[c].entries.push_back(m_codes.size());
+        m_codes.push_back(c);
+        m_alive.push_back(1);
     }
 }
 
 bool CodeSetEditor::remove(const QString& code)
 {
     const auto it = m_where.find(code);
-    if (it == m_where.end())
+    if (it == m_where.end() || !it->second.live())
         return false;
-    m_alive[it->second] = 0;
-    m_where.erase(it);
+    Places& places = it->second;
+    m_alive[places.entries[places.firstLive++]] = 0;
     return true;
 }
 
 void CodeSetEditor::add(const QString& code)
 {
-    if (m_where.emplace(code, m_codes.size()).second) {
-        m_codes.push_back(code);
-        m_alive.push_back(1);
-    }
+    Places& places = m_where[code];
+    if (places.live())
+        return;
+    places.entries.push_back(m_codes.size());
+    m_codes.push_back(code);
+    m_alive.push_back(1);
 }
 
 bool CodeSetEditor::contains(const QString& code) const
 {
-    return m_where.find(code) != m_where.end();
+    const auto it = m_where.find(code);
+    return it != m_where.end() && it->second.live();
 }
 
 QString CodeSetEditor::text() const

@@ -71,9 +71,18 @@ private:
     struct Hash {
         size_t operator()(const QString& v) const noexcept { return qHash(v); }
     };
+    // Where one code stands: its entries in text order. A text read from a file may hold a code
+    // twice; removal takes the first live entry, as the step-by-step removal does, and an
+    // addition happens only when no entry is live, so the live entries are always the tail
+    // `entries[firstLive..]`.
+    struct Places {
+        std::vector<size_t> entries;
+        size_t firstLive = 0;
+        bool live() const { return firstLive < entries.size(); }
+    };
     std::vector<QString> m_codes; // in order
     std::vector<char> m_alive;    // false for removed entries
-    std::unordered_map<QString, size_t, Hash> m_where;
+    std::unordered_map<QString, Places, Hash> m_where;
 };
 
 } // namespace ravk

@@ -1,17 +1,20 @@
 #include "classifier/classifiers.h"
 #include "classifierdata.h"
 #include "demogenerator.h"
+#include "platform/database.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace ravk;
 using namespace ravk::admin;
 
-namespace {
+namespace
+{
 
 // The code forms of the conventions table, one pattern per level.
 QStringList codePatterns(int index)
@@ -24,7 +27,8 @@ QStringList codePatterns(int index)
     };
     switch (index) {
     case OKDP_VD:
-        return {QStringLiteral("[A-Z]"), QStringLiteral("[A-Z] \\d\\d"), QStringLiteral("[A-Z] \\d{3}"), QStringLiteral("[A-Z] \\d{4}")};
+        return {QStringLiteral("[A-Z]"), QStringLiteral("[A-Z] \\d\\d"),
+                QStringLiteral("[A-Z] \\d{3}"), QStringLiteral("[A-Z] \\d{4}")};
     case OKDP:
         return repeat(QStringLiteral("[A-Z] \\d{7}"), 6);
     case OKP:
@@ -32,29 +36,42 @@ QStringList codePatterns(int index)
     case OKONX:
         return repeat(QStringLiteral("\\d{5}"), 2);
     case OKVED:
-        return {QStringLiteral("[A-Z]"), QStringLiteral("[A-Z] \\d\\d"), QStringLiteral("[A-Z] \\d\\d\\.\\d"),
-                QStringLiteral("[A-Z] \\d\\d\\.\\d\\d"), QStringLiteral("[A-Z] \\d\\d\\.\\d\\d\\.\\d"),
+        return {QStringLiteral("[A-Z]"),
+                QStringLiteral("[A-Z] \\d\\d"),
+                QStringLiteral("[A-Z] \\d\\d\\.\\d"),
+                QStringLiteral("[A-Z] \\d\\d\\.\\d\\d"),
+                QStringLiteral("[A-Z] \\d\\d\\.\\d\\d\\.\\d"),
                 QStringLiteral("[A-Z] \\d\\d\\.\\d\\d\\.\\d\\d")};
     case OKOF:
         return repeat(QStringLiteral("\\d\\d \\d{7}"), 5);
     case OKZ:
-        return {QStringLiteral("\\d"), QStringLiteral("\\d{2}"), QStringLiteral("\\d{3}"), QStringLiteral("\\d{4}")};
+        return {QStringLiteral("\\d"), QStringLiteral("\\d{2}"), QStringLiteral("\\d{3}"),
+                QStringLiteral("\\d{4}")};
     case OK_P:
         return {QStringLiteral("\\d{5} \\d \\d\\d")};
     case OK_D:
         return {QStringLiteral("\\d{5} \\d \\d")};
     case TNVD:
-        return {QStringLiteral("\\d\\d"), QStringLiteral("\\d{4}"), QStringLiteral("\\d{6}"), QStringLiteral("\\d{10}")};
+        return {QStringLiteral("\\d\\d"), QStringLiteral("\\d{4}"), QStringLiteral("\\d{6}"),
+                QStringLiteral("\\d{10}")};
     case ENAO:
-        return {QStringLiteral("[1-9]\\d?"), QStringLiteral("\\d{3,4}"), QStringLiteral("\\d{5,6}")};
+        return {QStringLiteral("[1-9]\\d?"), QStringLiteral("\\d{3,4}"),
+                QStringLiteral("\\d{5,6}")};
     case TNVDR:
-        return QStringList{QStringLiteral("\\d\\d"), QStringLiteral("\\d{4}")} + repeat(QStringLiteral("\\d{10}"), 4);
+        return QStringList{QStringLiteral("\\d\\d"), QStringLiteral("\\d{4}")} +
+               repeat(QStringLiteral("\\d{10}"), 4);
     case EKPS:
         return {QStringLiteral("\\d\\d"), QStringLiteral("\\d{4}")};
     case OKPD:
-        return {QStringLiteral("[A-Z]"), QStringLiteral("[A-Z]{2}"), QStringLiteral("\\d\\d"), QStringLiteral("\\d\\d\\.\\d"),
-                QStringLiteral("\\d\\d\\.\\d\\d"), QStringLiteral("\\d\\d\\.\\d\\d\\.\\d"), QStringLiteral("\\d\\d\\.\\d\\d\\.\\d\\d"),
-                QStringLiteral("\\d\\d\\.\\d\\d\\.\\d\\d\\.\\d{3}"), QStringLiteral("\\d\\d\\.\\d\\d\\.\\d\\d\\.\\d{3}")};
+        return {QStringLiteral("[A-Z]"),
+                QStringLiteral("[A-Z]{2}"),
+                QStringLiteral("\\d\\d"),
+                QStringLiteral("\\d\\d\\.\\d"),
+                QStringLiteral("\\d\\d\\.\\d\\d"),
+                QStringLiteral("\\d\\d\\.\\d\\d\\.\\d"),
+                QStringLiteral("\\d\\d\\.\\d\\d\\.\\d\\d"),
+                QStringLiteral("\\d\\d\\.\\d\\d\\.\\d\\d\\.\\d{3}"),
+                QStringLiteral("\\d\\d\\.\\d\\d\\.\\d\\d\\.\\d{3}")};
     default:
         return {};
     }
@@ -101,7 +118,7 @@ class TestDemoGenerator : public QObject
 {
     Q_OBJECT
 
-private slots:
+  private slots:
     void followsRules_data();
     void followsRules();
     void isDeterministic();
@@ -117,7 +134,8 @@ void TestDemoGenerator::followsRules_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<int>("codes");
     for (int i = 0; i < kClassifierCount; ++i) {
-        QTest::newRow(qPrintable(tableNameAt(i) + QStringLiteral(" default"))) << i << kDefaultDemoCodes;
+        QTest::newRow(qPrintable(tableNameAt(i) + QStringLiteral(" default")))
+            << i << kDefaultDemoCodes;
         QTest::newRow(qPrintable(tableNameAt(i) + QStringLiteral(" 5000"))) << i << 5000;
     }
 }
@@ -129,8 +147,9 @@ void TestDemoGenerator::followsRules()
 
     const ClassifierData data = generateDemoClassifier(index, codes);
     QCOMPARE(data.table, tableNameAt(index));
-    QCOMPARE(data.columns.mid(0, 4), (QStringList{QStringLiteral("K_O_D"), QStringLiteral("NUM_UR"),
-                                                  QStringLiteral("REL_KOD"), QStringLiteral("INTERPRET")}));
+    QCOMPARE(data.columns.mid(0, 4),
+             (QStringList{QStringLiteral("K_O_D"), QStringLiteral("NUM_UR"),
+                          QStringLiteral("REL_KOD"), QStringLiteral("INTERPRET")}));
     QCOMPARE(data.columns.size(), qsizetype(4 + textColumns(index).size()));
     for (int c = 0; c < static_cast<int>(textColumns(index).size()); ++c) {
         const QString name = textColumns(index)[static_cast<size_t>(c)].name;
@@ -140,7 +159,8 @@ void TestDemoGenerator::followsRules()
     QCOMPARE(int(data.rows.size()), codes);
 
     const std::vector<Violation> violations = validateClassifierData(data);
-    QVERIFY2(violations.empty(), violations.empty() ? "" : qPrintable(violations.front().toString()));
+    QVERIFY2(violations.empty(),
+             violations.empty() ? "" : qPrintable(violations.front().toString()));
 
     const Tree tree = treeOf(data);
     QCOMPARE(int(tree.level.size()), codes); // unique codes
@@ -156,10 +176,12 @@ void TestDemoGenerator::followsRules()
         QVERIFY2(level >= 1 && level <= deepest, qPrintable(code));
         levelsSeen.insert(level);
         const QRegularExpression form(QRegularExpression::anchoredPattern(patterns[level - 1]));
-        QVERIFY2(form.match(code).hasMatch(), qPrintable(code + QStringLiteral(" at level ") + row[1]));
+        QVERIFY2(form.match(code).hasMatch(),
+                 qPrintable(code + QStringLiteral(" at level ") + row[1]));
         const QString& parent = row[2];
         if (level > 1 && !(index == OKPD && level == 3)) {
-            QVERIFY2(code.startsWith(significantPrefix(index, parent)), qPrintable(code + QStringLiteral(" under ") + parent));
+            QVERIFY2(code.startsWith(significantPrefix(index, parent)),
+                     qPrintable(code + QStringLiteral(" under ") + parent));
         }
         QVERIFY(row[3].endsWith(QStringLiteral(" (демо)")));
         longName = longName || row[3].size() >= 100;
@@ -251,7 +273,8 @@ void TestDemoGenerator::sideTables()
         if (index == TNVD || index == TNVDR) {
             const SideTableData* unit = side(data, names[0]);
             QCOMPARE(unit->columns.value(0), QStringLiteral("K_O_D"));
-            QVERIFY(unit->rows.size() < static_cast<size_t>(tree.level.size())); // not every code has one
+            QVERIFY(unit->rows.size() <
+                    static_cast<size_t>(tree.level.size())); // not every code has one
             for (const QStringList& row : unit->rows)
                 QCOMPARE(tree.level.value(row[0]), extraUnitsLevel(index));
         }
@@ -259,7 +282,8 @@ void TestDemoGenerator::sideTables()
             const bool professions = index == OK_P;
             const SideTableData* lookup = side(data, names[0]);
             const SideTableData* okz = side(data, names[1]);
-            QCOMPARE(lookup->columns.value(0), professions ? QStringLiteral("OK_P") : QStringLiteral("OK_D"));
+            QCOMPARE(lookup->columns.value(0),
+                     professions ? QStringLiteral("OK_P") : QStringLiteral("OK_D"));
             QCOMPARE(okz->columns.size(), qsizetype(3));
             QSet<QString> keys;
             for (const QStringList& row : lookup->rows)
@@ -294,10 +318,12 @@ void TestDemoGenerator::bigSizes()
     QElapsedTimer timer;
     timer.start();
     const ClassifierData data = generateDemoClassifier(index, codes);
-    qInfo("%s: %d codes generated in %lld ms", qPrintable(data.table), int(data.rows.size()), timer.elapsed());
+    qInfo("%s: %d codes generated in %lld ms", qPrintable(data.table), int(data.rows.size()),
+          timer.elapsed());
     QCOMPARE(int(data.rows.size()), codes);
     const std::vector<Violation> violations = validateClassifierData(data);
-    QVERIFY2(violations.empty(), violations.empty() ? "" : qPrintable(violations.front().toString()));
+    QVERIFY2(violations.empty(),
+             violations.empty() ? "" : qPrintable(violations.front().toString()));
     const Tree tree = treeOf(data);
     QCOMPARE(int(tree.level.size()), codes);
     qsizetype most = 0;
@@ -305,6 +331,24 @@ void TestDemoGenerator::bigSizes()
         if (!it.key().isEmpty())
             most = std::max(most, it.value().size());
     QVERIFY2(most >= widest, qPrintable(QString::number(most)));
+
+    // The whole size goes into a keyed database in one transaction within seconds.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(data.table + QStringLiteral(".db"));
+    timer.restart();
+    writeClassifierDatabase(data, path, "bench-key");
+    qInfo("%s: written in %lld ms", qPrintable(data.table), timer.elapsed());
+    Database db;
+    db.open(path, Database::Mode::ReadOnly, "bench-key");
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ") + data.table).toInt(), codes);
+    QCOMPARE(
+        db.scalar(QStringLiteral(
+                      "SELECT max(n) FROM (SELECT count(*) AS n FROM %1 WHERE REL_KOD IS NOT NULL "
+                      "GROUP BY REL_KOD)")
+                      .arg(data.table))
+            .toInt(),
+        int(most));
 }
 
 QTEST_GUILESS_MAIN(TestDemoGenerator)

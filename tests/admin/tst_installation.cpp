@@ -1,6 +1,6 @@
 #include "adminerror.h"
 #include "classifier/classifiers.h"
-#include "installation.h"
+#include "../../tools/ravk-admin/installation.h"
 #include "platform/database.h"
 #include "platform/registry.h"
 
@@ -14,7 +14,8 @@
 using namespace ravk;
 using namespace ravk::admin;
 
-namespace {
+namespace
+{
 
 // Points the configuration and data folders into `root` until the returned guard goes.
 [[nodiscard]] auto useFolders(const QString& root)
@@ -56,7 +57,7 @@ class TestInstallation : public QObject
 {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initCreatesInstallation();
     void initKeepsExistingInstallation();
     void installRegistersClassifier();
@@ -87,7 +88,8 @@ void TestInstallation::initCreatesInstallation()
     QVERIFY(help.open(QIODevice::ReadOnly));
     const QByteArray html = help.readAll();
     for (int topic = 1; topic <= 6; ++topic)
-        QVERIFY2(html.contains("id=\"topic" + QByteArray::number(topic) + '"'), qPrintable(QString::number(topic)));
+        QVERIFY2(html.contains("id=\"topic" + QByteArray::number(topic) + '"'),
+                 qPrintable(QString::number(topic)));
 
     // The catalogue is a plain database with the table the program expects.
     QVERIFY(head(value(QStringLiteral("Path"))).startsWith("SQLite format 3"));
@@ -100,10 +102,11 @@ void TestInstallation::initCreatesInstallation()
         names << columns.at(r, 1).toString();
         types << columns.at(r, 2).toString();
     }
-    QCOMPARE(names, (QStringList{QStringLiteral("Keyword"), QStringLiteral("Name"), QStringLiteral("Ext"),
-                                 QStringLiteral("Path"), QStringLiteral("CreateDate"), QStringLiteral("CreateTime"),
-                                 QStringLiteral("Comment"), QStringLiteral("CodeNum"), QStringLiteral("SelCodeNum"),
-                                 QStringLiteral("Type")}));
+    QCOMPARE(names, (QStringList{QStringLiteral("Keyword"), QStringLiteral("Name"),
+                                 QStringLiteral("Ext"), QStringLiteral("Path"),
+                                 QStringLiteral("CreateDate"), QStringLiteral("CreateTime"),
+                                 QStringLiteral("Comment"), QStringLiteral("CodeNum"),
+                                 QStringLiteral("SelCodeNum"), QStringLiteral("Type")}));
     QCOMPARE(types.mid(7, 2), (QStringList{QStringLiteral("INTEGER"), QStringLiteral("INTEGER")}));
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Catalogue")).toInt(), 0);
 
@@ -122,7 +125,8 @@ void TestInstallation::initKeepsExistingInstallation()
     {
         Database db;
         db.open(value(QStringLiteral("Path")), Database::Mode::ReadWrite);
-        db.exec(QStringLiteral("INSERT INTO Catalogue (Keyword, Name, Type) VALUES ('OKVED', 'list', 'List')"));
+        db.exec(QStringLiteral(
+            "INSERT INTO Catalogue (Keyword, Name, Type) VALUES ('OKVED', 'list', 'List')"));
     }
     Registry registry;
     const QString movedWork = root.filePath(QStringLiteral("elsewhere/work"));
@@ -150,12 +154,14 @@ void TestInstallation::installRegistersClassifier()
     const QString previous = QDir::currentPath();
     auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
     QVERIFY(QDir::setCurrent(root.path()));
-    installClassifier(QStringLiteral("OKVED"), QStringLiteral("OKVED.db"), value(QStringLiteral("Help")));
+    installClassifier(QStringLiteral("OKVED"), QStringLiteral("OKVED.db"),
+                      value(QStringLiteral("Help")));
 
     const Registry registry;
     QCOMPARE(registry.readString(classifierKey(QStringLiteral("OKVED")), QStringLiteral("Path")),
              QFileInfo(db).absoluteFilePath());
-    QCOMPARE(registry.readString(classifierKey(QStringLiteral("OKVED")), QStringLiteral("Help")), value(QStringLiteral("Help")));
+    QCOMPARE(registry.readString(classifierKey(QStringLiteral("OKVED")), QStringLiteral("Help")),
+             value(QStringLiteral("Help")));
     QVERIFY(!registry.valueExists(classifierKey(QStringLiteral("OKVED")), QStringLiteral("Key")));
 }
 
@@ -207,23 +213,25 @@ void TestInstallation::demoBuildsEverything()
         Database db;
         db.open(path, Database::Mode::ReadOnly, key);
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt(), 60);
-        QCOMPARE(db.scalar(QStringLiteral("SELECT max(NUM_UR) FROM ") + table).toInt(), int(levelTitles(index).size()));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT max(NUM_UR) FROM ") + table).toInt(),
+                 int(levelTitles(index).size()));
         for (const SideTable& s : sideTables(index))
             QVERIFY2(db.tableExists(table + s.suffix), qPrintable(table + s.suffix));
     }
 
     Database catalogue;
     catalogue.open(value(QStringLiteral("Path")), Database::Mode::ReadOnly);
-    const RecordSet rows = catalogue.query(QStringLiteral("SELECT Keyword, Name, Ext, Path, Type, CodeNum, SelCodeNum, "
-                                                          "CreateDate, CreateTime FROM Catalogue"));
+    const RecordSet rows = catalogue.query(
+        QStringLiteral("SELECT Keyword, Name, Ext, Path, Type, CodeNum, SelCodeNum, "
+                       "CreateDate, CreateTime FROM Catalogue"));
     QCOMPARE(rows.recordCount(), 1);
     QCOMPARE(rows.at(0, 0).toString(), QStringLiteral("OKVED"));
     QCOMPARE(rows.at(0, 4).toString(), QStringLiteral("Report"));
     QCOMPARE(rows.at(0, 6).toInt(), 0);
     QVERIFY(rows.at(0, 5).toInt() > 0);
     QVERIFY(!rows.at(0, 7).toString().isEmpty() && !rows.at(0, 8).toString().isEmpty());
-    const QString file = rows.at(0, 3).toString() + QLatin1Char('/') + rows.at(0, 1).toString() + QLatin1Char('.')
-        + rows.at(0, 2).toString();
+    const QString file = rows.at(0, 3).toString() + QLatin1Char('/') + rows.at(0, 1).toString() +
+                         QLatin1Char('.') + rows.at(0, 2).toString();
     QCOMPARE(rows.at(0, 3).toString(), value(QStringLiteral("Upgrade")));
     QFile report(file);
     QVERIFY2(report.open(QIODevice::ReadOnly), qPrintable(file));

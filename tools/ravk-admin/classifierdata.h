@@ -3,10 +3,10 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
 #include <vector>
 
-namespace ravk::admin {
+namespace ravk::admin
+{
 
 // A side table of a classifier: its key column first, then its text columns.
 struct SideTableData {
@@ -46,6 +46,7 @@ std::vector<Violation> validateClassifierData(const ClassifierData& data);
 // Writes the classifier database to `outputPath`: built in a temporary file beside it and moved
 // into place only when complete, so a failure never leaves a half-written database behind.
 // A non-empty key encrypts the file. Throws AdminError or DatabaseError.
-void writeClassifierDatabase(const ClassifierData& data, const QString& outputPath, const QByteArray& key);
+void writeClassifierDatabase(const ClassifierData& data, const QString& outputPath,
+                             const QByteArray& key);
 
 } // namespace ravk::admin

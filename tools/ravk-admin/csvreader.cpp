@@ -4,7 +4,8 @@
 
 #include <QFile>
 
-namespace ravk::admin {
+namespace ravk::admin
+{
 
 CsvTable parseCsv(const QByteArray& bytes)
 {
@@ -15,7 +16,7 @@ CsvTable parseCsv(const QByteArray& bytes)
 
     QStringList record;
     QByteArray field;
-    bool quoted = false;      // inside a quoted field
+    bool quoted = false;       // inside a quoted field
     bool fieldStarted = false; // the current record has at least one character or separator
     int line = 1;
     int recordLine = 1;

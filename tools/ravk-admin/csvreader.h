@@ -3,10 +3,10 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
 #include <vector>
 
-namespace ravk::admin {
+namespace ravk::admin
+{
 
 // A CSV file as read: the column names of the first row, then the data records, each with the
 // line of the file on which it starts (the header is line 1), so that problems can be reported

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace ravk::admin {
+namespace ravk::admin
+{
 
-namespace {
+namespace
+{
 
 // How the codes of one level are made from their parent's. Most conventions are a fixed-width
 // template (`A 0000000`, `00 0000`) in which each level fills its own digits; the code of a
@@ -57,13 +59,14 @@ Scheme schemeFor(int index)
     switch (index) {
     case OKDP_VD:
         s.root = QStringLiteral("A 0000");
-        s.levels = {letterRule(0, 1), rule(2, 2, 1, 99, 4), rule(4, 1, 1, 9, 5), rule(5, 1, 1, 9, 6)};
+        s.levels = {letterRule(0, 1), rule(2, 2, 1, 99, 4), rule(4, 1, 1, 9, 5),
+                    rule(5, 1, 1, 9, 6)};
         s.topCount = 21;
         break;
     case OKDP:
         s.root = QStringLiteral("A 0000000");
-        s.levels = {letterRule(0), rule(2, 2, 1, 99), rule(4, 1, 1, 9), rule(5, 1, 1, 9), rule(6, 2, 1, 99),
-                    rule(8, 1, 1, 9)};
+        s.levels = {letterRule(0),    rule(2, 2, 1, 99), rule(4, 1, 1, 9),
+                    rule(5, 1, 1, 9), rule(6, 2, 1, 99), rule(8, 1, 1, 9)};
         s.topCount = 21;
         break;
     case OKP:
@@ -78,23 +81,26 @@ Scheme schemeFor(int index)
         break;
     case OKVED:
         s.root = QStringLiteral("A 00.00.00");
-        s.levels = {letterRule(0, 1), rule(2, 2, 1, 99, 4), rule(5, 1, 1, 9, 6), rule(6, 1, 1, 9, 7),
-                    rule(8, 1, 1, 9, 9), rule(9, 1, 1, 9, 10)};
+        s.levels = {letterRule(0, 1),    rule(2, 2, 1, 99, 4), rule(5, 1, 1, 9, 6),
+                    rule(6, 1, 1, 9, 7), rule(8, 1, 1, 9, 9),  rule(9, 1, 1, 9, 10)};
         s.topCount = 21;
         break;
     case OKOF:
         s.root = QStringLiteral("00 0000000");
-        s.levels = {rule(0, 1, 1, 9), rule(1, 1, 1, 9), rule(3, 3, 100, 900), rule(6, 1, 1, 9), rule(7, 2, 1, 99)};
+        s.levels = {rule(0, 1, 1, 9), rule(1, 1, 1, 9), rule(3, 3, 100, 900), rule(6, 1, 1, 9),
+                    rule(7, 2, 1, 99)};
         s.topCount = 9;
         break;
     case OKZ:
         s.root = QStringLiteral("0000");
-        s.levels = {rule(0, 1, 1, 9, 1), rule(1, 1, 1, 9, 2), rule(2, 1, 1, 9, 3), rule(3, 1, 1, 9, 4)};
+        s.levels = {rule(0, 1, 1, 9, 1), rule(1, 1, 1, 9, 2), rule(2, 1, 1, 9, 3),
+                    rule(3, 1, 1, 9, 4)};
         s.topCount = 9;
         break;
     case TNVD:
         s.root = QStringLiteral("0000000000");
-        s.levels = {rule(0, 2, 1, 97, 2), rule(2, 2, 1, 99, 4), rule(4, 2, 10, 90, 6), rule(6, 1, 1, 9, 10)};
+        s.levels = {rule(0, 2, 1, 97, 2), rule(2, 2, 1, 99, 4), rule(4, 2, 10, 90, 6),
+                    rule(6, 1, 1, 9, 10)};
         s.topCount = 20;
         s.wideLevel = 4;
         s.wideWidth = 4;
@@ -107,8 +113,8 @@ Scheme schemeFor(int index)
         break;
     case TNVDR:
         s.root = QStringLiteral("0000000000");
-        s.levels = {rule(0, 2, 1, 97, 2), rule(2, 2, 1, 99, 4), rule(4, 2, 1, 99), rule(6, 1, 1, 9), rule(7, 1, 1, 9),
-                    rule(8, 2, 1, 99)};
+        s.levels = {rule(0, 2, 1, 97, 2), rule(2, 2, 1, 99, 4), rule(4, 2, 1, 99),
+                    rule(6, 1, 1, 9),     rule(7, 1, 1, 9),     rule(8, 2, 1, 99)};
         s.topCount = 20;
         s.wideLevel = 3;
         s.wideWidth = 6;
@@ -124,8 +130,9 @@ Scheme schemeFor(int index)
         LevelRule classes = rule(0, 2, 1, 99, 2);
         classes.global = true;
         classes.fresh = QStringLiteral("00.00.00.000");
-        s.levels = {letterRule(-1), letterRule(-1), classes, rule(3, 1, 1, 9, 4), rule(4, 1, 1, 9, 5),
-                    rule(6, 1, 1, 9, 7), rule(7, 1, 1, 9, 8), rule(9, 2, 11, 89, 12), rule(11, 1, 1, 9, 12)};
+        s.levels = {letterRule(-1),      letterRule(-1),         classes,
+                    rule(3, 1, 1, 9, 4), rule(4, 1, 1, 9, 5),    rule(6, 1, 1, 9, 7),
+                    rule(7, 1, 1, 9, 8), rule(9, 2, 11, 89, 12), rule(11, 1, 1, 9, 12)};
         s.topCount = 21;
         break;
     }
@@ -183,7 +190,8 @@ std::vector<int> allocate(long long total, const std::vector<int>& caps)
             break;
         const long long share = std::max<long long>(1, remaining / open);
         for (size_t i = 0; i < caps.size() && remaining > 0; ++i) {
-            const long long add = std::min<long long>({share, static_cast<long long>(caps[i] - given[i]), remaining});
+            const long long add =
+                std::min<long long>({share, static_cast<long long>(caps[i] - given[i]), remaining});
             if (add > 0) {
                 given[i] += static_cast<int>(add);
                 remaining -= add;
@@ -218,7 +226,8 @@ std::vector<long long> plan(int index, const Scheme& s, long long top, double f)
         const long long parents = parentCount(index, static_cast<int>(l), counts);
         const LevelRule& r = s.levels[l];
         const long long room = r.global ? r.cap : parents * r.cap;
-        counts[l] = std::clamp<long long>(std::llround(static_cast<double>(parents) * f), 1, std::max<long long>(1, room));
+        counts[l] = std::clamp<long long>(std::llround(static_cast<double>(parents) * f), 1,
+                                          std::max<long long>(1, room));
     }
     return counts;
 }
@@ -233,7 +242,8 @@ long long sum(const std::vector<long long>& v)
 
 std::vector<long long> planFor(int index, const Scheme& s, long long target)
 {
-    long long top = std::min<long long>(s.topCount, std::max<long long>(1, target / static_cast<long long>(s.levels.size())));
+    long long top = std::min<long long>(
+        s.topCount, std::max<long long>(1, target / static_cast<long long>(s.levels.size())));
     if (index == ENAO || index == OKPD)
         top = s.topCount; // the special subtrees and both kinds of section need them all
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -262,18 +272,25 @@ std::vector<long long> planFor(int index, const Scheme& s, long long target)
 const QStringList& actions(int index)
 {
     static const QStringList common{
-        QStringLiteral("Производство"), QStringLiteral("Выращивание"), QStringLiteral("Торговля оптовая"),
-        QStringLiteral("Ремонт"),       QStringLiteral("Обработка"),   QStringLiteral("Хранение"),
-        QStringLiteral("Перевозка"),    QStringLiteral("Добыча"),      QStringLiteral("Испытание"),
-        QStringLiteral("Монтаж"),       QStringLiteral("Разработка"),  QStringLiteral("Переработка")};
+        QStringLiteral("Производство"),     QStringLiteral("Выращивание"),
+        QStringLiteral("Торговля оптовая"), QStringLiteral("Ремонт"),
+        QStringLiteral("Обработка"),        QStringLiteral("Хранение"),
+        QStringLiteral("Перевозка"),        QStringLiteral("Добыча"),
+        QStringLiteral("Испытание"),        QStringLiteral("Монтаж"),
+        QStringLiteral("Разработка"),       QStringLiteral("Переработка")};
     static const QStringList professions{
-        QStringLiteral("Слесарь-ремонтник"), QStringLiteral("Токарь"),     QStringLiteral("Оператор"),
-        QStringLiteral("Машинист"),          QStringLiteral("Монтажник"),  QStringLiteral("Сварщик"),
-        QStringLiteral("Наладчик"),          QStringLiteral("Аппаратчик"), QStringLiteral("Контролер")};
-    static const QStringList posts{
-        QStringLiteral("Инженер по эксплуатации"), QStringLiteral("Мастер участка"), QStringLiteral("Начальник отдела"),
-        QStringLiteral("Специалист по учету"),    QStringLiteral("Экономист"),      QStringLiteral("Техник"),
-        QStringLiteral("Руководитель группы")};
+        QStringLiteral("Слесарь-ремонтник"), QStringLiteral("Токарь"),
+        QStringLiteral("Оператор"),          QStringLiteral("Машинист"),
+        QStringLiteral("Монтажник"),         QStringLiteral("Сварщик"),
+        QStringLiteral("Наладчик"),          QStringLiteral("Аппаратчик"),
+        QStringLiteral("Контролер")};
+    static const QStringList posts{QStringLiteral("Инженер по эксплуатации"),
+                                   QStringLiteral("Мастер участка"),
+                                   QStringLiteral("Начальник отдела"),
+                                   QStringLiteral("Специалист по учету"),
+                                   QStringLiteral("Экономист"),
+                                   QStringLiteral("Техник"),
+                                   QStringLiteral("Руководитель группы")};
     if (index == OK_P)
         return professions;
     if (index == OK_D)
@@ -283,14 +300,20 @@ const QStringList& actions(int index)
 
 const QStringList& objects()
 {
-    static const QStringList list{
-        QStringLiteral("зерновых культур"),          QStringLiteral("металлических изделий"),
-        QStringLiteral("электрического оборудования"), QStringLiteral("древесины и изделий из нее"),
-        QStringLiteral("химических веществ"),        QStringLiteral("текстильных материалов"),
-        QStringLiteral("пищевых продуктов"),         QStringLiteral("транспортных средств"),
-        QStringLiteral("строительных материалов"),   QStringLiteral("программного обеспечения"),
-        QStringLiteral("медицинских изделий"),       QStringLiteral("бумаги и картона"),
-        QStringLiteral("стекла и керамики"),         QStringLiteral("резиновых и пластмассовых изделий")};
+    static const QStringList list{QStringLiteral("зерновых культур"),
+                                  QStringLiteral("металлических изделий"),
+                                  QStringLiteral("электрического оборудования"),
+                                  QStringLiteral("древесины и изделий из нее"),
+                                  QStringLiteral("химических веществ"),
+                                  QStringLiteral("текстильных материалов"),
+                                  QStringLiteral("пищевых продуктов"),
+                                  QStringLiteral("транспортных средств"),
+                                  QStringLiteral("строительных материалов"),
+                                  QStringLiteral("программного обеспечения"),
+                                  QStringLiteral("медицинских изделий"),
+                                  QStringLiteral("бумаги и картона"),
+                                  QStringLiteral("стекла и керамики"),
+                                  QStringLiteral("резиновых и пластмассовых изделий")};
     return list;
 }
 
@@ -318,8 +341,9 @@ QString demoName(int index, int row, int level)
     QString name = word(actions(index), h) + QLatin1Char(' ') + word(obj, h >> 8);
     if (row % 7 == 3) {
         // Long names, to show how the panels wrap and cut them.
-        name += QStringLiteral(", включая ") + word(obj, h >> 12) + QStringLiteral(", ") + word(obj, h >> 16)
-            + QStringLiteral(" и ") + word(obj, h >> 20) + QStringLiteral(", не включенных в другие группировки");
+        name += QStringLiteral(", включая ") + word(obj, h >> 12) + QStringLiteral(", ") +
+                word(obj, h >> 16) + QStringLiteral(" и ") + word(obj, h >> 20) +
+                QStringLiteral(", не включенных в другие группировки");
     } else if (row % 5 == 1) {
         name += QStringLiteral(", кроме ") + word(obj, h >> 12);
     }
@@ -336,21 +360,23 @@ QString demoText(int row, int column)
         return QString();
     const quint32 h = mix(static_cast<quint32>(row) * 131U + static_cast<quint32>(column));
     const QStringList& obj = objects();
-    QString text = (column % 2 == 0 ? QStringLiteral("Эта группировка включает: ") : QStringLiteral("Эта группировка не включает: "))
-        + word(obj, h) + QStringLiteral(", ") + word(obj, h >> 8) + QLatin1Char('.');
+    QString text = (column % 2 == 0 ? QStringLiteral("Эта группировка включает: ")
+                                    : QStringLiteral("Эта группировка не включает: ")) +
+                   word(obj, h) + QStringLiteral(", ") + word(obj, h >> 8) + QLatin1Char('.');
     if (row % 2 == 0)
         text += QLatin1Char('\n');
     else
         text += QLatin1Char(' ');
-    text += QStringLiteral("Текст приведен для примера и не является официальным. Демонстрационные данные.");
+    text += QStringLiteral(
+        "Текст приведен для примера и не является официальным. Демонстрационные данные.");
     return text;
 }
 
 QStringList mainColumns(int index)
 {
     return QStringList{QStringLiteral("K_O_D"), QStringLiteral("NUM_UR"), QStringLiteral("REL_KOD"),
-                       QStringLiteral("INTERPRET")}
-        + demoTextColumnNames(index);
+                       QStringLiteral("INTERPRET")} +
+           demoTextColumnNames(index);
 }
 
 QStringList makeRow(int index, const Node& n, int row, int textColumns)
@@ -363,9 +389,10 @@ QStringList makeRow(int index, const Node& n, int row, int textColumns)
 
 const QStringList& units()
 {
-    static const QStringList list{QStringLiteral("шт"), QStringLiteral("кг"),  QStringLiteral("л"),
-                                  QStringLiteral("м2"), QStringLiteral("м3"),  QStringLiteral("пар"),
-                                  QStringLiteral("1000 шт"), QStringLiteral("г"), QStringLiteral("кар")};
+    static const QStringList list{
+        QStringLiteral("шт"),      QStringLiteral("кг"), QStringLiteral("л"),
+        QStringLiteral("м2"),      QStringLiteral("м3"), QStringLiteral("пар"),
+        QStringLiteral("1000 шт"), QStringLiteral("г"),  QStringLiteral("кар")};
     return list;
 }
 
@@ -406,22 +433,27 @@ ClassifierData generatePersonnel(int index, int codes)
         lookup.columns = QStringList{key, QStringLiteral("ETKC")};
         for (int i = 1; i <= groups; ++i) {
             lookup.rows.push_back({QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')),
-                                   QStringLiteral("ЕТКС, выпуск %1: %2").arg(i).arg(word(objects(), mix(static_cast<quint32>(i))))
-                                       + kDemoMark});
+                                   QStringLiteral("ЕТКС, выпуск %1: %2")
+                                           .arg(i)
+                                           .arg(word(objects(), mix(static_cast<quint32>(i)))) +
+                                       kDemoMark});
         }
     } else {
         lookup.name = data.table + QStringLiteral("_KT");
         lookup.columns = QStringList{key, QStringLiteral("KT")};
         lookup.rows.push_back({QStringLiteral("1"), QStringLiteral("Руководители") + kDemoMark});
         lookup.rows.push_back({QStringLiteral("2"), QStringLiteral("Специалисты") + kDemoMark});
-        lookup.rows.push_back({QStringLiteral("3"), QStringLiteral("Технические исполнители (служащие)") + kDemoMark});
+        lookup.rows.push_back({QStringLiteral("3"),
+                               QStringLiteral("Технические исполнители (служащие)") + kDemoMark});
     }
 
     for (int k = 0; k < count; ++k) {
         const QString number = QString::number(first + k);
         const int group = 1 + k % groups;
-        const QString tail = professions ? QStringLiteral("%1").arg(group, 2, 10, QLatin1Char('0')) : QString::number(group);
-        const QString code = number + QLatin1Char(' ') + QString::number(checkDigit(number)) + QLatin1Char(' ') + tail;
+        const QString tail = professions ? QStringLiteral("%1").arg(group, 2, 10, QLatin1Char('0'))
+                                         : QString::number(group);
+        const QString code = number + QLatin1Char(' ') + QString::number(checkDigit(number)) +
+                             QLatin1Char(' ') + tail;
         data.rows.push_back({code, QStringLiteral("1"), QString(), demoName(index, k, 1)});
         if (k % 5 != 4) {
             const int okzCode = 1000 + static_cast<int>(mix(static_cast<quint32>(k)) % 9000U);
@@ -516,7 +548,8 @@ ClassifierData generateDemoClassifier(int index, int codes)
         const bool wideHere = wide > 0 && level == s.wideLevel - 1;
         if (wideHere)
             caps[0] -= 1; // room for the wide parent
-        const std::vector<int> given = allocate(l == 0 ? std::min<long long>(counts[0], r.cap) : counts[l], caps);
+        const std::vector<int> given =
+            allocate(l == 0 ? std::min<long long>(counts[0], r.cap) : counts[l], caps);
 
         int global = 0;
         for (size_t p = 0; p < parents.size(); ++p) {
@@ -542,8 +575,8 @@ ClassifierData generateDemoClassifier(int index, int codes)
             Node n;
             n.level = s.wideLevel;
             n.parent = wideParent.code;
-            n.code = wideParent.code
-                + QStringLiteral("%1").arg(static_cast<int>(s.wideBase + k), s.wideWidth, 10, QLatin1Char('0'));
+            n.code = wideParent.code + QStringLiteral("%1").arg(static_cast<int>(s.wideBase + k),
+                                                                s.wideWidth, 10, QLatin1Char('0'));
             data.rows.push_back(makeRow(index, n, row++, textCount));
             wideCodes.push_back(n.code);
         }

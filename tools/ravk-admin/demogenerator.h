@@ -2,7 +2,8 @@
 
 #include "classifierdata.h"
 
-namespace ravk::admin {
+namespace ravk::admin
+{
 
 // The default size of a demonstration classifier.
 inline constexpr int kDefaultDemoCodes = 600;

@@ -7,7 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace ravk::admin {
+namespace ravk::admin
+{
 
 ClassifierData readClassifierCsv(const QString& table, const QString& fromDir)
 {
@@ -41,8 +42,8 @@ ClassifierData readClassifierCsv(const QString& table, const QString& fromDir)
     return data;
 }
 
-ImportSummary importClassifier(const QString& table, const QString& fromDir, const QString& outputPath,
-                               const QByteArray& key)
+ImportSummary importClassifier(const QString& table, const QString& fromDir,
+                               const QString& outputPath, const QByteArray& key)
 {
     const ClassifierData data = readClassifierCsv(table, fromDir);
     const std::vector<Violation> violations = validateClassifierData(data);

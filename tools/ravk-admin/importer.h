@@ -6,7 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace ravk::admin {
+namespace ravk::admin
+{
 
 // Reads a classifier from CSV files: <fromDir>/<TABLE>.csv for the main table and, for each side
 // table of the classifier, <fromDir>/<TABLE><SUFFIX>.csv when that file exists. Throws AdminError
@@ -20,7 +21,7 @@ struct ImportSummary {
 
 // Reads, checks and writes one classifier database. On any violation nothing is written and an
 // AdminError carries every violation as "FILE:LINE: reason".
-ImportSummary importClassifier(const QString& table, const QString& fromDir, const QString& outputPath,
-                               const QByteArray& key);
+ImportSummary importClassifier(const QString& table, const QString& fromDir,
+                               const QString& outputPath, const QByteArray& key);
 
 } // namespace ravk::admin

@@ -13,9 +13,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-namespace ravk::admin {
+namespace ravk::admin
+{
 
-namespace {
+namespace
+{
 
 // The one database key that every classifier database of the system carries. It lives here only
 // and reaches the program through the registry; it is never printed or logged.
@@ -37,7 +39,8 @@ void saveRegistry(const Registry& registry)
 
 void writeIfMissing(Registry& registry, const QString& name, const QString& value)
 {
-    if (!registry.valueExists(productKey(), name) || registry.readString(productKey(), name).isEmpty())
+    if (!registry.valueExists(productKey(), name) ||
+        registry.readString(productKey(), name).isEmpty())
         registry.writeString(productKey(), name, value);
 }
 
@@ -46,9 +49,10 @@ void createCatalogue(const QString& path)
     ensureDir(QFileInfo(path).absolutePath());
     Database db;
     db.open(path, Database::Mode::Create);
-    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS Catalogue (Keyword TEXT, Name TEXT, Ext TEXT, Path TEXT, "
-                           "CreateDate TEXT, CreateTime TEXT, Comment TEXT, CodeNum INTEGER, SelCodeNum INTEGER, "
-                           "Type TEXT)"));
+    db.exec(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS Catalogue (Keyword TEXT, Name TEXT, Ext TEXT, Path TEXT, "
+        "CreateDate TEXT, CreateTime TEXT, Comment TEXT, CodeNum INTEGER, SelCodeNum INTEGER, "
+        "Type TEXT)"));
 }
 
 void installHelp(const QString& path)
@@ -94,8 +98,9 @@ QByteArray rtfText(const QString& text)
 int writeSampleReport(const QString& path)
 {
     const ClassifierData okved = generateDemoClassifier(OKVED, 40);
-    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset204 Arial;}}\r\n"
-                     "\\f0\\fs24\\b ";
+    QByteArray rtf =
+        "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset204 Arial;}}\r\n"
+        "\\f0\\fs24\\b ";
     rtf += rtfText(QStringLiteral("Образец отчета (демонстрационные данные)"));
     rtf += "\\b0\\par\r\n";
     rtf += rtfText(QStringLiteral("Классификатор: ОКВЭД")) + "\\par\\par\r\n";
@@ -118,7 +123,8 @@ void registerReport(const QString& cataloguePath, const QString& filePath, int r
     const QString folder = info.absolutePath();
     Database db;
     db.open(cataloguePath, Database::Mode::ReadWrite);
-    Statement find(db, QStringLiteral("SELECT count(*) FROM Catalogue WHERE Keyword = ? AND Path = ? AND Name = ? AND Ext = ?"));
+    Statement find(db, QStringLiteral("SELECT count(*) FROM Catalogue WHERE Keyword = ? AND Path = "
+                                      "? AND Name = ? AND Ext = ?"));
     find.bind(1, keyword);
     find.bind(2, folder);
     find.bind(3, info.completeBaseName());
@@ -126,8 +132,10 @@ void registerReport(const QString& cataloguePath, const QString& filePath, int r
     if (find.step() && find.value(0).toInt() > 0)
         return;
     const QDateTime now = QDateTime::currentDateTime();
-    Statement insert(db, QStringLiteral("INSERT INTO Catalogue (Keyword, Name, Ext, Path, CreateDate, CreateTime, Comment, "
-                                        "CodeNum, SelCodeNum, Type) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    Statement insert(
+        db, QStringLiteral(
+                "INSERT INTO Catalogue (Keyword, Name, Ext, Path, CreateDate, CreateTime, Comment, "
+                "CodeNum, SelCodeNum, Type) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     insert.bind(1, keyword);
     insert.bind(2, info.completeBaseName());
     insert.bind(3, info.suffix());
@@ -159,7 +167,8 @@ InstallationPaths installationPaths()
 bool isInstalled()
 {
     const Registry registry;
-    return registry.keyExists(productKey()) && !registry.readString(productKey(), QStringLiteral("Key")).isEmpty();
+    return registry.keyExists(productKey()) &&
+           !registry.readString(productKey(), QStringLiteral("Key")).isEmpty();
 }
 
 void initInstallation()
@@ -187,7 +196,8 @@ QByteArray installedDatabaseKey()
     const Registry registry;
     const QString key = registry.readString(productKey(), QStringLiteral("Key"));
     if (!registry.keyExists(productKey()) || key.isEmpty())
-        throw AdminError(QStringLiteral("no installation found in %1; run `ravk-admin init` first").arg(registry.filePath()));
+        throw AdminError(QStringLiteral("no installation found in %1; run `ravk-admin init` first")
+                             .arg(registry.filePath()));
     return key.toUtf8();
 }
 
@@ -204,7 +214,8 @@ void installClassifier(const QString& table, const QString& dbPath, const QStrin
 
     Registry registry;
     if (!registry.keyExists(productKey()))
-        throw AdminError(QStringLiteral("no installation found in %1; run `ravk-admin init` first").arg(registry.filePath()));
+        throw AdminError(QStringLiteral("no installation found in %1; run `ravk-admin init` first")
+                             .arg(registry.filePath()));
     const QString key = classifierKey(table);
     registry.createKey(key);
     registry.writeString(key, QStringLiteral("Path"), db.absoluteFilePath());
@@ -227,7 +238,8 @@ void installDemo(int codes)
     ensureDir(paths.classifiersDir);
     for (int index = 0; index < kClassifierCount; ++index) {
         const ClassifierData data = generateDemoClassifier(index, codes);
-        const QString file = paths.classifiersDir + QLatin1Char('/') + data.table + QStringLiteral(".db");
+        const QString file =
+            paths.classifiersDir + QLatin1Char('/') + data.table + QStringLiteral(".db");
         writeClassifierDatabase(data, file, key);
         installClassifier(data.table, file);
     }
@@ -262,17 +274,22 @@ QString statusText()
         try {
             Database db;
             db.open(catalogue, Database::Mode::ReadOnly);
-            catalogueLine += QStringLiteral("  (%1 entries)").arg(db.scalar(QStringLiteral("SELECT count(*) FROM Catalogue")).toLongLong());
+            catalogueLine +=
+                QStringLiteral("  (%1 entries)")
+                    .arg(db.scalar(QStringLiteral("SELECT count(*) FROM Catalogue")).toLongLong());
         } catch (const DatabaseError& e) {
             catalogueLine += QStringLiteral("  [unreadable: %1]").arg(e.message());
         }
     }
     lines << QStringLiteral("Catalogue:            %1").arg(catalogueLine);
-    lines << QStringLiteral("Work folder:          %1").arg(describe(registry.readString(productKey(), QStringLiteral("Upgrade"))));
-    lines << QStringLiteral("Help:                 %1").arg(describe(registry.readString(productKey(), QStringLiteral("Help"))));
+    lines << QStringLiteral("Work folder:          %1")
+                 .arg(describe(registry.readString(productKey(), QStringLiteral("Upgrade"))));
+    lines << QStringLiteral("Help:                 %1")
+                 .arg(describe(registry.readString(productKey(), QStringLiteral("Help"))));
     lines << QStringLiteral("Database key:         %1")
-                 .arg(registry.readString(productKey(), QStringLiteral("Key")).isEmpty() ? QStringLiteral("missing")
-                                                                                          : QStringLiteral("set"));
+                 .arg(registry.readString(productKey(), QStringLiteral("Key")).isEmpty()
+                          ? QStringLiteral("missing")
+                          : QStringLiteral("set"));
     lines << QStringLiteral("Classifiers:");
     for (int index = 0; index < kClassifierCount; ++index) {
         const QString table = tableNameAt(index);

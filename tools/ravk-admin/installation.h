@@ -3,7 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
-namespace ravk::admin {
+namespace ravk::admin
+{
 
 // Where an installation lives. The data folder holds the catalogue, the classifier databases,
 // the help and the work folder; the registry file in the configuration folder points at them.
@@ -11,8 +12,8 @@ struct InstallationPaths {
     QString configDir;
     QString registryFile;
     QString dataDir;
-    QString catalogue;   // Catalog.db, a plain SQLite file
-    QString workFolder;  // no trailing slash
+    QString catalogue;  // Catalog.db, a plain SQLite file
+    QString workFolder; // no trailing slash
     QString helpFile;
     QString classifiersDir;
 };
@@ -34,7 +35,8 @@ QByteArray installedDatabaseKey();
 // Registers a classifier database under the classifier's subkey ("Path", and "Help" when
 // given), with absolute paths. Throws AdminError for a table that is not one of the fourteen, a
 // missing file or a missing installation.
-void installClassifier(const QString& table, const QString& dbPath, const QString& helpPath = QString());
+void installClassifier(const QString& table, const QString& dbPath,
+                       const QString& helpPath = QString());
 
 // Initialises when needed, then builds and registers all fourteen demonstration classifiers in
 // the data folder's "classifiers" folder, and adds a sample report to the work folder and the

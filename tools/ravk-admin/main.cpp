@@ -10,12 +10,12 @@
 #include <QElapsedTimer>
 #include <QMap>
 #include <QTextStream>
-
 #include <cstdio>
 
 using namespace ravk::admin;
 
-namespace {
+namespace
+{
 
 const char kUsage[] =
     "Usage:\n"
@@ -28,7 +28,8 @@ const char kUsage[] =
     "  ravk-admin install --table NAME --db FILE [--help FILE]\n"
     "      Register a classifier database.\n"
     "  ravk-admin demo [--codes N]\n"
-    "      Build and register all fourteen classifiers from demonstration data (about N codes each).\n"
+    "      Build and register all fourteen classifiers from demonstration data (about N codes "
+    "each).\n"
     "  ravk-admin status\n"
     "      Show what is installed and where.\n"
     "  ravk-admin --help\n";
@@ -52,7 +53,8 @@ int fail(const QString& message)
 }
 
 // Options of the form "--name value"; anything else is an error.
-bool parseOptions(const QStringList& args, const QStringList& allowed, QMap<QString, QString>& options, QString& error)
+bool parseOptions(const QStringList& args, const QStringList& allowed,
+                  QMap<QString, QString>& options, QString& error)
 {
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
@@ -71,8 +73,8 @@ bool parseOptions(const QStringList& args, const QStringList& allowed, QMap<QStr
 
 int run(const QStringList& args)
 {
-    if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")
-        || args[0] == QLatin1String("help")) {
+    if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h") ||
+        args[0] == QLatin1String("help")) {
         out() << kUsage;
         out().flush();
         return args.isEmpty() ? 1 : 0;
@@ -90,7 +92,9 @@ int run(const QStringList& args)
         return 0;
     }
     if (command == QLatin1String("import")) {
-        if (!parseOptions(rest, {QStringLiteral("table"), QStringLiteral("from"), QStringLiteral("output")}, options, error))
+        if (!parseOptions(
+                rest, {QStringLiteral("table"), QStringLiteral("from"), QStringLiteral("output")},
+                options, error))
             return fail(error);
         for (const char* name : {"table", "from", "output"}) {
             if (options.value(QString::fromLatin1(name)).isEmpty())
@@ -99,24 +103,30 @@ int run(const QStringList& args)
         const QByteArray key = installedDatabaseKey();
         QElapsedTimer timer;
         timer.start();
-        const ImportSummary summary = importClassifier(options[QStringLiteral("table")], options[QStringLiteral("from")],
-                                                       options[QStringLiteral("output")], key);
+        const ImportSummary summary =
+            importClassifier(options[QStringLiteral("table")], options[QStringLiteral("from")],
+                             options[QStringLiteral("output")], key);
         out() << QStringLiteral("%1: %2 codes written to %3 in %4 ms")
                      .arg(options[QStringLiteral("table")])
                      .arg(summary.codes)
                      .arg(options[QStringLiteral("output")])
                      .arg(timer.elapsed());
         if (!summary.sideTables.isEmpty())
-            out() << QStringLiteral(" (side tables: %1)").arg(summary.sideTables.join(QStringLiteral(", ")));
+            out() << QStringLiteral(" (side tables: %1)")
+                         .arg(summary.sideTables.join(QStringLiteral(", ")));
         out() << Qt::endl;
         return 0;
     }
     if (command == QLatin1String("install")) {
-        if (!parseOptions(rest, {QStringLiteral("table"), QStringLiteral("db"), QStringLiteral("help")}, options, error))
+        if (!parseOptions(rest,
+                          {QStringLiteral("table"), QStringLiteral("db"), QStringLiteral("help")},
+                          options, error))
             return fail(error);
-        if (options.value(QStringLiteral("table")).isEmpty() || options.value(QStringLiteral("db")).isEmpty())
+        if (options.value(QStringLiteral("table")).isEmpty() ||
+            options.value(QStringLiteral("db")).isEmpty())
             return fail(QStringLiteral("install needs --table and --db"));
-        installClassifier(options[QStringLiteral("table")], options[QStringLiteral("db")], options.value(QStringLiteral("help")));
+        installClassifier(options[QStringLiteral("table")], options[QStringLiteral("db")],
+                          options.value(QStringLiteral("help")));
         out() << QStringLiteral("%1 registered").arg(options[QStringLiteral("table")]) << Qt::endl;
         return 0;
     }
@@ -133,7 +143,8 @@ int run(const QStringList& args)
         QElapsedTimer timer;
         timer.start();
         installDemo(codes);
-        out() << QStringLiteral("Demonstration classifiers built in %1 ms.").arg(timer.elapsed()) << Qt::endl;
+        out() << QStringLiteral("Demonstration classifiers built in %1 ms.").arg(timer.elapsed())
+              << Qt::endl;
         out() << statusText();
         return 0;
     }

@@ -1,0 +1,75 @@
+#include "descriptiontexts.h"
+
+#include "classifier/classifiers.h"
+#include "classifier/statements.h"
+#include "platform/database.h"
+#include "platform/recordset.h"
+#include "worklist/levelrules.h"
+
+namespace ravk {
+
+namespace {
+
+// The fifth column is the first text column of a classifier table.
+constexpr int kFirstTextColumn = 4;
+
+// `count` texts from the fifth column on; missing columns read as empty texts.
+QStringList columnTexts(const RecordSet& rows, int row, int count, bool trimmed)
+{
+    QStringList texts;
+    texts.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const QString text = rows.textAt(row, kFirstTextColumn + i);
+        texts << (trimmed ? text.trimmed() : text);
+    }
+    return texts;
+}
+
+QStringList sideTableTexts(const Database& db, int classifier, const QString& table, const QString& code)
+{
+    const int keyLength = classifier == OK_D ? 1 : 2;
+    QString issue;
+    // A code without two spaces has no handbook key; looking up the empty key would show whatever
+    // a side-table row with an empty key holds, so nothing is looked up.
+    if (!handbookKey(code, keyLength).isEmpty()) {
+        const RecordSet issueRows = db.query(sql::issueRow(classifier, table, code));
+        issue = issueRows.textAt(0, 1);
+    }
+    const RecordSet occupation = db.query(sql::occupationRow(classifier, table, code));
+    return {issue, occupation.textAt(0, 1) + QStringLiteral(" - ") + occupation.textAt(0, 2)};
+}
+
+} // namespace
+
+QStringList descriptionTexts(const Database& db, int classifier, const QString& table,
+                             const RecordSet& rows, int row)
+{
+    switch (classifier) {
+    case OKDP:
+        return {};
+    case OKP:
+        return columnTexts(rows, row, 4, true);
+    case EKPS:
+        return columnTexts(rows, row, 3, true);
+    case OKDP_VD:
+    case OKVED:
+    case OKOF:
+    case OKPD:
+        return columnTexts(rows, row, 2, false);
+    case OKONX:
+    case OKZ:
+    case TNVD:
+    case ENAO:
+    case TNVDR:
+        return columnTexts(rows, row, 1, false);
+    case OK_P:
+    case OK_D: {
+        const int codeColumn = std::max(0, rows.columnIndex(QStringLiteral("K_O_D")));
+        return sideTableTexts(db, classifier, table, rows.textAt(row, codeColumn));
+    }
+    default:
+        return {};
+    }
+}
+
+} // namespace ravk

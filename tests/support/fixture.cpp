@@ -1,0 +1,94 @@
+#include "fixture.h"
+
+#include "classifier/classifiers.h"
+#include "classifier/connection.h"
+
+namespace ravk::test {
+
+void createClassifierTable(Database& db, const QString& table, const QStringList& textColumns,
+                           const std::vector<Row>& rows)
+{
+    QString create = QStringLiteral("CREATE TABLE ") + table
+                     + QStringLiteral("(K_O_D TEXT, NUM_UR INTEGER, REL_KOD TEXT, INTERPRET TEXT");
+    for (const QString& c : textColumns)
+        create += QStringLiteral(", ") + c + QStringLiteral(" TEXT");
+    create += QLatin1Char(')');
+    db.exec(create);
+    QString insert = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" VALUES (?1, ?2, ?3, ?4");
+    for (int i = 0; i < textColumns.size(); ++i)
+        insert += QStringLiteral(", ?%1").arg(i + 5);
+    insert += QLatin1Char(')');
+    db.exec(QStringLiteral("BEGIN"));
+    Statement st(db, insert);
+    for (const Row& r : rows) {
+        st.reset();
+        st.bind(1, r.code);
+        st.bind(2, r.level);
+        st.bind(3, r.parent.isNull() ? QStringLiteral("") : r.parent);
+        st.bind(4, r.name);
+        for (int i = 0; i < textColumns.size(); ++i)
+            st.bind(5 + i, i < r.texts.size() ? r.texts[i] : QString());
+        st.step();
+    }
+    db.exec(QStringLiteral("COMMIT"));
+}
+
+SessionFixture::SessionFixture(int classifier, const std::vector<Row>& rows, const QStringList& textColumns)
+    : commands(session, host), moves(session, host, commands), search(session, host, commands)
+{
+    session.TableName = tableNameAt(classifier);
+    session.ClassifierIndex = classifier;
+    session.WorkFolder = dir.path() + QLatin1Char('/');
+    session.classifierDb.openMemory();
+    createClassifierTable(session.classifierDb, session.TableName, textColumns, rows);
+    session.MaxLevel = QueryMaxLevel(session.classifierDb, session.TableName);
+    session.list.setConnection(&session.classifierDb, session.TableName);
+    session.list.setStatusSink(&host);
+    session.LevelMoveIdle = true;
+    session.list.ShowTopLevel();
+}
+
+bool SessionFixture::go(const QString& code)
+{
+    const int row = session.list.findCode(code);
+    if (row < 0)
+        return false;
+    session.list.setCurrentRow(row);
+    return true;
+}
+
+QStringList SessionFixture::codes() const
+{
+    QStringList out;
+    for (int r = 0; r < session.list.count(); ++r)
+        out << session.list.codeAt(r);
+    return out;
+}
+
+QStringList SessionFixture::markedCodes() const
+{
+    QStringList out;
+    for (int r = 0; r < session.list.count(); ++r) {
+        if (session.list.isMarked(r))
+            out << session.list.codeAt(r);
+    }
+    return out;
+}
+
+std::vector<Row> smallOkved()
+{
+    const auto s = [](const char* t) { return QString::fromUtf8(t); };
+    return {
+        {s("A"), 1, QString(), s("СЕЛЬСКОЕ ХОЗЯЙСТВО"), {}},
+        {s("A 01"), 2, s("A"), s("Растениеводство"), {}},
+        {s("A 01.1"), 3, s("A 01"), s("Выращивание зерновых"), {}},
+        {s("A 01.2"), 3, s("A 01"), s("Выращивание овощей"), {}},
+        {s("A 02"), 2, s("A"), s("Лесоводство"), {}},
+        {s("B"), 1, QString(), s("ДОБЫЧА ПОЛЕЗНЫХ ИСКОПАЕМЫХ"), {}},
+        {s("B 05"), 2, s("B"), s("Добыча угля"), {}},
+        {s("B 05.1"), 3, s("B 05"), s("Добыча каменного угля"), {}},
+        {s("C"), 1, QString(), s("ОБРАБАТЫВАЮЩИЕ ПРОИЗВОДСТВА"), {}},
+    };
+}
+
+} // namespace ravk::test

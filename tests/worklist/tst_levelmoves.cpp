@@ -1,0 +1,460 @@
+// Level moves and the subtree commands, below the window: a session on a small in-memory
+// classifier with a recording host.
+#include "fixture.h"
+
+#include "classifier/classifiers.h"
+#include "classifier/statements.h"
+#include "worklist/codeset.h"
+
+#include <QFile>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+using namespace ravk;
+using namespace ravk::test;
+
+namespace {
+
+QString u(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+QStringList codes(std::initializer_list<const char*> list)
+{
+    QStringList out;
+    for (const char* c : list)
+        out << QString::fromUtf8(c);
+    return out;
+}
+
+// Opens the list `shown` with `marked` marked, as a rebuild from the two sets does, and forgets
+// what the host recorded so far.
+void showList(SessionFixture& f, const QStringList& shown, const QStringList& marked = {})
+{
+    CodeSetBuilder m;
+    CodeSetBuilder un;
+    for (const QString& c : shown)
+        (marked.contains(c) ? m : un).append(c);
+    WorkingList& list = f.session.list;
+    list.MarkedSet = m.take();
+    list.UnmarkedSet = un.take();
+    list.RebuildList();
+    list.RestoreMarks();
+    f.host.prompts.log.clear();
+    f.host.calls.clear();
+}
+
+// MarkedSet names exactly the marked rows, and MarkCount counts them.
+QString marksOutOfStep(const SessionFixture& f)
+{
+    QStringList inSet = codeSetCodes(f.session.list.MarkedSet);
+    QStringList marked = f.markedCodes();
+    inSet.sort();
+    marked.sort();
+    if (inSet != marked)
+        return QStringLiteral("MarkedSet %1 but marked rows %2").arg(inSet.join(u("|")), marked.join(u("|")));
+    if (f.session.list.markCount() != marked.size())
+        return QStringLiteral("MarkCount %1 for %2 marked rows").arg(f.session.list.markCount()).arg(marked.size());
+    return QString();
+}
+
+#define CHECK_MARKS(f)                                                                                         \
+    do {                                                                                                       \
+        const QString why = marksOutOfStep(f);                                                                 \
+        QVERIFY2(why.isEmpty(), qPrintable(why));                                                              \
+    } while (false)
+
+// ENAO with the two sections whose subtrees are named by their parents: "1" (its children and
+// those of 100 and 101) and "10" (its children and those of 1000). A plain prefix match would
+// mix them up, since every code of "10" begins with "1".
+std::vector<Row> enaoRows()
+{
+    const auto r = [](const char* code, int level, const char* parent) {
+        return Row{QString::fromUtf8(code), level, QString::fromUtf8(parent), QStringLiteral("n"), {}};
+    };
+    return {
+        r("1", 1, ""),         r("100", 2, "1"),      r("101", 2, "1"),    r("10001", 3, "100"),
+        r("10101", 3, "101"),  r("10", 1, ""),        r("1000", 2, "10"),  r("1001", 2, "10"),
+        r("100001", 3, "1000"), r("2", 1, ""),        r("200", 2, "2"),    r("20001", 3, "200"),
+        r("19", 1, ""),        r("1900", 2, "19"),
+    };
+}
+
+std::vector<Row> okpdRows()
+{
+    const auto r = [](const char* code, int level, const char* parent) {
+        return Row{QString::fromUtf8(code), level, QString::fromUtf8(parent), QStringLiteral("n"), {}};
+    };
+    return {
+        r("A", 1, ""),           r("01", 2, "A"),         r("01.1", 3, "01"),      r("01.11", 4, "01.1"),
+        r("01.11.1", 5, "01.11"), r("01.2", 3, "01"),     r("01.21", 4, "01.2"),
+    };
+}
+
+} // namespace
+
+class TestLevelMoves : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void goDownWithoutLevelBelow_data();
+    void goDownWithoutLevelBelow();
+    void goDownCarriesMarkedCodes();
+    void goUpShowsParentLevel();
+    void goUpCarriesMarkedCodes();
+    void goUpAtTopLevel();
+    void goTopDropsMarks();
+    void moveWhileAnotherRunsDoesNothing();
+    void guardIsReleasedWhenMoveFails();
+    void refusedLevelStatementRollsBack();
+
+    void subtreeRefusedAtUpperOkpdLevels_data();
+    void subtreeRefusedAtUpperOkpdLevels();
+    void subtreeOfCode_data();
+    void subtreeOfCode();
+    void markAllBelowAddsMissingCodes();
+    void unmarkAllBelow_data();
+    void unmarkAllBelow();
+    void subtreeOfOneCode_data();
+    void subtreeOfOneCode();
+};
+
+void TestLevelMoves::goDownWithoutLevelBelow_data()
+{
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("current");
+    QTest::newRow("deepest level") << codes({"A 01.1", "A 01.2", "B 05.1"}) << u("A 01.2");
+    QTest::newRow("code without children") << codes({"A 01", "A 02"}) << u("A 02");
+    QTest::newRow("top code without children") << codes({"A", "B", "C"}) << u("C");
+}
+
+void TestLevelMoves::goDownWithoutLevelBelow()
+{
+    QFETCH(QStringList, shown);
+    QFETCH(QString, current);
+    SessionFixture f(OKVED, smallOkved());
+    showList(f, shown, {shown.first()});
+    QVERIFY(f.go(current));
+
+    f.moves.GoDown();
+
+    QCOMPARE(f.host.prompts.log, QStringList({u("beep"), u("message: Ниже уровней нет")}));
+    QCOMPARE(f.codes(), shown);
+    QCOMPARE(f.markedCodes(), QStringList{shown.first()});
+    QCOMPARE(f.session.list.currentCode(), current);
+    QVERIFY(!QFile::exists(f.session.undoSnapshotPath()));
+    QVERIFY(!f.host.undoEnabled);
+    QVERIFY(f.session.LevelMoveIdle);
+}
+
+void TestLevelMoves::goDownCarriesMarkedCodes()
+{
+    SessionFixture f(OKVED, smallOkved());
+    showList(f, codes({"A", "B", "B 05.1", "C"}), codes({"B 05.1", "C"}));
+    QVERIFY(f.go(u("A")));
+
+    f.moves.GoDown();
+
+    QCOMPARE(f.codes(), codes({"A 01", "A 02", "B 05.1", "C"}));
+    QCOMPARE(f.markedCodes(), codes({"B 05.1", "C"}));
+    QCOMPARE(f.session.list.currentCode(), u("A 01"));
+    QVERIFY(f.session.list.UnmarkedSet.isEmpty());
+    CHECK_MARKS(f);
+    QVERIFY(f.host.prompts.log.isEmpty());
+    QVERIFY(f.host.calls.contains(u("ShowCurrentCode")));
+    QVERIFY(f.host.calls.contains(u("RefreshNamesPanel")));
+    QVERIFY(QFile::exists(f.session.undoSnapshotPath()));
+    QVERIFY(f.host.undoEnabled);
+}
+
+void TestLevelMoves::goUpShowsParentLevel()
+{
+    SessionFixture f(OKVED, smallOkved());
+    showList(f, codes({"A 01", "A 02"}));
+    QVERIFY(f.go(u("A 02")));
+
+    f.moves.GoUp();
+
+    // The codes whose REL_KOD is the parent's own REL_KOD (empty for the top level).
+    QCOMPARE(f.codes(), codes({"A", "B", "C"}));
+    QCOMPARE(f.session.list.currentCode(), u("A"));
+    QCOMPARE(f.session.list.markCount(), 0);
+    QVERIFY(f.host.prompts.log.isEmpty());
+
+    // One level deeper: the level of "A 01" is every code under "A".
+    showList(f, codes({"A 01.1", "A 01.2"}));
+    QVERIFY(f.go(u("A 01.2")));
+    f.moves.GoUp();
+    QCOMPARE(f.codes(), codes({"A 01", "A 02"}));
+    QCOMPARE(f.session.list.currentCode(), u("A 01"));
+}
+
+void TestLevelMoves::goUpCarriesMarkedCodes()
+{
+    SessionFixture f(OKVED, smallOkved());
+    showList(f, codes({"A 01.1", "A 01.2", "B 05.1"}), codes({"A 01.2"}));
+    QVERIFY(f.go(u("B 05.1")));
+
+    f.moves.GoUp();
+
+    QCOMPARE(f.codes(), codes({"A 01.2", "B 05"}));
+    QCOMPARE(f.markedCodes(), codes({"A 01.2"}));
+    QCOMPARE(f.session.list.currentCode(), u("B 05"));
+    CHECK_MARKS(f);
+}
+
+void TestLevelMoves::goUpAtTopLevel()
+{
+    SessionFixture f(OKVED, smallOkved());
+    showList(f, codes({"A", "B", "C"}), codes({"C"}));
+    QVERIFY(f.go(u("B")));
+
+    f.moves.GoUp();
+
+    QCOMPARE(f.host.prompts.log, QStringList({u("beep"), u("message: Выше уровней нет")}));
+    QCOMPARE(f.codes(), codes({"A", "B", "C"}));
+    QCOMPARE(f.markedCodes(), codes({"C"}));
+    QCOMPARE(f.session.list.currentCode(), u("B"));
+    QVERIFY(!QFile::exists(f.session.undoSnapshotPath()));
+}
+
+void TestLevelMoves::goTopDropsMarks()
+{
+    SessionFixture f(OKVED, smallOkved());
+    // The snapshot is written whatever the undo option says, for the rollback.
+    f.session.setUndoEnabled(false);
+    showList(f, codes({"A 01", "A 02", "B 05.1"}), codes({"A 02", "B 05.1"}));
+    QVERIFY(f.go(u("A 02")));
+
+    f.moves.MGTopClick();
+
+    QCOMPARE(f.codes(), codes({"A", "B", "C"}));
+    QVERIFY(f.markedCodes().isEmpty());
+    QCOMPARE(f.session.list.markCount(), 0);
+    QVERIFY(f.session.list.MarkedSet.isEmpty());
+    QCOMPARE(f.session.list.currentRow(), 0);
+    QVERIFY(QFile::exists(f.session.undoSnapshotPath()));
+    QVERIFY(!f.host.undoEnabled);
+}
+
+void TestLevelMoves::moveWhileAnotherRunsDoesNothing()
+{
+    SessionFixture f(OKVED, smallOkved());
+    showList(f, codes({"A 01", "A 02"}), codes({"A 02"}));
+    QVERIFY(f.go(u("A 01")));
+    f.session.LevelMoveIdle = false; // a move is running
+
+    f.moves.GoDown();
+    f.moves.GoUp();
+
+    QCOMPARE(f.codes(), codes({"A 01", "A 02"}));
+    QCOMPARE(f.session.list.currentCode(), u("A 01"));
+    QVERIFY(f.host.prompts.log.isEmpty());
+    QVERIFY(f.host.calls.isEmpty());
+    QVERIFY(!QFile::exists(f.session.undoSnapshotPath()));
+    QVERIFY(!f.session.LevelMoveIdle);
+}
+
+void TestLevelMoves::guardIsReleasedWhenMoveFails()
+{
+    SessionFixture f(OKVED, smallOkved());
+    showList(f, codes({"A 01", "A 02"}));
+    QVERIFY(f.go(u("A 01")));
+    f.session.classifierDb.exec(u("ALTER TABLE OKVED RENAME TO GONE"));
+
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, f.moves.GoDown());
+    QVERIFY(f.session.LevelMoveIdle);
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, f.moves.GoUp());
+    QVERIFY(f.session.LevelMoveIdle);
+
+    // After a failed move the next one runs.
+    f.session.classifierDb.exec(u("ALTER TABLE GONE RENAME TO OKVED"));
+    f.moves.GoDown();
+    QCOMPARE(f.codes(), codes({"A 01.1", "A 01.2"}));
+}
+
+void TestLevelMoves::refusedLevelStatementRollsBack()
+{
+    SessionFixture f(OKVED, smallOkved());
+    showList(f, codes({"A", "B", "C"}), codes({"B", "C"}));
+    QVERIFY(f.go(u("A")));
+    // The engine refuses statements longer than the children probe: the level statement with
+    // its marked codes is refused, as a statement with very many codes would be.
+    const qsizetype probe = sql::childrenProbe(u("OKVED"), u("A")).join(QLatin1Char('\n')).toUtf8().size();
+    const qsizetype level = sql::levelList(u("OKVED"), u("A"), f.session.list.MarkedSet).join(QLatin1Char('\n')).toUtf8().size();
+    QVERIFY(level > probe + 4);
+    sqlite3_limit(f.session.classifierDb.handle(), SQLITE_LIMIT_SQL_LENGTH, static_cast<int>(probe + 2));
+
+    f.moves.GoDown();
+
+    QCOMPARE(f.host.prompts.log,
+             QStringList{u("error: Операции с таким большим числом отмеченных кодов невозможны...")});
+    QCOMPARE(f.codes(), codes({"A", "B", "C"}));
+    QCOMPARE(f.markedCodes(), codes({"B", "C"}));
+    CHECK_MARKS(f);
+    QVERIFY(!QFile::exists(f.session.undoSnapshotPath()));
+    QVERIFY(!f.host.undoEnabled);
+    QVERIFY(f.session.LevelMoveIdle);
+}
+
+void TestLevelMoves::subtreeRefusedAtUpperOkpdLevels_data()
+{
+    QTest::addColumn<QString>("current");
+    QTest::newRow("level 1") << u("A");
+    QTest::newRow("level 2") << u("01");
+}
+
+void TestLevelMoves::subtreeRefusedAtUpperOkpdLevels()
+{
+    QFETCH(QString, current);
+    SessionFixture f(OKPD, okpdRows());
+    const QStringList shown = codes({"01", "A"});
+    showList(f, shown, {u("01")});
+    QVERIFY(f.go(current));
+
+    for (int command = 0; command < 3; ++command) {
+        f.host.prompts.log.clear();
+        if (command == 0)
+            f.moves.MAllDownSelClick();
+        else if (command == 1)
+            f.moves.MAllDownUnClick();
+        else
+            f.moves.MAllDownCodesClick();
+        QCOMPARE(f.host.prompts.log, QStringList{u("error: Построение списка возможно только с 3 уровня")});
+        QCOMPARE(f.codes(), shown);
+        QCOMPARE(f.markedCodes(), QStringList{u("01")});
+        QVERIFY(!QFile::exists(f.session.undoSnapshotPath()));
+    }
+}
+
+void TestLevelMoves::subtreeOfCode_data()
+{
+    QTest::addColumn<int>("classifier");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("ENAO 1") << int(ENAO) << u("1") << codes({"1", "100", "10001", "101", "10101"});
+    QTest::newRow("ENAO 10") << int(ENAO) << u("10") << codes({"10", "1000", "100001", "1001"});
+    QTest::newRow("ENAO other section") << int(ENAO) << u("2") << codes({"2", "200", "20001"});
+    QTest::newRow("ENAO level 2") << int(ENAO) << u("100") << codes({"100", "10001"});
+    QTest::newRow("OKPD level 3") << int(OKPD) << u("01.1") << codes({"01.1", "01.11", "01.11.1"});
+    QTest::newRow("OKVED level 1") << int(OKVED) << u("A") << codes({"A", "A 01", "A 01.1", "A 01.2", "A 02"});
+}
+
+// "Вывести все коды ниже по иерахии": the subtree alone, without marks, on its first row.
+void TestLevelMoves::subtreeOfCode()
+{
+    QFETCH(int, classifier);
+    QFETCH(QString, current);
+    QFETCH(QStringList, expected);
+    SessionFixture f(classifier, classifier == ENAO ? enaoRows() : classifier == OKPD ? okpdRows() : smallOkved());
+    QStringList shown = {current};
+    const QString other = classifier == ENAO ? u("19") : classifier == OKPD ? u("A") : u("C");
+    shown << other;
+    shown.sort();
+    showList(f, shown, {other});
+    QVERIFY(f.go(current));
+
+    f.moves.MAllDownCodesClick();
+
+    QCOMPARE(f.codes(), expected);
+    QVERIFY(f.markedCodes().isEmpty());
+    CHECK_MARKS(f);
+    QVERIFY(f.session.list.UnmarkedSet.isEmpty());
+    QCOMPARE(f.session.list.currentRow(), 0);
+    QVERIFY(f.host.prompts.log.isEmpty());
+    QVERIFY(QFile::exists(f.session.undoSnapshotPath()));
+}
+
+void TestLevelMoves::markAllBelowAddsMissingCodes()
+{
+    SessionFixture f(OKVED, smallOkved());
+    showList(f, codes({"A 01", "A 01.1", "B 05", "C"}), codes({"C"}));
+    QVERIFY(f.go(u("A 01")));
+
+    f.moves.MAllDownSelClick();
+
+    QCOMPARE(f.codes(), codes({"A 01", "A 01.1", "A 01.2", "B 05", "C"}));
+    QCOMPARE(f.markedCodes(), codes({"A 01", "A 01.1", "A 01.2", "C"}));
+    CHECK_MARKS(f);
+    QCOMPARE(f.session.list.currentCode(), u("A 01"));
+    QVERIFY(f.host.calls.contains(u("ScrollNamesToCode A 01")));
+    QVERIFY(f.host.prompts.log.isEmpty());
+
+    // Marking again changes nothing.
+    f.moves.MAllDownSelClick();
+    QCOMPARE(f.codes(), codes({"A 01", "A 01.1", "A 01.2", "B 05", "C"}));
+    QCOMPARE(f.markedCodes(), codes({"A 01", "A 01.1", "A 01.2", "C"}));
+    CHECK_MARKS(f);
+}
+
+void TestLevelMoves::unmarkAllBelow_data()
+{
+    QTest::addColumn<QStringList>("marked");
+    QTest::addColumn<QStringList>("expectedMarked");
+    QTest::newRow("subtree unmarked") << codes({"C"}) << codes({"C"});
+    QTest::newRow("subtree partly marked") << codes({"A 01.1", "C"}) << codes({"C"});
+    QTest::newRow("subtree fully marked") << codes({"A 01", "A 01.1", "B 05"}) << codes({"B 05"});
+}
+
+void TestLevelMoves::unmarkAllBelow()
+{
+    QFETCH(QStringList, marked);
+    QFETCH(QStringList, expectedMarked);
+    SessionFixture f(OKVED, smallOkved());
+    const QStringList shown = codes({"A 01", "A 01.1", "B 05", "C"});
+    showList(f, shown, marked);
+    QVERIFY(f.go(u("A 01.1")));
+    QVERIFY(f.go(u("A 01")));
+
+    f.moves.MAllDownUnClick();
+
+    QCOMPARE(f.codes(), shown);
+    QCOMPARE(f.markedCodes(), expectedMarked);
+    CHECK_MARKS(f);
+    QCOMPARE(f.session.list.currentCode(), u("A 01"));
+    QVERIFY(f.host.prompts.log.isEmpty());
+}
+
+void TestLevelMoves::subtreeOfOneCode_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::newRow("mark all below") << 0;
+    QTest::newRow("unmark all below") << 1;
+    QTest::newRow("list all below") << 2;
+}
+
+// A code whose subtree is the code alone: the snapshot is already written when that is found.
+void TestLevelMoves::subtreeOfOneCode()
+{
+    QFETCH(int, command);
+    SessionFixture f(OKVED, smallOkved());
+    const QStringList shown = codes({"A", "B", "C"});
+    showList(f, shown, codes({"A"}));
+    QVERIFY(f.go(u("C")));
+
+    if (command == 0)
+        f.moves.MAllDownSelClick();
+    else if (command == 1)
+        f.moves.MAllDownUnClick();
+    else
+        f.moves.MAllDownCodesClick();
+
+    QCOMPARE(f.host.prompts.log, QStringList({u("beep"), u("message: Ниже уровней нет")}));
+    QCOMPARE(f.codes(), shown);
+    QVERIFY(QFile::exists(f.session.undoSnapshotPath()));
+    if (command == 2) {
+        QVERIFY(f.session.list.MarkedSet.isEmpty());
+        QVERIFY(f.session.list.UnmarkedSet.isEmpty());
+    } else {
+        QCOMPARE(f.markedCodes(), codes({"A"}));
+        CHECK_MARKS(f);
+        QCOMPARE(f.session.list.currentCode(), u("C"));
+    }
+    QVERIFY(f.host.calls.contains(u("ShowExtraUnits")));
+}
+
+QTEST_GUILESS_MAIN(TestLevelMoves)
+#include "tst_levelmoves.moc"
