@@ -1,0 +1,378 @@
+// Start-up and exit of the main window on a real installation: the choice of the list at start,
+// the three answers at exit, and the failures that must end calmly.
+
+#include "installation.h"
+#include "recordingprompter.h"
+
+#include "app/Application.h"
+#include "app/QelMain.h"
+#include "classifier/classifiers.h"
+#include "platform/registry.h"
+#include "worklist/codeset.h"
+#include "worklist/levelmoves.h"
+#include "worklist/listcommands.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+using namespace ravk;
+using namespace ravk::test;
+
+namespace {
+
+QString u(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+// A window with a recording prompter, started up.
+struct Started {
+    TQelForm form;
+    RecordingPrompter* prompts = nullptr;
+    bool ok = false;
+
+    Started()
+    {
+        auto p = std::make_unique<RecordingPrompter>();
+        prompts = p.get();
+        form.setPrompter(std::move(p));
+        ok = form.FormCreate();
+    }
+};
+
+QStringList listedCodes(const WorkingList& list)
+{
+    QStringList out;
+    for (int r = 0; r < list.count(); ++r)
+        out << list.codeAt(r);
+    return out;
+}
+
+QStringList markedCodes(const WorkingList& list)
+{
+    QStringList out;
+    for (int r = 0; r < list.count(); ++r) {
+        if (list.isMarked(r))
+            out << list.codeAt(r);
+    }
+    return out;
+}
+
+QString settingsPath()
+{
+    return configDir() + QStringLiteral("/Ravk.ini");
+}
+
+QStringList readLines(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class StartupTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstStartShowsTopLevel();
+    void exitYesBringsListBack_data();
+    void exitYesBringsListBack();
+    void exitNoKeepsEarlierList();
+    void exitCancelTouchesNothing();
+    void snapshotWithoutSettingsIsIgnored();
+    void settingsWithoutSnapshotShowTopLevel();
+    void damagedSnapshotIsLoggedAndTopLevelShown();
+    void brokenClassifierEndsCalmly_data();
+    void brokenClassifierEndsCalmly();
+    void missingCatalogueHidesListAndReportMenus();
+    void garbageFilesNeverCrash();
+    void exceptionsGoToTheErrorLog();
+};
+
+void StartupTest::firstStartShowsTopLevel()
+{
+    TestInstallation inst(QStringLiteral("OKVED"), smallOkved());
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    Started s;
+    QVERIFY(s.ok);
+    QCOMPARE(s.form.windowTitle(), classifierAt(OKVED).fullTitle);
+    QCOMPARE(listedCodes(s.form.session().list), (QStringList{u("A"), u("B"), u("C")}));
+    QCOMPARE(s.form.statusText(1), u("Выделено: 0"));
+    QCOMPARE(s.form.session().list.currentRow(), 0);
+    QVERIFY(s.prompts->log.isEmpty());
+    QVERIFY(!s.form.action(QStringLiteral("MUndo"))->isEnabled());
+}
+
+void StartupTest::exitYesBringsListBack_data()
+{
+    QTest::addColumn<bool>("longList");
+    QTest::newRow("short list") << false;
+    // A set longer than the profile reader's 2047 characters is read back whole from its line.
+    QTest::newRow("list beyond the reader's cut") << true;
+}
+
+void StartupTest::exitYesBringsListBack()
+{
+    QFETCH(bool, longList);
+    std::vector<Row> rows = smallOkved();
+    if (longList) {
+        for (int i = 0; i < 400; ++i)
+            rows.push_back(Row{QStringLiteral("A 02.%1").arg(i, 3, 10, QLatin1Char('0')), 3, QStringLiteral("A 02"),
+                               QStringLiteral("name"), {}});
+    }
+    TestInstallation inst(QStringLiteral("OKVED"), rows);
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    QStringList expectedCodes;
+    QStringList expectedMarks;
+    {
+        Started s;
+        QVERIFY(s.ok);
+        WorkingList& list = s.form.session().list;
+        // Go down into A, mark A 01, then list everything below A 02 as well when the list is long.
+        list.setCurrentRow(list.findCode(u("A")));
+        s.form.levelMoves().GoDown();
+        if (longList) {
+            list.setCurrentRow(list.findCode(u("A 02")));
+            s.form.levelMoves().GoDown();
+            list.setCurrentRow(0);
+            s.form.commands().TBSelectClick();
+            list.setCurrentRow(list.findCode(u("A 02.000")));
+            s.form.levelMoves().GoUp();
+        }
+        list.setCurrentRow(list.findCode(u("A 01")));
+        s.form.commands().ToggleMark(false);
+        expectedCodes = listedCodes(list);
+        expectedMarks = markedCodes(list);
+        QVERIFY(!expectedMarks.isEmpty());
+        s.prompts->answers.push_back(Prompter::Answer::Yes);
+        QVERIFY(s.form.close());
+        QCOMPARE(s.prompts->log.last(), u("question: Сохранить текущий список?"));
+    }
+    QVERIFY(QFile::exists(inst.workFolder() + QStringLiteral("Exit.db")));
+    QVERIFY(!QFile::exists(inst.workFolder() + QStringLiteral("Undo.db")));
+    const QStringList ini = readLines(settingsPath());
+    QVERIFY(ini.contains(u("Base=OKVED\r")));
+    if (longList)
+        QVERIFY(ini.filter(QStringLiteral("Select=")).first().size() > 2047);
+
+    Started again;
+    QVERIFY(again.ok);
+    const WorkingList& list = again.form.session().list;
+    QCOMPARE(listedCodes(list), expectedCodes);
+    QCOMPARE(markedCodes(list), expectedMarks);
+    QCOMPARE(list.currentRow(), 0);
+    QCOMPARE(list.markCount(), static_cast<int>(expectedMarks.size()));
+    QCOMPARE(codeSetCodes(list.MarkedSet), expectedMarks);
+}
+
+void StartupTest::exitNoKeepsEarlierList()
+{
+    TestInstallation inst(QStringLiteral("OKVED"), smallOkved());
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    {
+        Started s;
+        WorkingList& list = s.form.session().list;
+        list.setCurrentRow(list.findCode(u("B")));
+        s.form.levelMoves().GoDown();
+        s.prompts->answers.push_back(Prompter::Answer::Yes);
+        QVERIFY(s.form.close());
+    }
+    const QByteArray savedSettings = [] {
+        QFile f(settingsPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    {
+        Started s;
+        WorkingList& list = s.form.session().list;
+        QCOMPARE(listedCodes(list), QStringList{u("B 05")});
+        s.form.levelMoves().MGTopClick(); // writes an undo snapshot
+        QVERIFY(QFile::exists(inst.workFolder() + QStringLiteral("Undo.db")));
+        s.prompts->answers.push_back(Prompter::Answer::No);
+        QVERIFY(s.form.close());
+        QVERIFY(!QFile::exists(inst.workFolder() + QStringLiteral("Undo.db")));
+    }
+    QFile f(settingsPath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), savedSettings);
+    Started s;
+    QCOMPARE(listedCodes(s.form.session().list), QStringList{u("B 05")});
+}
+
+void StartupTest::exitCancelTouchesNothing()
+{
+    TestInstallation inst(QStringLiteral("OKVED"), smallOkved());
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    Started s;
+    s.form.show();
+    s.form.levelMoves().MGTopClick();
+    s.prompts->answers.push_back(Prompter::Answer::Cancel);
+    QVERIFY(!s.form.close());
+    QVERIFY(s.form.isVisible());
+    QVERIFY(!QFile::exists(settingsPath()));
+    QVERIFY(!QFile::exists(inst.workFolder() + QStringLiteral("Exit.db")));
+    QVERIFY(QFile::exists(inst.workFolder() + QStringLiteral("Undo.db")));
+}
+
+void StartupTest::snapshotWithoutSettingsIsIgnored()
+{
+    TestInstallation inst(QStringLiteral("OKVED"), smallOkved());
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    {
+        Started s;
+        WorkingList& list = s.form.session().list;
+        list.setCurrentRow(list.findCode(u("A")));
+        s.form.levelMoves().GoDown();
+        s.prompts->answers.push_back(Prompter::Answer::Yes);
+        QVERIFY(s.form.close());
+    }
+    QVERIFY(QFile::remove(settingsPath()));
+    Started s;
+    QCOMPARE(listedCodes(s.form.session().list), (QStringList{u("A"), u("B"), u("C")}));
+}
+
+void StartupTest::settingsWithoutSnapshotShowTopLevel()
+{
+    TestInstallation inst(QStringLiteral("OKVED"), smallOkved());
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    QFile ini(settingsPath());
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Work]\r\nBase=OKVED\r\nList=('A 01','A 02')\r\nSelect=('A 01')\r\n");
+    ini.close();
+    Started s;
+    const WorkingList& list = s.form.session().list;
+    QCOMPARE(listedCodes(list), (QStringList{u("A"), u("B"), u("C")}));
+    QCOMPARE(list.UnmarkedSet, u("('A 01','A 02')"));
+    QCOMPARE(list.MarkedSet, u("('A 01')"));
+}
+
+void StartupTest::damagedSnapshotIsLoggedAndTopLevelShown()
+{
+    TestInstallation inst(QStringLiteral("OKVED"), smallOkved());
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    {
+        Started s;
+        WorkingList& list = s.form.session().list;
+        list.setCurrentRow(list.findCode(u("A")));
+        s.form.levelMoves().GoDown();
+        s.prompts->answers.push_back(Prompter::Answer::Yes);
+        QVERIFY(s.form.close());
+    }
+    QFile snap(inst.workFolder() + QStringLiteral("Exit.db"));
+    QVERIFY(snap.open(QIODevice::ReadWrite));
+    const QByteArray bytes = snap.readAll();
+    snap.resize(bytes.size() / 2);
+    snap.close();
+    Started s;
+    QVERIFY(s.ok);
+    QCOMPARE(listedCodes(s.form.session().list), (QStringList{u("A"), u("B"), u("C")}));
+    QCOMPARE(readLines(inst.errorLogPath()).size(), 2);
+}
+
+void StartupTest::brokenClassifierEndsCalmly_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("missing file") << QStringLiteral("missing");
+    QTest::newRow("not a database") << QStringLiteral("garbage");
+    QTest::newRow("wrong key") << QStringLiteral("key");
+    QTest::newRow("no classifier installed") << QStringLiteral("uninstalled");
+}
+
+void StartupTest::brokenClassifierEndsCalmly()
+{
+    QFETCH(QString, fault);
+    TestInstallation inst(QStringLiteral("OKVED"), smallOkved());
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    Registry registry;
+    const QString dbPath = registry.readString(classifierKey(QStringLiteral("OKVED")), QStringLiteral("Path"));
+    if (fault == QLatin1String("missing")) {
+        QVERIFY(QFile::remove(dbPath));
+    } else if (fault == QLatin1String("garbage")) {
+        QFile f(dbPath);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(4096, 'x'));
+    } else if (fault == QLatin1String("key")) {
+        registry.writeString(productKey(), QStringLiteral("Key"), QStringLiteral("not-the-key"));
+        QVERIFY(registry.save());
+    } else {
+        registry.deleteKey(classifierKey(QStringLiteral("OKVED")));
+        QVERIFY(registry.save());
+    }
+    Started s;
+    QVERIFY(!s.ok);
+    QCOMPARE(s.prompts->log,
+             QStringList{u("message: Завершение работы.\r\nКлассификатор отсутствует или поврежден!\r\n"
+                           "Целесообразно восстановить БД с дистрибутивного диска.")});
+    // The key is never shown or logged.
+    QVERIFY(!s.prompts->log.join(QString()).contains(QStringLiteral("Tq8")));
+    QVERIFY(!QFile::exists(inst.errorLogPath()) || !readLines(inst.errorLogPath()).join(QString()).contains(QStringLiteral("Tq8")));
+}
+
+void StartupTest::missingCatalogueHidesListAndReportMenus()
+{
+    TestInstallation inst(QStringLiteral("OKVED"), smallOkved());
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    Registry registry;
+    registry.writeString(productKey(), QStringLiteral("Path"), inst.path() + QStringLiteral("/nowhere/Catalog.db"));
+    QVERIFY(registry.save());
+    Started s;
+    QVERIFY(s.ok);
+    QCOMPARE(s.prompts->log, QStringList{u("error: База данных Catalog.mdb не найдена")});
+    QMenu* list = s.form.findChild<QMenu*>(QStringLiteral("MList"));
+    QMenu* report = s.form.findChild<QMenu*>(QStringLiteral("MReport"));
+    QVERIFY(list && report);
+    QVERIFY(!list->menuAction()->isVisible());
+    QVERIFY(!report->menuAction()->isVisible());
+    // Browsing still works.
+    WorkingList& wl = s.form.session().list;
+    wl.setCurrentRow(wl.findCode(u("A")));
+    s.form.levelMoves().GoDown();
+    QCOMPARE(listedCodes(wl), (QStringList{u("A 01"), u("A 02")}));
+}
+
+void StartupTest::garbageFilesNeverCrash()
+{
+    TestInstallation inst(QStringLiteral("OKVED"), smallOkved());
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    QFile ini(settingsPath());
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(QByteArray("\x00\xff[Work\nBase=\nList=('A 01\nSelect=)(\n\x01\x02", 40));
+    ini.close();
+    {
+        Started s;
+        QVERIFY(s.ok);
+        QCOMPARE(listedCodes(s.form.session().list), (QStringList{u("A"), u("B"), u("C")}));
+    }
+    QFile reg(Registry::defaultPath());
+    QVERIFY(reg.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    reg.write(QByteArray("[[[\n=\n\xfe\xfe\\\\\n[SOFTWARE\\QEL\nPath", 33));
+    reg.close();
+    Started s;
+    QVERIFY(!s.ok); // nothing installed any more: the classifier message, no crash
+}
+
+void StartupTest::exceptionsGoToTheErrorLog()
+{
+    TestInstallation inst(QStringLiteral("OKVED"), smallOkved());
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    QFile log(inst.errorLogPath());
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    log.write("earlier\nentry\n");
+    log.close();
+    LogException(std::make_exception_ptr(std::runtime_error("first failure")));
+    LogException(std::make_exception_ptr(DatabaseError(QStringLiteral("second failure"))));
+    const QStringList lines = readLines(inst.errorLogPath());
+    QCOMPARE(lines.size(), 6);
+    QCOMPARE(lines[0], QStringLiteral("earlier"));
+    QCOMPARE(lines[3], QStringLiteral("first failure"));
+    QCOMPARE(lines[5], QStringLiteral("second failure"));
+}
+
+QTEST_MAIN(StartupTest)
+#include "tst_startup.moc"
