@@ -61,6 +61,17 @@ QStringList markedCodes(const WorkingList& list)
     return out;
 }
 
+// Starts the program, goes down from `code`, and exits answering Yes.
+bool saveListAtExit(const QString& code)
+{
+    Started s;
+    WorkingList& list = s.form.session().list;
+    list.setCurrentRow(list.findCode(code));
+    s.form.levelMoves().GoDown();
+    s.prompts->answers.push_back(Prompter::Answer::Yes);
+    return s.ok && s.form.close();
+}
+
 QString settingsPath()
 {
     return configDir() + QStringLiteral("/Ravk.ini");
@@ -176,14 +187,7 @@ void StartupTest::exitNoKeepsEarlierList()
 {
     TestInstallation inst(QStringLiteral("OKVED"), smallOkved());
     QVERIFY2(inst.isValid(), qPrintable(inst.error()));
-    {
-        Started s;
-        WorkingList& list = s.form.session().list;
-        list.setCurrentRow(list.findCode(u("B")));
-        s.form.levelMoves().GoDown();
-        s.prompts->answers.push_back(Prompter::Answer::Yes);
-        QVERIFY(s.form.close());
-    }
+    QVERIFY(saveListAtExit(u("B")));
     const QByteArray savedSettings = [] {
         QFile f(settingsPath());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -224,14 +228,7 @@ void StartupTest::snapshotWithoutSettingsIsIgnored()
 {
     TestInstallation inst(QStringLiteral("OKVED"), smallOkved());
     QVERIFY2(inst.isValid(), qPrintable(inst.error()));
-    {
-        Started s;
-        WorkingList& list = s.form.session().list;
-        list.setCurrentRow(list.findCode(u("A")));
-        s.form.levelMoves().GoDown();
-        s.prompts->answers.push_back(Prompter::Answer::Yes);
-        QVERIFY(s.form.close());
-    }
+    QVERIFY(saveListAtExit(u("A")));
     QVERIFY(QFile::remove(settingsPath()));
     Started s;
     QCOMPARE(listedCodes(s.form.session().list), (QStringList{u("A"), u("B"), u("C")}));
@@ -256,14 +253,7 @@ void StartupTest::damagedSnapshotIsLoggedAndTopLevelShown()
 {
     TestInstallation inst(QStringLiteral("OKVED"), smallOkved());
     QVERIFY2(inst.isValid(), qPrintable(inst.error()));
-    {
-        Started s;
-        WorkingList& list = s.form.session().list;
-        list.setCurrentRow(list.findCode(u("A")));
-        s.form.levelMoves().GoDown();
-        s.prompts->answers.push_back(Prompter::Answer::Yes);
-        QVERIFY(s.form.close());
-    }
+    QVERIFY(saveListAtExit(u("A")));
     QFile snap(inst.workFolder() + QStringLiteral("Exit.db"));
     QVERIFY(snap.open(QIODevice::ReadWrite));
     const QByteArray bytes = snap.readAll();
