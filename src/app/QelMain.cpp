@@ -826,9 +826,8 @@ void TQelForm::RefreshNamesPanel()
     m_panels[0]->setText(u("Кодов: ") + QString::number(list.count()));
     m_names->setUpdatesEnabled(false);
     if (m_s.QuickNames) {
-        const int capacity = m_names->visibleLineCapacity() / 2;
         const int current = std::max(0, list.currentRow());
-        const int n = std::min(capacity, list.count() - current);
+        const int n = quickNamesCount(m_names->clientHeight(), m_names->lineHeight(), current, list.count());
         m_names->fill(list.records(), current, n);
         m_names->scrollToTop();
     } else {

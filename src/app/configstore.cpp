@@ -24,13 +24,19 @@ QString readCodeSet(const QString& path, const QString& key)
 {
     QString value = profile::readString(path, kSection, key);
     if (!value.isEmpty() && !value.endsWith(QLatin1Char(')')))
-        value = ReadRawIniValue(path, key);
+        value = ReadRawIniValue(path, key).trimmed(); // blanks around "=", as the reader drops them
     if (!isValidCodeSet(value)) {
         appendErrorLog(QStringLiteral("Ravk.ini: the value of \"") + key
                        + QStringLiteral("\" is not a list of codes and was ignored"));
         value.clear();
     }
     return value;
+}
+
+// A value is one line of the file whatever it holds.
+QString oneLine(QString value)
+{
+    return value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
 bool readable(const QString& path)
@@ -64,23 +70,10 @@ QString settingsFilePath()
 
 void ReadWorkSettings(const Registry& registry, const InstalledFlags& installed, WorkSettings& settings)
 {
-    // At most two runs: the second one finds no settings file.
-    for (int run = 0; run < 2; ++run) {
-        settings.SettingsPath = settingsFilePath();
-        const QString& path = settings.SettingsPath;
-        if (!QFile::exists(path) || !readable(path)) {
-            for (int i = 0; i < kClassifierCount; ++i) {
-                if (!installed[static_cast<size_t>(i)])
-                    continue;
-                const QString dbPath = ReadClassifierValue(registry, tableNameAt(i), QStringLiteral("Path"));
-                if (!dbPath.isEmpty()) {
-                    settings.TableName = tableNameAt(i);
-                    settings.DatabasePath = dbPath;
-                    break;
-                }
-            }
-            return;
-        }
+    settings.SettingsPath = settingsFilePath();
+    const QString& path = settings.SettingsPath;
+    // A settings file that cannot be read counts as missing.
+    if (QFile::exists(path) && readable(path)) {
         settings.TableName = profile::readString(path, kSection, kBase);
         settings.UnmarkedSet = readCodeSet(path, kList);
         settings.MarkedSet = readCodeSet(path, kSelect);
@@ -90,21 +83,36 @@ void ReadWorkSettings(const Registry& registry, const InstalledFlags& installed,
             if (!settings.DatabasePath.isEmpty())
                 return;
         }
+        // The file names a classifier that cannot be used: drop it and fall back to the first
+        // installed one, whether or not the file could actually be removed.
         QFile::remove(path);
+    }
+    for (int i = 0; i < kClassifierCount; ++i) {
+        if (!installed[static_cast<size_t>(i)])
+            continue;
+        const QString dbPath = ReadClassifierValue(registry, tableNameAt(i), QStringLiteral("Path"));
+        if (!dbPath.isEmpty()) {
+            settings.TableName = tableNameAt(i);
+            settings.DatabasePath = dbPath;
+            return;
+        }
     }
 }
 
 void WriteWorkSettings(const WorkSettings& settings)
 {
     const QString& path = settings.SettingsPath;
-    if (!QFile::exists(path)) {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            throw std::runtime_error("cannot create the settings file " + path.toStdString());
-    }
-    if (!profile::eraseSection(path, kSection) || !profile::writeString(path, kSection, kBase, settings.TableName)
-        || !profile::writeString(path, kSection, kList, settings.UnmarkedSet)
-        || !profile::writeString(path, kSection, kSelect, settings.MarkedSet))
+    // The section is erased and its three values written in order; the file is replaced in one
+    // step, so a failed write leaves the previous settings whole.
+    bool ok = false;
+    IniDocument doc = IniDocument::load(path, &ok);
+    if (!ok && QFile::exists(path))
+        throw std::runtime_error("cannot read the settings file " + path.toStdString());
+    doc.removeSection(kSection);
+    doc.setValue(kSection, kBase, oneLine(settings.TableName));
+    doc.setValue(kSection, kList, oneLine(settings.UnmarkedSet));
+    doc.setValue(kSection, kSelect, oneLine(settings.MarkedSet));
+    if (!doc.save(path))
         throw std::runtime_error("cannot write the settings file " + path.toStdString());
 }
 

@@ -66,6 +66,7 @@ CardGrid::CardGrid(int columns, QWidget* parent)
     setWordWrap(false);
     setItemDelegate(new CardGridDelegate(this));
     setMinimumHeight(0);
+    setMouseTracking(true);
 }
 
 void CardGrid::setRows(int rows)
@@ -98,8 +99,46 @@ void CardGrid::setGridHeight(int height)
     resize(width(), height);
 }
 
+int CardGrid::columnEdgeAt(int x) const
+{
+    constexpr int kGrip = 3;
+    for (int c = 0; c < columnCount() - 1; ++c) {
+        const int edge = columnViewportPosition(c) + columnWidth(c);
+        if (std::abs(x - edge) <= kGrip)
+            return c;
+    }
+    return -1;
+}
+
+void CardGrid::mouseMoveEvent(QMouseEvent* event)
+{
+    const int x = event->position().toPoint().x();
+    if (m_resizing >= 0) {
+        setColumnWidth(m_resizing, std::max(4, m_resizeStartWidth + x - m_resizeStartX));
+        return;
+    }
+    viewport()->setCursor(columnEdgeAt(x) >= 0 ? Qt::SplitHCursor : Qt::ArrowCursor);
+    QTableWidget::mouseMoveEvent(event);
+}
+
+void CardGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_resizing >= 0) {
+        m_resizing = -1;
+        return;
+    }
+    QTableWidget::mouseReleaseEvent(event);
+}
+
 void CardGrid::mousePressEvent(QMouseEvent* event)
 {
+    const int edge = event->button() == Qt::LeftButton ? columnEdgeAt(event->position().toPoint().x()) : -1;
+    if (edge >= 0) {
+        m_resizing = edge;
+        m_resizeStartX = event->position().toPoint().x();
+        m_resizeStartWidth = columnWidth(edge);
+        return;
+    }
     const QModelIndex index = indexAt(event->position().toPoint());
     QTableWidget::mousePressEvent(event);
     if (index.isValid() && index.column() == columnCount() - 1 && event->button() == Qt::LeftButton)

@@ -28,6 +28,16 @@ signals:
 protected:
     int m_layoutHeight = 0;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    // The column whose right edge lies under x (within a few pixels), or -1. The headers are
+    // hidden, so columns are widened by dragging their edges in the grid itself.
+    int columnEdgeAt(int x) const;
+    int m_resizing = -1;
+    int m_resizeStartX = 0;
+    int m_resizeStartWidth = 0;
 };
 
 } // namespace ravk

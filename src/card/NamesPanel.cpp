@@ -8,7 +8,6 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
-#include <cmath>
 
 namespace ravk {
 
@@ -61,10 +60,14 @@ void NamesPanel::setQuickMode(bool quick)
     setVerticalScrollBarPolicy(quick ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
 }
 
-int NamesPanel::visibleLineCapacity() const
+int NamesPanel::clientHeight() const
 {
-    const int lineHeight = std::max(1, fontMetrics().height());
-    return static_cast<int>(std::nearbyint(static_cast<double>(viewport()->height()) / lineHeight));
+    return viewport()->height();
+}
+
+int NamesPanel::lineHeight() const
+{
+    return fontMetrics().height();
 }
 
 void NamesPanel::fill(const RecordSet& rows, int first, int count)

@@ -20,8 +20,9 @@ public:
     NamesModel* namesModel() const { return m_model; }
     void setQuickMode(bool quick);
     bool quickMode() const { return m_quick; }
-    // Lines that fit: the client height divided by the font's pixel height, rounded half to even.
-    int visibleLineCapacity() const;
+    // The client height and the height of one line, for the quick mode's count.
+    int clientHeight() const;
+    int lineHeight() const;
     void fill(const RecordSet& rows, int first, int count);
     // Makes the code line of `code` the first visible line (or as near the top as the end allows).
     void scrollToCode(const QString& code);

@@ -9,6 +9,11 @@
 
 namespace ravk {
 
+// How many codes the quick mode shows: the lines that fit (client height over line height,
+// rounded half to even) make half as many codes, and no more than the rows from the current one
+// to the end of the list.
+int quickNamesCount(int clientHeight, int lineHeight, int currentRow, int rowCount);
+
 // The text of the names panel: for each listed code two lines, the code line "  •  " + code
 // (drawn red) and the name line "   " + name. The lines are made from the rows of the working
 // list when asked for, so filling the panel with a long list copies no text.

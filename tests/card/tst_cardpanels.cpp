@@ -1,0 +1,250 @@
+// The code card in the running window: the hierarchy grid with its titles and the name viewer,
+// the level-move commands' enabled state, the units of measure, and the names panel in both modes.
+
+#include "installation.h"
+#include "recordingprompter.h"
+
+#include "app/QelMain.h"
+#include "app/TextViewForm.h"
+#include "card/HierarchyGrid.h"
+#include "card/NamesPanel.h"
+#include "card/namesmodel.h"
+#include "classifier/connection.h"
+#include "platform/registry.h"
+#include "worklist/ListGrid.h"
+#include "worklist/levelmoves.h"
+#include "worklist/listcommands.h"
+
+#include <QAction>
+#include <QTest>
+
+using namespace ravk;
+using namespace ravk::test;
+
+namespace {
+
+QString u(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+struct Window {
+    TQelForm form;
+    bool ok = false;
+    Window()
+    {
+        form.setPrompter(std::make_unique<RecordingPrompter>());
+        ok = form.FormCreate();
+        form.resize(1000, 700);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        form.listGrid()->setFocus();
+        QCoreApplication::processEvents();
+    }
+    WorkingList& list() { return form.session().list; }
+    void go(const QString& code)
+    {
+        list().setCurrentRow(list().findCode(code));
+        form.ShowCurrentCode();
+        form.FollowCurrentRow();
+    }
+    QStringList row(int r) const
+    {
+        const HierarchyGrid* g = form.hierarchyGrid();
+        return {g->text(r, 0), g->text(r, 1), g->text(r, 2)};
+    }
+    // Clicks the middle of a cell of the hierarchy grid.
+    void clickCell(int r, int c)
+    {
+        HierarchyGrid* g = form.hierarchyGrid();
+        const QRect rect = g->visualRect(g->model()->index(r, c));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(rect.left() + 5, rect.center().y()));
+    }
+};
+
+} // namespace
+
+class CardPanelsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void quickModeCount_data();
+    void quickModeCount();
+    void pathAndTitlesFollowTheCurrentCode();
+    void levelMovesEnabledByLevel();
+    void nameViewerOpensFollowsAndCloses();
+    void unitsOfMeasureForFullCommodityCodes();
+    void namesPanelFullModeDeletesExactlyTwoLines();
+};
+
+void CardPanelsTest::quickModeCount_data()
+{
+    QTest::addColumn<int>("clientHeight");
+    QTest::addColumn<int>("lineHeight");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("room for 20 lines, third row from the end") << 200 << 10 << 7 << 10 << 3;
+    QTest::newRow("room for 20 lines, long list") << 200 << 10 << 0 << 100 << 10;
+    QTest::newRow("shorter than two lines") << 14 << 10 << 0 << 100 << 0;
+    QTest::newRow("two and a half lines round to two") << 25 << 10 << 0 << 100 << 1;
+    QTest::newRow("three and a half lines round to four") << 35 << 10 << 0 << 100 << 2;
+    QTest::newRow("empty list") << 200 << 10 << -1 << 0 << 0;
+}
+
+void CardPanelsTest::quickModeCount()
+{
+    QFETCH(int, clientHeight);
+    QFETCH(int, lineHeight);
+    QFETCH(int, current);
+    QFETCH(int, rows);
+    QFETCH(int, expected);
+    QCOMPARE(quickNamesCount(clientHeight, lineHeight, current, rows), expected);
+}
+
+void CardPanelsTest::pathAndTitlesFollowTheCurrentCode()
+{
+    TestInstallation inst(QStringLiteral("OKVED"), smallOkved());
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    Window w;
+    QVERIFY(w.ok);
+    QCOMPARE(w.row(0), (QStringList{u("Раздел"), u("A"), u("СЕЛЬСКОЕ ХОЗЯЙСТВО")}));
+    QCOMPARE(w.row(1), (QStringList{QString(), QString(), QString()}));
+    w.go(u("A"));
+    w.form.levelMoves().GoDown();
+    w.form.levelMoves().GoDown();
+    QCOMPARE(w.list().currentCode(), u("A 01.1"));
+    QCOMPARE(w.row(0), (QStringList{u("Раздел"), u("A"), u("СЕЛЬСКОЕ ХОЗЯЙСТВО")}));
+    QCOMPARE(w.row(1), (QStringList{u("Класс"), u("A 01"), u("Растениеводство")}));
+    QCOMPARE(w.row(2), (QStringList{u("Подкласс"), u("A 01.1"), u("Выращивание зерновых")}));
+    QCOMPARE(w.row(3), (QStringList{QString(), QString(), QString()}));
+    // Up again: the level-2 row, and the rows below it are empty, titles included.
+    w.form.levelMoves().GoUp();
+    QCOMPARE(w.list().currentCode(), u("A 01"));
+    QCOMPARE(w.row(1), (QStringList{u("Класс"), u("A 01"), u("Растениеводство")}));
+    QCOMPARE(w.row(2), (QStringList{QString(), QString(), QString()}));
+    // The grid shows the list's current row.
+    QCOMPARE(w.form.listGrid()->currentIndex().row(), w.list().currentRow());
+}
+
+void CardPanelsTest::levelMovesEnabledByLevel()
+{
+    TestInstallation inst(QStringLiteral("OKVED"), smallOkved());
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    Window w;
+    QAction* down = w.form.action(QStringLiteral("MGDown"));
+    QAction* up = w.form.action(QStringLiteral("MGUp"));
+    QVERIFY(down->isEnabled());
+    QVERIFY(!up->isEnabled());
+    w.go(u("B"));
+    w.form.levelMoves().GoDown();
+    w.form.levelMoves().GoDown();
+    QCOMPARE(w.list().currentCode(), u("B 05.1"));
+    QVERIFY(!down->isEnabled());
+    QVERIFY(up->isEnabled());
+}
+
+void CardPanelsTest::nameViewerOpensFollowsAndCloses()
+{
+    TestInstallation inst(QStringLiteral("OKVED"), smallOkved());
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    Window w;
+    w.go(u("A"));
+    w.form.levelMoves().GoDown();
+    TTextView* viewer = w.form.viewer(0);
+    // Titles and codes open nothing.
+    w.clickCell(0, 0);
+    w.clickCell(0, 1);
+    QVERIFY(!viewer->isVisible());
+    w.clickCell(0, 2);
+    QVERIFY(viewer->isVisible());
+    QVERIFY(w.form.ViewerShown[0]);
+    QCOMPARE(viewer->windowTitle(), u("Раздел  A"));
+    QCOMPARE(viewer->viewerText(), u("СЕЛЬСКОЕ ХОЗЯЙСТВО"));
+    // The viewer follows the current code (its own row).
+    w.go(u("A 02"));
+    QCOMPARE(viewer->windowTitle(), u("Класс  A 02"));
+    QCOMPARE(viewer->viewerText(), u("Лесоводство"));
+    // Closed by the user: flag cleared, and it stays closed on the next move.
+    viewer->close();
+    QVERIFY(!viewer->isVisible());
+    QVERIFY(!w.form.ViewerShown[0]);
+    w.go(u("A 01"));
+    QVERIFY(!viewer->isVisible());
+}
+
+void CardPanelsTest::unitsOfMeasureForFullCommodityCodes()
+{
+    const std::vector<Row> rows = {
+        {u("01"), 1, QString(), u("Живые животные"), {}},
+        {u("0101"), 2, u("01"), u("Лошади"), {}},
+        {u("010121"), 3, u("0101"), u("Чистопородные"), {}},
+        {u("0101210000"), 4, u("010121"), u("Лошади чистопородные"), {}},
+        {u("0101290000"), 4, u("010121"), u("Прочие"), {}},
+    };
+    TestInstallation inst(QStringLiteral("TNVD"), rows);
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    {
+        const Registry registry;
+        Database db;
+        db.open(registry.readString(classifierKey(QStringLiteral("TNVD")), QStringLiteral("Path")),
+                Database::Mode::ReadWrite, databaseKey(registry));
+        db.exec(QStringLiteral("CREATE TABLE TNVD_UNIT(K_O_D TEXT, UNIT TEXT)"));
+        db.exec(u("INSERT INTO TNVD_UNIT VALUES('0101210000', 'шт')"));
+    }
+    Window w;
+    QVERIFY(w.ok);
+    w.go(u("01"));
+    for (int i = 0; i < 3; ++i)
+        w.form.levelMoves().GoDown();
+    QCOMPARE(w.list().currentCode(), u("0101210000"));
+    QCOMPARE(w.form.statusText(2), u("Доп. ед. изм.: шт"));
+    w.go(u("0101290000"));
+    QCOMPARE(w.form.statusText(2), QString());
+    w.form.levelMoves().GoUp();
+    QCOMPARE(w.form.statusText(2), QString());
+}
+
+void CardPanelsTest::namesPanelFullModeDeletesExactlyTwoLines()
+{
+    std::vector<Row> rows = smallOkved();
+    for (int i = 0; i < 30; ++i)
+        rows.push_back(Row{QStringLiteral("A 02.%1").arg(i, 2, 10, QLatin1Char('0')), 3, u("A 02"),
+                           QStringLiteral("name %1").arg(i), {}});
+    TestInstallation inst(QStringLiteral("OKVED"), rows);
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    Window w;
+    w.go(u("A"));
+    w.form.levelMoves().GoDown();
+    w.go(u("A 02"));
+    w.form.levelMoves().GoDown();
+    QCOMPARE(w.list().count(), 30);
+    w.form.session().QuickNames = false;
+    w.form.namesPanel()->setQuickMode(false);
+    w.go(u("A 02.05"));
+    w.form.RefreshNamesPanel();
+    // Full mode leaves the list on its first row and shows every code.
+    QCOMPARE(w.list().currentRow(), 0);
+    NamesModel* names = w.form.namesPanel()->namesModel();
+    QCOMPARE(names->lineCount(), 60);
+    QCOMPARE(names->lineText(10), u("  \u2022  A 02.05"));
+    QCOMPARE(names->lineText(11), u("   name 5"));
+    QCOMPARE(w.form.statusText(0), u("Кодов: 30"));
+
+    w.list().setCurrentRow(5);
+    w.form.listGrid()->setFocus();
+    QVERIFY(w.form.listGridHasFocus());
+    w.form.commands().DeleteCurrentCode();
+    QCOMPARE(w.list().count(), 29);
+    QCOMPARE(w.list().currentCode(), u("A 02.06"));
+    QCOMPARE(names->lineCount(), 58);
+    QCOMPARE(names->lineText(10), u("  \u2022  A 02.06"));
+    QCOMPARE(names->lineText(9), u("   name 4"));
+    QCOMPARE(w.form.statusText(0), u("Кодов: 29"));
+    // The panel scrolled to the new current code.
+    QCOMPARE(w.form.namesPanel()->currentIndex().row(), 10);
+}
+
+QTEST_MAIN(CardPanelsTest)
+#include "tst_cardpanels.moc"
