@@ -85,6 +85,13 @@ void ListGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
     }
 }
 
+QModelIndex ListGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    if (cursorAction == MoveHome || cursorAction == MoveEnd)
+        modifiers |= Qt::ControlModifier;
+    return QTableView::moveCursor(cursorAction, modifiers);
+}
+
 void ListGrid::keyPressEvent(QKeyEvent* event)
 {
     const bool keypad = event->modifiers().testFlag(Qt::KeypadModifier);
@@ -173,6 +180,9 @@ void ListGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const int row = rowAt(event->position().toPoint().y());
     if (row >= 0 && event->button() == Qt::LeftButton) {
+        // The double click acts on the row under the mouse, even when no press made it current.
+        setFocus(Qt::MouseFocusReason);
+        showRow(row);
         emit rowDoubleClicked(row);
         event->accept();
         return;

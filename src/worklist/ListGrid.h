@@ -46,6 +46,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    // The grid has one column, so Home and End go to the first and last row, as Ctrl+Home and
+    // Ctrl+End do, instead of the first and last column of the row.
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 };
 
 } // namespace ravk

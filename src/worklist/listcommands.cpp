@@ -57,6 +57,9 @@ bool ListCommands::RebuildList()
         m_host.prompter().error(refusedListMessage());
         if (m_inRollback) {
             // The rollback's own rebuild was refused: show the top level instead, never retry.
+            // The sets then describe that list, so the marks restored afterwards stay empty.
+            m_s.list.MarkedSet.clear();
+            m_s.list.UnmarkedSet.clear();
             m_s.list.ShowTopLevel();
         } else {
             MUndoClick();

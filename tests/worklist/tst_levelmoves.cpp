@@ -6,7 +6,9 @@
 #include "classifier/statements.h"
 #include "worklist/codeset.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -100,6 +102,15 @@ class TestLevelMoves : public QObject
     Q_OBJECT
 
 private slots:
+    // The error log is written in the current directory: keep it in a temporary one.
+    void initTestCase()
+    {
+        QVERIFY(m_cwd.isValid());
+        m_oldCwd = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_cwd.path()));
+    }
+    void cleanupTestCase() { QDir::setCurrent(m_oldCwd); }
+
     void goDownWithoutLevelBelow_data();
     void goDownWithoutLevelBelow();
     void goDownCarriesMarkedCodes();
@@ -120,6 +131,10 @@ private slots:
     void unmarkAllBelow();
     void subtreeOfOneCode_data();
     void subtreeOfOneCode();
+
+private:
+    QTemporaryDir m_cwd;
+    QString m_oldCwd;
 };
 
 void TestLevelMoves::goDownWithoutLevelBelow_data()
@@ -153,14 +168,15 @@ void TestLevelMoves::goDownWithoutLevelBelow()
 void TestLevelMoves::goDownCarriesMarkedCodes()
 {
     SessionFixture f(OKVED, smallOkved());
-    showList(f, codes({"A", "B", "B 05.1", "C"}), codes({"B 05.1", "C"}));
-    QVERIFY(f.go(u("A")));
+    // One marked code sorts before the children, so the first child is not the first row.
+    showList(f, codes({"A 01.1", "B", "C"}), codes({"A 01.1", "C"}));
+    QVERIFY(f.go(u("B")));
 
     f.moves.GoDown();
 
-    QCOMPARE(f.codes(), codes({"A 01", "A 02", "B 05.1", "C"}));
-    QCOMPARE(f.markedCodes(), codes({"B 05.1", "C"}));
-    QCOMPARE(f.session.list.currentCode(), u("A 01"));
+    QCOMPARE(f.codes(), codes({"A 01.1", "B 05", "C"}));
+    QCOMPARE(f.markedCodes(), codes({"A 01.1", "C"}));
+    QCOMPARE(f.session.list.currentCode(), u("B 05"));
     QVERIFY(f.session.list.UnmarkedSet.isEmpty());
     CHECK_MARKS(f);
     QVERIFY(f.host.prompts.log.isEmpty());

@@ -1,0 +1,370 @@
+// The list grid of the real main window, driven by key and mouse events: the events reach the
+// level moves, marks and deletion, and the status bar and the code card follow.
+#include "installation.h"
+#include "recordingprompter.h"
+
+#include "app/QelMain.h"
+#include "card/HierarchyGrid.h"
+#include "classifier/classifiers.h"
+#include "worklist/ListGrid.h"
+#include "worklist/codeset.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QtTest>
+
+#include <memory>
+
+using namespace ravk;
+using namespace ravk::test;
+
+namespace {
+
+QString u(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+QStringList codes(std::initializer_list<const char*> list)
+{
+    QStringList out;
+    for (const char* c : list)
+        out << QString::fromUtf8(c);
+    return out;
+}
+
+} // namespace
+
+class TestListGridEvents : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void enterAndBackspaceMoveLevels();
+    void insertMarksAndMovesOn();
+    void ctrlUpReleaseGoesToTop();
+    void moveKeyReleaseUpdatesCard_data();
+    void moveKeyReleaseUpdatesCard();
+    void doubleClickGoesDown();
+    void rightClickGoesUp_data();
+    void rightClickGoesUp();
+    void ctrlClickTogglesAndPlainClickKeepsMarks_data();
+    void ctrlClickTogglesAndPlainClickKeepsMarks();
+    void keypadMarkCommands();
+    void shiftRightClickMarksRange();
+    void deleteKeyNeedsGridFocus();
+
+private:
+    QStringList listed() const;
+    QStringList marked() const;
+    int current() const { return m_form->session().list.currentRow(); }
+    QPoint rowPoint(int row) const;
+    void click(int row, Qt::MouseButton button, Qt::KeyboardModifiers mods = Qt::NoModifier);
+    bool marksInStep() const;
+
+    std::unique_ptr<TestInstallation> m_install;
+    std::unique_ptr<TQelForm> m_form;
+    RecordingPrompter* m_prompts = nullptr;
+};
+
+void TestListGridEvents::init()
+{
+    m_install = std::make_unique<TestInstallation>(u("OKVED"), smallOkved());
+    QVERIFY2(m_install->isValid(), qPrintable(m_install->error()));
+    m_form = std::make_unique<TQelForm>();
+    auto prompter = std::make_unique<RecordingPrompter>();
+    m_prompts = prompter.get();
+    m_form->setPrompter(std::move(prompter));
+    QVERIFY(m_form->FormCreate());
+    m_form->resize(1000, 700);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    m_form->listGrid()->setFocus();
+    QTRY_VERIFY(m_form->listGrid()->hasFocus());
+    QCOMPARE(listed(), codes({"A", "B", "C"}));
+    m_prompts->log.clear();
+}
+
+void TestListGridEvents::cleanup()
+{
+    m_form.reset();
+    m_prompts = nullptr;
+    m_install.reset();
+}
+
+QStringList TestListGridEvents::listed() const
+{
+    const WorkingList& list = m_form->session().list;
+    QStringList out;
+    for (int r = 0; r < list.count(); ++r)
+        out << list.codeAt(r);
+    return out;
+}
+
+QStringList TestListGridEvents::marked() const
+{
+    const WorkingList& list = m_form->session().list;
+    QStringList out;
+    for (int r = 0; r < list.count(); ++r) {
+        if (list.isMarked(r))
+            out << list.codeAt(r);
+    }
+    return out;
+}
+
+bool TestListGridEvents::marksInStep() const
+{
+    QStringList inSet = codeSetCodes(m_form->session().list.MarkedSet);
+    QStringList rows = marked();
+    inSet.sort();
+    rows.sort();
+    return inSet == rows && m_form->statusText(1) == u("Выделено: ") + QString::number(rows.size());
+}
+
+QPoint TestListGridEvents::rowPoint(int row) const
+{
+    ListGrid* grid = m_form->listGrid();
+    return QPoint(grid->columnViewportPosition(0) + 8, grid->rowViewportPosition(row) + grid->rowHeight(row) / 2);
+}
+
+void TestListGridEvents::click(int row, Qt::MouseButton button, Qt::KeyboardModifiers mods)
+{
+    QTest::mouseClick(m_form->listGrid()->viewport(), button, mods, rowPoint(row));
+}
+
+void TestListGridEvents::enterAndBackspaceMoveLevels()
+{
+    ListGrid* grid = m_form->listGrid();
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(listed(), codes({"A 01", "A 02"}));
+    QCOMPARE(grid->currentIndex().row(), 0);
+    QCOMPARE(m_form->hierarchyGrid()->text(1, 1), u("A 01"));
+
+    QTest::keyClick(grid, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(listed(), codes({"A 01.1", "A 01.2"}));
+
+    QTest::keyClick(grid, Qt::Key_Backspace);
+    QCOMPARE(listed(), codes({"A 01", "A 02"}));
+    QCOMPARE(m_form->session().list.currentCode(), u("A 01"));
+    QCOMPARE(grid->currentIndex().row(), 0);
+    QTest::keyClick(grid, Qt::Key_Backspace);
+    QCOMPARE(listed(), codes({"A", "B", "C"}));
+    QTest::keyClick(grid, Qt::Key_Backspace);
+    QCOMPARE(m_prompts->log, QStringList({u("beep"), u("message: Выше уровней нет")}));
+    QCOMPARE(listed(), codes({"A", "B", "C"}));
+}
+
+void TestListGridEvents::insertMarksAndMovesOn()
+{
+    ListGrid* grid = m_form->listGrid();
+    QTest::keyClick(grid, Qt::Key_Insert);
+    QCOMPARE(marked(), codes({"A"}));
+    QCOMPARE(current(), 1);
+    QCOMPARE(grid->currentIndex().row(), 1);
+    QCOMPARE(m_form->statusText(1), u("Выделено: 1"));
+    QCOMPARE(m_form->hierarchyGrid()->text(0, 1), u("B"));
+
+    QTest::keyClick(grid, Qt::Key_End);
+    QCOMPARE(current(), 2);
+    QTest::keyClick(grid, Qt::Key_Insert);
+    QCOMPARE(marked(), codes({"A", "C"}));
+    QCOMPARE(current(), 2);
+    QTest::keyClick(grid, Qt::Key_Insert);
+    QCOMPARE(marked(), codes({"A"}));
+    QCOMPARE(current(), 2);
+    QVERIFY(marksInStep());
+}
+
+void TestListGridEvents::ctrlUpReleaseGoesToTop()
+{
+    ListGrid* grid = m_form->listGrid();
+    QTest::keyClick(grid, Qt::Key_Return);
+    QTest::keyClick(grid, Qt::Key_Insert);
+    QCOMPARE(listed(), codes({"A 01", "A 02"}));
+    QCOMPARE(m_form->statusText(1), u("Выделено: 1"));
+
+    // Up alone is a move: the card follows on release, the list stays.
+    QTest::keyClick(grid, Qt::Key_Up);
+    QCOMPARE(listed(), codes({"A 01", "A 02"}));
+    QCOMPARE(current(), 0);
+
+    QTest::keyPress(grid, Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(listed(), codes({"A 01", "A 02"}));
+    QTest::keyRelease(grid, Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(listed(), codes({"A", "B", "C"}));
+    QVERIFY(marked().isEmpty());
+    QCOMPARE(m_form->statusText(1), u("Выделено: 0"));
+
+    // Ctrl with another modifier is a plain move.
+    QTest::keyClick(grid, Qt::Key_Return);
+    QTest::keyClick(grid, Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(listed(), codes({"A 01", "A 02"}));
+}
+
+void TestListGridEvents::moveKeyReleaseUpdatesCard_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("startRow");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Down") << int(Qt::Key_Down) << 0 << u("B");
+    QTest::newRow("Up") << int(Qt::Key_Up) << 2 << u("B");
+    QTest::newRow("End") << int(Qt::Key_End) << 0 << u("C");
+    QTest::newRow("Home") << int(Qt::Key_Home) << 2 << u("A");
+    QTest::newRow("PageDown") << int(Qt::Key_PageDown) << 0 << u("C");
+    QTest::newRow("PageUp") << int(Qt::Key_PageUp) << 2 << u("A");
+}
+
+void TestListGridEvents::moveKeyReleaseUpdatesCard()
+{
+    QFETCH(int, key);
+    QFETCH(int, startRow);
+    QFETCH(QString, expected);
+    ListGrid* grid = m_form->listGrid();
+    click(startRow, Qt::LeftButton);
+    const QString before = m_form->hierarchyGrid()->text(0, 1);
+    QCOMPARE(before, listed().at(startRow));
+
+    QTest::keyPress(grid, Qt::Key(key));
+    QCOMPARE(m_form->session().list.currentCode(), expected);
+    // The card is brought up to date once the key is released.
+    QCOMPARE(m_form->hierarchyGrid()->text(0, 1), before);
+    QTest::keyRelease(grid, Qt::Key(key));
+    QCOMPARE(m_form->hierarchyGrid()->text(0, 1), expected);
+    QVERIFY(marked().isEmpty());
+}
+
+void TestListGridEvents::doubleClickGoesDown()
+{
+    // A double click made of its events as the window system gives them: press, release, double
+    // click, release; and a double click event alone, on another row than the current one.
+    QWidget* viewport = m_form->listGrid()->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, rowPoint(1));
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, rowPoint(1));
+    QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, rowPoint(1));
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, rowPoint(1));
+    QCOMPARE(listed(), codes({"B 05"}));
+    QCOMPARE(m_form->hierarchyGrid()->text(1, 1), u("B 05"));
+    QCOMPARE(m_form->statusText(0), u("Кодов: 1"));
+    QVERIFY(m_prompts->log.isEmpty());
+
+    QTest::keyClick(m_form->listGrid(), Qt::Key_Backspace);
+    QCOMPARE(current(), 1);
+    QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, rowPoint(0));
+    QCOMPARE(listed(), codes({"A 01", "A 02"}));
+}
+
+void TestListGridEvents::rightClickGoesUp_data()
+{
+    QTest::addColumn<int>("mods");
+    QTest::newRow("plain") << int(Qt::NoModifier);
+    QTest::newRow("Ctrl+Shift") << int(Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::newRow("Alt") << int(Qt::AltModifier);
+}
+
+void TestListGridEvents::rightClickGoesUp()
+{
+    QFETCH(int, mods);
+    QTest::keyClick(m_form->listGrid(), Qt::Key_Return);
+    QCOMPARE(listed(), codes({"A 01", "A 02"}));
+
+    click(1, Qt::RightButton, Qt::KeyboardModifiers(mods));
+
+    QCOMPARE(listed(), codes({"A", "B", "C"}));
+    QCOMPARE(m_form->session().list.currentCode(), u("A"));
+    QCOMPARE(m_form->hierarchyGrid()->text(0, 1), u("A"));
+    QVERIFY(marked().isEmpty());
+}
+
+void TestListGridEvents::ctrlClickTogglesAndPlainClickKeepsMarks_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::newRow("left") << int(Qt::LeftButton);
+    QTest::newRow("right") << int(Qt::RightButton);
+}
+
+void TestListGridEvents::ctrlClickTogglesAndPlainClickKeepsMarks()
+{
+    QFETCH(int, button);
+    click(1, Qt::MouseButton(button), Qt::ControlModifier);
+    QCOMPARE(marked(), codes({"B"}));
+    QCOMPARE(current(), 1);
+    QCOMPARE(m_form->statusText(1), u("Выделено: 1"));
+    QCOMPARE(m_form->hierarchyGrid()->text(0, 1), u("B"));
+
+    click(2, Qt::LeftButton);
+    QCOMPARE(marked(), codes({"B"}));
+    QCOMPARE(current(), 2);
+    QCOMPARE(m_form->statusText(1), u("Выделено: 1"));
+    QCOMPARE(m_form->hierarchyGrid()->text(0, 1), u("C"));
+
+    // Ctrl on the only marked row takes its mark off.
+    click(1, Qt::MouseButton(button), Qt::ControlModifier);
+    QVERIFY(marked().isEmpty());
+    QCOMPARE(m_form->statusText(1), u("Выделено: 0"));
+    QVERIFY(marksInStep());
+    QCOMPARE(listed(), codes({"A", "B", "C"}));
+}
+
+void TestListGridEvents::keypadMarkCommands()
+{
+    ListGrid* grid = m_form->listGrid();
+    QTest::keyClick(grid, Qt::Key_Plus, Qt::KeypadModifier);
+    QCOMPARE(marked(), codes({"A", "B", "C"}));
+    QCOMPARE(m_form->statusText(1), u("Выделено: 3"));
+
+    click(1, Qt::LeftButton);
+    QCOMPARE(marked(), codes({"A", "B", "C"}));
+    QCOMPARE(m_form->statusText(1), u("Выделено: 3"));
+
+    QTest::keyClick(grid, Qt::Key_Minus, Qt::KeypadModifier);
+    QVERIFY(marked().isEmpty());
+    QCOMPARE(m_form->statusText(1), u("Выделено: 0"));
+
+    click(0, Qt::LeftButton, Qt::ControlModifier);
+    QTest::keyClick(grid, Qt::Key_Asterisk, Qt::KeypadModifier);
+    QCOMPARE(marked(), codes({"B", "C"}));
+    QCOMPARE(m_form->statusText(1), u("Выделено: 2"));
+    QVERIFY(marksInStep());
+
+    // The same keys off the keypad are not mark commands.
+    QTest::keyClick(grid, Qt::Key_Minus);
+    QCOMPARE(marked(), codes({"B", "C"}));
+}
+
+void TestListGridEvents::shiftRightClickMarksRange()
+{
+    click(2, Qt::RightButton, Qt::ShiftModifier);
+    QCOMPARE(marked(), codes({"C"}));
+    click(0, Qt::RightButton, Qt::ShiftModifier);
+    QCOMPARE(marked(), codes({"A", "B", "C"}));
+    QCOMPARE(current(), 2);
+    QCOMPARE(m_form->commands().RangeAnchor, -1);
+    QCOMPARE(m_form->statusText(1), u("Выделено: 3"));
+    QVERIFY(marksInStep());
+}
+
+void TestListGridEvents::deleteKeyNeedsGridFocus()
+{
+    ListGrid* grid = m_form->listGrid();
+    click(1, Qt::LeftButton);
+    QTest::keyClick(grid, Qt::Key_Delete);
+    QCOMPARE(listed(), codes({"A", "C"}));
+    QCOMPARE(m_form->session().list.currentCode(), u("C"));
+    QCOMPARE(m_form->statusText(0), u("Кодов: 2"));
+    QVERIFY(m_form->undoCommandEnabled());
+
+    HierarchyGrid* other = m_form->hierarchyGrid();
+    other->setFocus();
+    QTRY_VERIFY(other->hasFocus());
+    QTest::keyClick(other, Qt::Key_Delete);
+    QCOMPARE(listed(), codes({"A", "C"}));
+    QVERIFY(m_prompts->log.isEmpty());
+}
+
+QTEST_MAIN(TestListGridEvents)
+#include "tst_listgrid_events.moc"

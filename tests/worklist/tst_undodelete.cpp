@@ -1,0 +1,390 @@
+// Undo and the three deletions below the window.
+#include "fixture.h"
+
+#include "classifier/classifiers.h"
+#include "worklist/codeset.h"
+
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+using namespace ravk;
+using namespace ravk::test;
+
+namespace {
+
+QString u(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+QStringList codes(std::initializer_list<const char*> list)
+{
+    QStringList out;
+    for (const char* c : list)
+        out << QString::fromUtf8(c);
+    return out;
+}
+
+void showList(SessionFixture& f, const QStringList& shown, const QStringList& marked = {})
+{
+    CodeSetBuilder m;
+    CodeSetBuilder un;
+    for (const QString& c : shown)
+        (marked.contains(c) ? m : un).append(c);
+    WorkingList& list = f.session.list;
+    list.MarkedSet = m.take();
+    list.UnmarkedSet = un.take();
+    list.RebuildList();
+    list.RestoreMarks();
+    f.host.prompts.log.clear();
+    f.host.calls.clear();
+}
+
+QString marksOutOfStep(const SessionFixture& f)
+{
+    QStringList inSet = codeSetCodes(f.session.list.MarkedSet);
+    QStringList marked = f.markedCodes();
+    inSet.sort();
+    marked.sort();
+    if (inSet != marked)
+        return QStringLiteral("MarkedSet %1 but marked rows %2").arg(inSet.join(u("|")), marked.join(u("|")));
+    if (f.session.list.markCount() != marked.size())
+        return QStringLiteral("MarkCount %1 for %2 marked rows").arg(f.session.list.markCount()).arg(marked.size());
+    return QString();
+}
+
+#define CHECK_MARKS(f)                                                                                         \
+    do {                                                                                                       \
+        const QString why = marksOutOfStep(f);                                                                 \
+        QVERIFY2(why.isEmpty(), qPrintable(why));                                                              \
+    } while (false)
+
+enum Op { GoDown, GoUp, GoTop, MarkAllBelow, UnmarkAllBelow, ListAllBelow, DeleteCurrent, DeleteMarked, DeleteUnmarked };
+
+void run(SessionFixture& f, int op)
+{
+    switch (op) {
+    case GoDown: f.moves.GoDown(); break;
+    case GoUp: f.moves.GoUp(); break;
+    case GoTop: f.moves.MGTopClick(); break;
+    case MarkAllBelow: f.moves.MAllDownSelClick(); break;
+    case UnmarkAllBelow: f.moves.MAllDownUnClick(); break;
+    case ListAllBelow: f.moves.MAllDownCodesClick(); break;
+    case DeleteCurrent: f.commands.DeleteCurrentCode(); break;
+    case DeleteMarked: f.commands.DeleteMarkedCodes(); break;
+    case DeleteUnmarked: f.commands.DeleteUnmarkedCodes(); break;
+    default: break;
+    }
+}
+
+} // namespace
+
+class TestUndoDelete : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The error log is written in the current directory: keep it in a temporary one.
+    void initTestCase()
+    {
+        QVERIFY(m_cwd.isValid());
+        m_oldCwd = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_cwd.path()));
+    }
+    void cleanupTestCase() { QDir::setCurrent(m_oldCwd); }
+
+    void undoRestoresPreviousList_data();
+    void undoRestoresPreviousList();
+    void secondUndoRebuildsFromCopies();
+    void undoOptionOff();
+    void damagedSnapshotFallsBackToCopies();
+    void refusedRebuildRollsBack();
+    void refusedRollbackShowsTopLevel();
+
+    void deleteCurrentCode_data();
+    void deleteCurrentCode();
+    void deleteCurrentCodeRefusals();
+    void deleteMarkedOrUnmarkedRefused_data();
+    void deleteMarkedOrUnmarkedRefused();
+    void deleteMarkedCodes();
+    void deleteUnmarkedCodes();
+
+private:
+    QTemporaryDir m_cwd;
+    QString m_oldCwd;
+};
+
+void TestUndoDelete::undoRestoresPreviousList_data()
+{
+    QTest::addColumn<int>("op");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("marked");
+    QTest::addColumn<QString>("current");
+    QTest::newRow("go down") << int(GoDown) << codes({"A", "B", "C"}) << codes({"C"}) << u("A");
+    QTest::newRow("go up") << int(GoUp) << codes({"A 01.1", "A 01.2", "B"}) << codes({"B"}) << u("A 01.1");
+    QTest::newRow("top") << int(GoTop) << codes({"A 01", "A 02"}) << codes({"A 02"}) << u("A 01");
+    QTest::newRow("mark all below") << int(MarkAllBelow) << codes({"A", "C"}) << codes({"C"}) << u("A");
+    QTest::newRow("unmark all below") << int(UnmarkAllBelow) << codes({"A 01", "A 01.1", "A 01.2", "C"})
+                                      << codes({"A 01.1", "C"}) << u("A 01");
+    QTest::newRow("list all below") << int(ListAllBelow) << codes({"A", "B"}) << codes({"B"}) << u("A");
+    QTest::newRow("delete current") << int(DeleteCurrent) << codes({"A", "B", "C"}) << codes({"B"}) << u("B");
+    QTest::newRow("delete marked") << int(DeleteMarked) << codes({"A", "B", "C"}) << codes({"A", "C"}) << u("B");
+    QTest::newRow("delete unmarked") << int(DeleteUnmarked) << codes({"A", "B", "C"}) << codes({"B"}) << u("A");
+}
+
+void TestUndoDelete::undoRestoresPreviousList()
+{
+    QFETCH(int, op);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, marked);
+    QFETCH(QString, current);
+    SessionFixture f(OKVED, smallOkved());
+    showList(f, shown, marked);
+    QVERIFY(f.go(current));
+
+    run(f, op);
+    QVERIFY(f.host.prompts.log.isEmpty());
+    QVERIFY(f.codes() != shown || f.markedCodes() != marked);
+    QVERIFY(QFile::exists(f.session.undoSnapshotPath()));
+    QVERIFY(f.host.undoEnabled);
+
+    f.commands.MUndoClick();
+
+    QCOMPARE(f.codes(), shown);
+    QCOMPARE(f.markedCodes(), marked);
+    CHECK_MARKS(f);
+    QVERIFY(!QFile::exists(f.session.undoSnapshotPath()));
+    QVERIFY(!f.host.undoEnabled);
+    QVERIFY(f.host.prompts.log.isEmpty());
+}
+
+void TestUndoDelete::secondUndoRebuildsFromCopies()
+{
+    SessionFixture f(OKVED, smallOkved());
+    showList(f, codes({"A", "B", "C"}), codes({"C"}));
+    QVERIFY(f.go(u("B")));
+    f.host.gridHasFocus = true;
+    f.commands.DeleteCurrentCode();
+    f.commands.MUndoClick();
+    QCOMPARE(f.codes(), codes({"A", "B", "C"}));
+
+    // No snapshot is left: the list comes from the undo copies of the sets.
+    f.commands.MUndoClick();
+    QCOMPARE(f.codes(), codes({"A", "B", "C"}));
+    QCOMPARE(f.markedCodes(), codes({"C"}));
+    CHECK_MARKS(f);
+}
+
+void TestUndoDelete::undoOptionOff()
+{
+    SessionFixture f(OKVED, smallOkved());
+    f.session.setUndoEnabled(false);
+    showList(f, codes({"A", "B", "C"}), codes({"C"}));
+    QVERIFY(f.go(u("A")));
+
+    f.moves.GoDown();
+    QCOMPARE(f.codes(), codes({"A 01", "A 02", "C"}));
+    QVERIFY(!QFile::exists(f.session.undoSnapshotPath()));
+    QVERIFY(!f.host.undoEnabled);
+    f.moves.GoUp();
+    QCOMPARE(f.codes(), codes({"A", "B", "C"}));
+    QVERIFY(!QFile::exists(f.session.undoSnapshotPath()));
+    QVERIFY(!f.host.undoEnabled);
+
+    // Other changes still write the snapshot for the rollback, but undo stays unoffered.
+    QVERIFY(f.go(u("B")));
+    f.commands.DeleteCurrentCode();
+    QVERIFY(QFile::exists(f.session.undoSnapshotPath()));
+    QVERIFY(!f.host.undoEnabled);
+}
+
+void TestUndoDelete::damagedSnapshotFallsBackToCopies()
+{
+    const QString oldDir = QDir::currentPath();
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(oldDir); });
+    SessionFixture f(OKVED, smallOkved());
+    QVERIFY(QDir::setCurrent(f.dir.path()));
+    showList(f, codes({"A", "B", "C"}), codes({"C"}));
+    QVERIFY(f.go(u("B")));
+    f.commands.DeleteCurrentCode();
+    QCOMPARE(f.codes(), codes({"A", "C"}));
+
+    QFile file(f.session.undoSnapshotPath());
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    QVERIFY(bytes.size() > 20);
+    bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x5A);
+    QVERIFY(file.seek(0));
+    file.write(bytes);
+    file.close();
+
+    f.commands.MUndoClick();
+
+    QCOMPARE(f.codes(), codes({"A", "B", "C"}));
+    QCOMPARE(f.markedCodes(), codes({"C"}));
+    CHECK_MARKS(f);
+    QVERIFY(!QFile::exists(f.session.undoSnapshotPath()));
+    QFile log(f.dir.filePath(u("Error.log")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(log.readAll().count('\n'), 2);
+    QVERIFY(f.host.prompts.log.isEmpty());
+}
+
+void TestUndoDelete::refusedRebuildRollsBack()
+{
+    SessionFixture f(OKVED, smallOkved());
+    showList(f, codes({"A 01", "A 01.1", "A 01.2", "B", "C"}), codes({"A 01.2", "C"}));
+    QVERIFY(f.go(u("A 01")));
+    // Only short statements pass: the rebuild after the deletion is refused.
+    sqlite3_limit(f.session.classifierDb.handle(), SQLITE_LIMIT_SQL_LENGTH, 60);
+
+    f.commands.DeleteCurrentCode();
+
+    QCOMPARE(f.host.prompts.log, QStringList{u("error: Операции с таким большим списком невозможны...")});
+    QCOMPARE(f.codes(), codes({"A 01", "A 01.1", "A 01.2", "B", "C"}));
+    QCOMPARE(f.markedCodes(), codes({"A 01.2", "C"}));
+    CHECK_MARKS(f);
+    QVERIFY(!QFile::exists(f.session.undoSnapshotPath()));
+}
+
+void TestUndoDelete::refusedRollbackShowsTopLevel()
+{
+    SessionFixture f(OKVED, smallOkved());
+    WorkingList& list = f.session.list;
+    list.UnmarkedSet = u("('A 01','A 01.1','A 01.2','B 05')");
+    list.MarkedSet = u("('C')");
+    list.UndoUnmarkedSet = list.UnmarkedSet;
+    list.UndoMarkedSet = list.MarkedSet;
+    sqlite3_limit(f.session.classifierDb.handle(), SQLITE_LIMIT_SQL_LENGTH, 60);
+
+    // No snapshot and undo copies too long: the rollback's rebuild is refused as well.
+    QVERIFY(!f.commands.RebuildList());
+
+    QCOMPARE(f.host.prompts.log, QStringList({u("error: Операции с таким большим списком невозможны..."),
+                                              u("error: Операции с таким большим списком невозможны...")}));
+    QCOMPARE(f.codes(), codes({"A", "B", "C"}));
+    CHECK_MARKS(f);
+    QVERIFY(!f.host.undoEnabled);
+}
+
+void TestUndoDelete::deleteCurrentCode_data()
+{
+    QTest::addColumn<QStringList>("marked");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("expectedCurrent");
+    QTest::addColumn<int>("expectedCount");
+    QTest::newRow("last row") << QStringList() << u("C") << codes({"A", "B", "B 05"}) << u("B 05") << 0;
+    QTest::newRow("middle row") << QStringList() << u("B") << codes({"A", "B 05", "C"}) << u("B 05") << 0;
+    QTest::newRow("first row") << QStringList() << u("A") << codes({"B", "B 05", "C"}) << u("B") << 0;
+    QTest::newRow("middle row among marks") << codes({"A", "C"}) << u("B") << codes({"A", "B 05", "C"}) << u("B 05")
+                                            << 2;
+    QTest::newRow("marked current") << codes({"A", "B", "C"}) << u("B") << codes({"A", "B 05", "C"}) << u("B 05")
+                                    << 2;
+    QTest::newRow("marked last") << codes({"B", "C"}) << u("C") << codes({"A", "B", "B 05"}) << u("B 05") << 1;
+}
+
+void TestUndoDelete::deleteCurrentCode()
+{
+    QFETCH(QStringList, marked);
+    QFETCH(QString, current);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, expectedCurrent);
+    QFETCH(int, expectedCount);
+    SessionFixture f(OKVED, smallOkved());
+    showList(f, codes({"A", "B", "B 05", "C"}), marked);
+    QVERIFY(f.go(current));
+
+    f.commands.DeleteCurrentCode();
+
+    QCOMPARE(f.codes(), expected);
+    QCOMPARE(f.session.list.currentCode(), expectedCurrent);
+    QCOMPARE(f.session.list.markCount(), expectedCount);
+    CHECK_MARKS(f);
+    QVERIFY(f.host.calls.contains(u("RemoveNamesOfCode ") + current));
+    QVERIFY(f.host.prompts.log.isEmpty());
+}
+
+void TestUndoDelete::deleteCurrentCodeRefusals()
+{
+    SessionFixture f(OKVED, smallOkved());
+    showList(f, codes({"B 05"}), codes({"B 05"}));
+    f.commands.DeleteCurrentCode();
+    QCOMPARE(f.host.prompts.log, QStringList{u("message: Все коды из списка удалить нельзя")});
+    QCOMPARE(f.codes(), codes({"B 05"}));
+    QVERIFY(!QFile::exists(f.session.undoSnapshotPath()));
+
+    // Without the focus on the list grid the key belongs to another control.
+    showList(f, codes({"A", "B"}));
+    f.host.gridHasFocus = false;
+    f.commands.DeleteCurrentCode();
+    QCOMPARE(f.codes(), codes({"A", "B"}));
+    QVERIFY(f.host.prompts.log.isEmpty());
+    QVERIFY(!QFile::exists(f.session.undoSnapshotPath()));
+}
+
+void TestUndoDelete::deleteMarkedOrUnmarkedRefused_data()
+{
+    QTest::addColumn<bool>("deleteMarked");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("marked");
+    QTest::addColumn<QString>("message");
+    const QString nothing = u("message: Нет кодов для удаления");
+    const QString all = u("message: Все коды из списка удалить нельзя");
+    QTest::newRow("marked, none marked") << true << codes({"A", "B"}) << QStringList() << nothing;
+    QTest::newRow("marked, all marked") << true << codes({"A", "B"}) << codes({"A", "B"}) << all;
+    QTest::newRow("marked, one row marked") << true << codes({"A"}) << codes({"A"}) << all;
+    QTest::newRow("unmarked, all marked") << false << codes({"A", "B"}) << codes({"A", "B"}) << nothing;
+    QTest::newRow("unmarked, none marked") << false << codes({"A", "B"}) << QStringList() << all;
+    QTest::newRow("unmarked, one row marked") << false << codes({"A"}) << codes({"A"}) << nothing;
+}
+
+void TestUndoDelete::deleteMarkedOrUnmarkedRefused()
+{
+    QFETCH(bool, deleteMarked);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, marked);
+    QFETCH(QString, message);
+    SessionFixture f(OKVED, smallOkved());
+    showList(f, shown, marked);
+
+    if (deleteMarked)
+        f.commands.DeleteMarkedCodes();
+    else
+        f.commands.DeleteUnmarkedCodes();
+
+    QCOMPARE(f.host.prompts.log, QStringList{message});
+    QCOMPARE(f.codes(), shown);
+    QCOMPARE(f.markedCodes(), marked);
+    QVERIFY(!QFile::exists(f.session.undoSnapshotPath()));
+}
+
+void TestUndoDelete::deleteMarkedCodes()
+{
+    SessionFixture f(OKVED, smallOkved());
+    showList(f, codes({"A", "A 01", "B", "C"}), codes({"A 01", "C"}));
+    f.commands.DeleteMarkedCodes();
+    QCOMPARE(f.codes(), codes({"A", "B"}));
+    QVERIFY(f.markedCodes().isEmpty());
+    CHECK_MARKS(f);
+    QVERIFY(f.host.prompts.log.isEmpty());
+}
+
+void TestUndoDelete::deleteUnmarkedCodes()
+{
+    SessionFixture f(OKVED, smallOkved());
+    showList(f, codes({"A", "A 01", "B", "C"}), codes({"A 01", "C"}));
+    f.commands.DeleteUnmarkedCodes();
+    QCOMPARE(f.codes(), codes({"A 01", "C"}));
+    QCOMPARE(f.markedCodes(), codes({"A 01", "C"}));
+    CHECK_MARKS(f);
+    QVERIFY(f.host.prompts.log.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestUndoDelete)
+#include "tst_undodelete.moc"
