@@ -25,14 +25,6 @@ QString u(const char* s)
     return QString::fromUtf8(s);
 }
 
-QStringList codes(std::initializer_list<const char*> list)
-{
-    QStringList out;
-    for (const char* c : list)
-        out << QString::fromUtf8(c);
-    return out;
-}
-
 } // namespace
 
 class TestListGridEvents : public QObject

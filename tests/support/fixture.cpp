@@ -2,6 +2,7 @@
 
 #include "classifier/classifiers.h"
 #include "classifier/connection.h"
+#include "worklist/codeset.h"
 
 namespace ravk::test {
 
@@ -73,6 +74,43 @@ QStringList SessionFixture::markedCodes() const
             out << session.list.codeAt(r);
     }
     return out;
+}
+
+QStringList codes(std::initializer_list<const char*> list)
+{
+    QStringList out;
+    for (const char* c : list)
+        out << QString::fromUtf8(c);
+    return out;
+}
+
+void showList(SessionFixture& f, const QStringList& shown, const QStringList& marked)
+{
+    CodeSetBuilder m;
+    CodeSetBuilder un;
+    for (const QString& c : shown)
+        (marked.contains(c) ? m : un).append(c);
+    WorkingList& list = f.session.list;
+    list.MarkedSet = m.take();
+    list.UnmarkedSet = un.take();
+    list.RebuildList();
+    list.RestoreMarks();
+    f.host.prompts.log.clear();
+    f.host.calls.clear();
+}
+
+QString marksOutOfStep(const SessionFixture& f)
+{
+    QStringList inSet = codeSetCodes(f.session.list.MarkedSet);
+    QStringList marked = f.markedCodes();
+    inSet.sort();
+    marked.sort();
+    if (inSet != marked)
+        return QStringLiteral("MarkedSet %1 but marked rows %2")
+            .arg(inSet.join(QLatin1Char('|')), marked.join(QLatin1Char('|')));
+    if (f.session.list.markCount() != marked.size())
+        return QStringLiteral("MarkCount %1 for %2 marked rows").arg(f.session.list.markCount()).arg(marked.size());
+    return QString();
 }
 
 std::vector<Row> smallOkved()

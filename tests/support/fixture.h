@@ -49,6 +49,22 @@ public:
     CodeSearch search;
 };
 
+// Codes from UTF-8 literals.
+QStringList codes(std::initializer_list<const char*> list);
+
+// Opens the list `shown` with `marked` marked, as a rebuild from the two sets does, and forgets
+// what the host recorded so far.
+void showList(SessionFixture& f, const QStringList& shown, const QStringList& marked = {});
+
+// Empty when MarkedSet names exactly the marked rows and MarkCount counts them; otherwise why not.
+QString marksOutOfStep(const SessionFixture& f);
+
+#define CHECK_MARKS(f)                                                                             \
+    do {                                                                                           \
+        const QString why = ravk::test::marksOutOfStep(f);                                         \
+        QVERIFY2(why.isEmpty(), qPrintable(why));                                                  \
+    } while (false)
+
 // A small three-level OKVED-like table: A (A 01 (A 01.1, A 01.2), A 02), B (B 05 (B 05.1)), C.
 std::vector<Row> smallOkved();
 

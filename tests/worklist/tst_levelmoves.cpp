@@ -23,50 +23,6 @@ QString u(const char* s)
     return QString::fromUtf8(s);
 }
 
-QStringList codes(std::initializer_list<const char*> list)
-{
-    QStringList out;
-    for (const char* c : list)
-        out << QString::fromUtf8(c);
-    return out;
-}
-
-// Opens the list `shown` with `marked` marked, as a rebuild from the two sets does, and forgets
-// what the host recorded so far.
-void showList(SessionFixture& f, const QStringList& shown, const QStringList& marked = {})
-{
-    CodeSetBuilder m;
-    CodeSetBuilder un;
-    for (const QString& c : shown)
-        (marked.contains(c) ? m : un).append(c);
-    WorkingList& list = f.session.list;
-    list.MarkedSet = m.take();
-    list.UnmarkedSet = un.take();
-    list.RebuildList();
-    list.RestoreMarks();
-    f.host.prompts.log.clear();
-    f.host.calls.clear();
-}
-
-// MarkedSet names exactly the marked rows, and MarkCount counts them.
-QString marksOutOfStep(const SessionFixture& f)
-{
-    QStringList inSet = codeSetCodes(f.session.list.MarkedSet);
-    QStringList marked = f.markedCodes();
-    inSet.sort();
-    marked.sort();
-    if (inSet != marked)
-        return QStringLiteral("MarkedSet %1 but marked rows %2").arg(inSet.join(u("|")), marked.join(u("|")));
-    if (f.session.list.markCount() != marked.size())
-        return QStringLiteral("MarkCount %1 for %2 marked rows").arg(f.session.list.markCount()).arg(marked.size());
-    return QString();
-}
-
-#define CHECK_MARKS(f)                                                                                         \
-    do {                                                                                                       \
-        const QString why = marksOutOfStep(f);                                                                 \
-        QVERIFY2(why.isEmpty(), qPrintable(why));                                                              \
-    } while (false)
 
 // ENAO with the two sections whose subtrees are named by their parents: "1" (its children and
 // those of 100 and 101) and "10" (its children and those of 1000). A plain prefix match would

@@ -48,24 +48,6 @@ QList<int> markedRows(const SessionFixture& f)
     return out;
 }
 
-QString marksOutOfStep(const SessionFixture& f)
-{
-    QStringList inSet = codeSetCodes(f.session.list.MarkedSet);
-    QStringList marked = f.markedCodes();
-    inSet.sort();
-    marked.sort();
-    if (inSet != marked)
-        return QStringLiteral("MarkedSet %1 but marked rows %2").arg(inSet.join(u("|")), marked.join(u("|")));
-    if (f.session.list.markCount() != marked.size())
-        return QStringLiteral("MarkCount %1 for %2 marked rows").arg(f.session.list.markCount()).arg(marked.size());
-    return QString();
-}
-
-#define CHECK_MARKS(f)                                                                                         \
-    do {                                                                                                       \
-        const QString why = marksOutOfStep(f);                                                                 \
-        QVERIFY2(why.isEmpty(), qPrintable(why));                                                              \
-    } while (false)
 
 } // namespace
 

@@ -1,0 +1,101 @@
+#include "benchsupport.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+
+#include <algorithm>
+
+namespace ravk::bench {
+
+double timeMs(const std::function<void()>& work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+bool showAndActivate(QWidget& window)
+{
+    window.show();
+    window.activateWindow();
+    const QDeadlineTimer deadline(2000);
+    while (!window.isActiveWindow() && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    return window.isActiveWindow();
+}
+
+void settle()
+{
+    QApplication::processEvents();
+    QApplication::sendPostedEvents();
+    QApplication::processEvents();
+}
+
+Memory memoryUsage()
+{
+    Memory m;
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return m;
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() < 2)
+            continue;
+        if (parts[0] == "VmHWM:")
+            m.peakKb = parts[1].toLong();
+        else if (parts[0] == "VmRSS:")
+            m.currentKb = parts[1].toLong();
+    }
+    return m;
+}
+
+bool resetPeakMemory()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    return f.write("5") == 1;
+}
+
+Report::Report(QTextStream& out)
+    : m_out(out)
+{
+    m_out << "scenario | median_ms | floor_ms | ratio | target | result | note" << Qt::endl;
+}
+
+void Report::ratioLine(const QString& name, double ms, double floorMs, double maxRatio, const QString& note)
+{
+    const bool pass = floorMs > 0 ? ms / floorMs <= maxRatio : false;
+    line(name, ms, floorMs, QStringLiteral("<=%1x floor").arg(maxRatio, 0, 'f', 1), pass, note);
+}
+
+void Report::limitLine(const QString& name, double ms, double floorMs, double limitMs, const QString& note)
+{
+    line(name, ms, floorMs, QStringLiteral("<%1 ms").arg(limitMs, 0, 'f', 1), ms < limitMs, note);
+}
+
+void Report::line(const QString& name, double ms, double floorMs, const QString& target, bool pass,
+                  const QString& note)
+{
+    const QString floorText = floorMs < 0 ? QStringLiteral("-") : QString::number(floorMs, 'f', 2);
+    const QString ratio = floorMs > 0 ? QString::number(ms / floorMs, 'f', 2) : QStringLiteral("-");
+    m_out << name << " | " << QString::number(ms, 'f', 2) << " | " << floorText << " | " << ratio << " | "
+          << target << " | " << (pass ? "PASS" : "FAIL") << " | " << note << Qt::endl;
+    ++m_lines;
+    if (!pass)
+        ++m_failures;
+}
+
+} // namespace ravk::bench

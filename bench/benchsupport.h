@@ -1,0 +1,95 @@
+#pragma once
+
+#include "app/QelMain.h"
+#include "platform/prompter.h"
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace ravk::bench {
+
+// Answers every question with Yes and keeps what the program said, so that a scenario that
+// ran into a message can say so in the report.
+class BenchPrompter : public Prompter
+{
+public:
+    void message(const QString& text) override { log << QStringLiteral("message: ") + text; }
+    void error(const QString& text) override { log << QStringLiteral("error: ") + text; }
+    Answer askYesNoCancel(const QString& text) override { return ask(text); }
+    Answer askYesNo(const QString& text) override { return ask(text); }
+    void beep() override { log << QStringLiteral("beep"); }
+
+    QStringList log;
+
+private:
+    Answer ask(const QString& text)
+    {
+        log << QStringLiteral("question: ") + text;
+        return Answer::Yes;
+    }
+};
+
+// The main window with the search dialog answered from a script, so that the searches run as
+// the user starts them.
+class BenchForm : public TQelForm
+{
+public:
+    std::optional<QString> askSearchText(const QString&, const QString&) override
+    {
+        if (searchTexts.empty())
+            return std::nullopt;
+        const QString t = searchTexts.front();
+        searchTexts.pop_front();
+        return t;
+    }
+    std::deque<QString> searchTexts;
+};
+
+// Milliseconds of one call.
+double timeMs(const std::function<void()>& work);
+double median(std::vector<double> values);
+
+// Shows the window and processes events until it is active (or two seconds have passed).
+bool showAndActivate(QWidget& window);
+// Lets pending layout and paint events run.
+void settle();
+
+// Resident memory of this process, in kilobytes: the peak (VmHWM) and the current (VmRSS).
+struct Memory {
+    long peakKb = 0;
+    long currentKb = 0;
+};
+Memory memoryUsage();
+// Sets the peak back to the current resident size (Linux: clear_refs 5); false when refused.
+bool resetPeakMemory();
+
+// The report: a header, then one line per scenario.
+class Report
+{
+public:
+    explicit Report(QTextStream& out);
+
+    // A scenario with a floor: target is a ratio limit (ratio <= maxRatio).
+    void ratioLine(const QString& name, double ms, double floorMs, double maxRatio, const QString& note = QString());
+    // A scenario with an absolute limit in milliseconds (ms < limit); floorMs < 0 prints "-".
+    void limitLine(const QString& name, double ms, double floorMs, double limitMs, const QString& note = QString());
+
+    int failures() const { return m_failures; }
+    int lines() const { return m_lines; }
+
+private:
+    void line(const QString& name, double ms, double floorMs, const QString& target, bool pass, const QString& note);
+
+    QTextStream& m_out;
+    int m_failures = 0;
+    int m_lines = 0;
+};
+
+} // namespace ravk::bench

@@ -1,0 +1,127 @@
+// Benchmarks of the working list, the level moves, the names panel and the searches on a large
+// generated classifier in a temporary installation. Prints one line per scenario:
+//   scenario | median_ms | floor_ms | ratio | target | result | note
+// The floor is the database engine running the same statement and fetching all its rows.
+//
+//   ravk-bench [--codes N] [--runs N] [--only startup|lists|browse|search]
+#include "benchdata.h"
+#include "benchsupport.h"
+#include "scenarios.h"
+
+#include "app/Application.h"
+#include "installation.h"
+
+#include <QDir>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+struct Options {
+    int codes = 300000;
+    int runs = 5;
+    QByteArray only; // one group of scenarios: startup, lists, browse, search
+};
+
+Options parseOptions(int argc, char** argv, bool& ok)
+{
+    Options o;
+    ok = true;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--codes" && hasValue)
+            o.codes = QByteArray(argv[++i]).toInt(&ok);
+        else if (arg == "--runs" && hasValue)
+            o.runs = QByteArray(argv[++i]).toInt(&ok);
+        else if (arg == "--only" && hasValue)
+            o.only = argv[++i];
+        else
+            ok = false;
+        if (!ok)
+            break;
+    }
+    ok = ok && o.codes >= 6000 && o.runs >= 1
+         && (o.only.isEmpty() || o.only == "startup" || o.only == "lists" || o.only == "browse" || o.only == "search");
+    return o;
+}
+
+// Sets an environment variable for the run and gives back a guard that restores it.
+auto scopedEnv(const char* name, const QByteArray& value)
+{
+    const bool was = qEnvironmentVariableIsSet(name);
+    const QByteArray old = qgetenv(name);
+    qputenv(name, value);
+    return qScopeGuard([name, was, old] {
+        if (was)
+            qputenv(name, old);
+        else
+            qunsetenv(name);
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool ok = false;
+    const Options options = parseOptions(argc, argv, ok);
+    if (!ok) {
+        std::fprintf(stderr, "usage: ravk-bench [--codes N (>= 6000)] [--runs N] [--only startup|lists|browse|search]\n");
+        return 2;
+    }
+
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir temp;
+    if (!temp.isValid()) {
+        std::fprintf(stderr, "cannot create a temporary folder\n");
+        return 1;
+    }
+    const auto splash = scopedEnv("RAVK_NO_SPLASH", "1");
+    const auto config = scopedEnv("RAVK_CONFIG_DIR", QFile::encodeName(temp.filePath(QStringLiteral("config"))));
+    const auto data = scopedEnv("XDG_DATA_HOME", QFile::encodeName(temp.filePath(QStringLiteral("data"))));
+    // The error log goes to the current folder: keep it inside the temporary one.
+    const QString oldDir = QDir::currentPath();
+    QDir::setCurrent(temp.path());
+    const auto restoreDir = qScopeGuard([oldDir] { QDir::setCurrent(oldDir); });
+
+    ravk::Application app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream log(stderr);
+
+    try {
+        ravk::admin::initInstallation();
+        log << "# building " << options.codes << " codes..." << Qt::endl;
+        const ravk::bench::BenchClassifier classifier = ravk::bench::buildInstalledClassifier(options.codes, log);
+        log << "# " << classifier.table << ": " << classifier.total << " codes (" << classifier.origin
+            << "), list " << classifier.listCodes.size() << " codes, wide level " << classifier.wideChildren
+            << " under " << classifier.wideParent << ", subtree " << classifier.bigSubtree << " under "
+            << classifier.bigRoot << ", runs " << options.runs << Qt::endl;
+
+        ravk::bench::Report report(out);
+        ravk::bench::Scenarios scenarios(classifier, options.runs, report, log);
+        const auto wanted = [&](const char* group) { return options.only.isEmpty() || options.only == group; };
+        scenarios.prepareExitState();
+        if (wanted("startup"))
+            scenarios.startUp();
+        if (options.only != "startup") {
+            scenarios.openWindow();
+            if (wanted("lists"))
+                scenarios.rebuildAndMarks();
+            if (wanted("browse"))
+                scenarios.browsing();
+            if (wanted("search"))
+                scenarios.search();
+        }
+        log << "# " << report.lines() << " scenarios, " << report.failures() << " failed" << Qt::endl;
+        return report.failures() == 0 ? 0 : 3;
+    } catch (const std::exception& e) {
+        log << "ravk-bench: " << e.what() << Qt::endl;
+        return 1;
+    }
+}

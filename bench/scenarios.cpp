@@ -1,0 +1,488 @@
+#include "scenarios.h"
+
+#include "app/configstore.h"
+#include "card/NamesPanel.h"
+#include "classifier/connection.h"
+#include "classifier/statements.h"
+#include "platform/registry.h"
+#include "worklist/codesearch.h"
+#include "worklist/codeset.h"
+#include "worklist/levelmoves.h"
+#include "worklist/listcommands.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+namespace ravk::bench {
+
+namespace {
+
+QString setOf(const QStringList& codes)
+{
+    CodeSetBuilder b;
+    for (const QString& c : codes)
+        b.append(c);
+    return b.take();
+}
+
+QString joined(const QStringList& lines)
+{
+    return lines.join(QLatin1Char('\n'));
+}
+
+void check(bool ok, const char* what)
+{
+    if (!ok)
+        throw std::runtime_error(std::string("benchmark set-up failed: ") + what);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- the plain connection
+
+PlainConnection::PlainConnection(const QString& path, const QByteArray& key)
+{
+    const QByteArray file = QFile::encodeName(path);
+    if (sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        throw std::runtime_error("cannot open the classifier database");
+    if (sqlite3_key(m_db, key.constData(), static_cast<int>(key.size())) != SQLITE_OK)
+        throw std::runtime_error("cannot key the classifier database");
+}
+
+PlainConnection::~PlainConnection()
+{
+    sqlite3_close_v2(m_db);
+}
+
+int PlainConnection::run(const QString& sql) const
+{
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(m_db, text.constData(), static_cast<int>(text.size()), &st, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(m_db));
+    int rows = 0;
+    const int cols = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        // Every value is converted to text, as the program's reader takes it.
+        for (int c = 0; c < cols; ++c)
+            sqlite3_column_text(st, c);
+        ++rows;
+    }
+    sqlite3_finalize(st);
+    return rows;
+}
+
+// ---------------------------------------------------------------- scenarios
+
+Scenarios::Scenarios(const BenchClassifier& classifier, int runs, Report& report, QTextStream& log)
+    : m_c(classifier), m_runs(runs), m_report(report), m_log(log)
+{
+    m_floorDb.open(m_c.dbPath, Database::Mode::ReadOnly, m_c.key);
+    QStringList marked;
+    QStringList unmarked;
+    for (qsizetype i = 0; i < m_c.listCodes.size(); ++i)
+        (i % 2 == 0 ? marked : unmarked) << m_c.listCodes[i];
+    m_allListed = setOf(m_c.listCodes);
+    m_markedSet = setOf(marked);
+    m_unmarkedSet = setOf(unmarked);
+}
+
+Scenarios::~Scenarios() = default;
+
+double Scenarios::measure(const std::function<void()>& prepare, const std::function<void()>& work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < m_runs; ++i) {
+        if (prepare)
+            prepare();
+        times.push_back(timeMs(work));
+    }
+    return median(times);
+}
+
+std::pair<double, double> Scenarios::measureWithFloor(const std::function<void()>& prepare,
+                                                      const std::function<void()>& work,
+                                                      const QStringList& floorLines, int* floorRows)
+{
+    std::vector<double> times;
+    std::vector<double> floors;
+    for (int i = 0; i < m_runs; ++i) {
+        floors.push_back(timeMs([&] {
+            const RecordSet r = m_floorDb.query(floorLines);
+            if (floorRows)
+                *floorRows = r.recordCount();
+        }));
+        if (prepare)
+            prepare();
+        times.push_back(timeMs(work));
+    }
+    return {median(times), median(floors)};
+}
+
+void Scenarios::reportPrompts(const QString& scenario)
+{
+    if (!m_prompter || m_prompter->log.isEmpty())
+        return;
+    m_log << "# " << scenario << " said: " << m_prompter->log.join(QStringLiteral("; ")).left(300) << Qt::endl;
+    m_prompter->log.clear();
+}
+
+void Scenarios::prepareExitState()
+{
+    WorkSettings settings;
+    settings.SettingsPath = settingsFilePath();
+    settings.TableName = m_c.table;
+    settings.UnmarkedSet = m_allListed;
+    settings.MarkedSet = m_markedSet;
+    WriteWorkSettings(settings);
+
+    WorkingList list;
+    list.setConnection(&m_floorDb, m_c.table);
+    list.UnmarkedSet = m_allListed;
+    list.RebuildList();
+    check(list.count() == m_c.listCodes.size(), "the exit list does not hold the listed codes");
+    const QString workFolder = readProductValues(Registry()).WorkFolder;
+    check(!workFolder.isEmpty(), "no work folder");
+    list.saveSnapshot(workFolder + QStringLiteral("Exit.db"));
+}
+
+void Scenarios::startUp()
+{
+    std::vector<double> times;
+    bool allActive = true;
+    int rows = 0;
+    for (int i = 0; i < m_runs; ++i) {
+        std::unique_ptr<TQelForm> form;
+        auto* prompter = new BenchPrompter;
+        bool created = false;
+        times.push_back(timeMs([&] {
+            form = std::make_unique<TQelForm>();
+            form->setPrompter(std::unique_ptr<Prompter>(prompter));
+            created = form->FormCreate();
+            form->resize(1200, 800);
+            allActive = showAndActivate(*form) && allActive;
+        }));
+        check(created, "FormCreate refused the installation");
+        rows = form->session().list.count();
+        if (!prompter->log.isEmpty())
+            m_log << "# startup said: " << prompter->log.join(QStringLiteral("; ")).left(300) << Qt::endl;
+    }
+    m_report.limitLine(QStringLiteral("startup_exit_snapshot"), median(times), -1, 1500,
+                       QStringLiteral("rows=%1 marked=%2%3")
+                           .arg(rows)
+                           .arg(m_c.listCodes.size() / 2 + m_c.listCodes.size() % 2)
+                           .arg(allActive ? QString() : QStringLiteral(" (not activated)")));
+}
+
+void Scenarios::openWindow()
+{
+    m_form = std::make_unique<BenchForm>();
+    m_prompter = new BenchPrompter;
+    m_form->setPrompter(std::unique_ptr<Prompter>(m_prompter));
+    check(m_form->FormCreate(), "FormCreate refused the installation");
+    m_form->resize(1200, 800);
+    showAndActivate(*m_form);
+    settle();
+    WorkingList& list = m_form->session().list;
+    check(list.count() == m_c.listCodes.size(), "the window did not restore the exit list");
+    m_largeRows = list.records().clone();
+    reportPrompts(QStringLiteral("window"));
+}
+
+void Scenarios::resetLargeList()
+{
+    WorkingList& list = m_form->session().list;
+    list.takeOver(m_largeRows);
+    list.UnmarkedSet = m_unmarkedSet;
+    list.MarkedSet = m_markedSet;
+    list.RestoreMarks();
+    settle();
+}
+
+int Scenarios::rowOfLevel(int level, const QString& prefix) const
+{
+    const WorkingList& list = m_form->session().list;
+    for (int r = 0; r < list.count(); ++r) {
+        if (list.levelAt(r) == level && list.codeAt(r).startsWith(prefix))
+            return r;
+    }
+    return -1;
+}
+
+void Scenarios::rebuildAndMarks()
+{
+    Session& s = m_form->session();
+    WorkingList& list = s.list;
+    ListCommands& commands = m_form->commands();
+    const int n = static_cast<int>(m_c.listCodes.size());
+
+    // RebuildList from the two sets.
+    resetLargeList();
+    const QStringList rebuild = list.rebuildStatement();
+    int floorRows = 0;
+    double rebuildMs = 0;
+    std::tie(rebuildMs, m_rebuildFloor) =
+        measureWithFloor([this] { resetLargeList(); }, [&] { commands.RebuildList(); }, rebuild, &floorRows);
+    check(list.count() == n && floorRows == n, "the rebuild lost rows");
+    m_report.ratioLine(QStringLiteral("rebuild_list"), rebuildMs, m_rebuildFloor, 2.0,
+                       QStringLiteral("rows=%1").arg(n));
+    reportPrompts(QStringLiteral("rebuild"));
+
+    // Capture and restore against a tenth of the rebuild's floor.
+    const double tenth = m_rebuildFloor / 10.0;
+    const double captureMs = measure([this] { resetLargeList(); }, [&] { list.CaptureCodeSets(); });
+    check(list.MarkedSet == m_markedSet && list.UnmarkedSet == m_unmarkedSet, "the capture differs");
+    m_report.limitLine(QStringLiteral("capture_code_sets"), captureMs, -1, tenth,
+                       QStringLiteral("rows=%1, limit = rebuild floor / 10").arg(n));
+    const double restoreMs = measure(
+        [&] {
+            resetLargeList();
+            list.clearMarks();
+        },
+        [&] { list.RestoreMarks(); });
+    check(list.markCount() == (n + 1) / 2, "the marks were not restored");
+    m_report.limitLine(QStringLiteral("restore_marks"), restoreMs, -1, tenth,
+                       QStringLiteral("rows=%1, limit = rebuild floor / 10").arg(n));
+
+    // Marks.
+    const double markAllMs = measure([this] { resetLargeList(); }, [&] { commands.TBSelectClick(); });
+    check(list.markCount() == n && list.markedRowCount() == n, "mark all");
+    const QString rowsNote = QStringLiteral("rows=%1").arg(n);
+    m_report.limitLine(QStringLiteral("mark_all"), markAllMs, -1, 100, rowsNote);
+    const double invertMs = measure([this] { resetLargeList(); }, [&] { commands.TBReverseClick(); });
+    check(list.markCount() == n / 2, "invert");
+    m_report.limitLine(QStringLiteral("invert_marks"), invertMs, -1, 100, rowsNote);
+    m_report.limitLine(QStringLiteral("capture_code_sets_abs"), captureMs, -1, 100, rowsNote);
+
+    // Undo.
+    const double saveUndoMs = measure([this] { resetLargeList(); }, [&] { commands.SaveUndoSnapshot(); });
+    m_report.limitLine(QStringLiteral("save_undo_snapshot"), saveUndoMs, -1, 300,
+                       QStringLiteral("bytes=%1").arg(QFileInfo(s.undoSnapshotPath()).size()));
+    const double undoMs = measure(
+        [&] {
+            resetLargeList();
+            list.CaptureCodeSets();
+            commands.SaveUndoSnapshot();
+            list.ShowTopLevel();
+            settle();
+        },
+        [&] { commands.MUndoClick(); });
+    check(list.count() == n && list.markCount() == (n + 1) / 2, "undo did not bring the list back");
+    m_report.limitLine(QStringLiteral("undo_from_snapshot"), undoMs, -1, 500, rowsNote);
+    reportPrompts(QStringLiteral("marks and undo"));
+
+    // Deleting the marked codes: its rebuild statement is the unmarked set alone.
+    resetLargeList();
+    list.CaptureCodeSets();
+    list.MarkedSet.clear();
+    const QStringList afterDelete = list.rebuildStatement();
+    const auto [deleteMs, deleteFloor] =
+        measureWithFloor([this] { resetLargeList(); }, [&] { commands.DeleteMarkedCodes(); }, afterDelete);
+    check(list.count() == n / 2, "delete marked");
+    m_report.ratioLine(QStringLiteral("delete_marked"), deleteMs, deleteFloor, 2.0,
+                       QStringLiteral("rows after=%1").arg(list.count()));
+    reportPrompts(QStringLiteral("delete"));
+}
+
+void Scenarios::browsing()
+{
+    Session& s = m_form->session();
+    WorkingList& list = s.list;
+    LevelMoves& moves = m_form->levelMoves();
+    s.QuickNames = true;
+    m_form->namesPanel()->setQuickMode(true);
+
+    auto keyUp = [&](int row) {
+        list.setCurrentRow(row);
+        m_form->ShowCurrentCode();
+        m_form->RefreshNamesPanel();
+    };
+
+    // A sibling: the next row under the same parent, on the deepest level.
+    resetLargeList();
+    const QString deepPrefix = m_c.wideParent.left(2);
+    const int parentColumn = list.records().columnIndex(QStringLiteral("REL_KOD"));
+    int first = -1;
+    for (int r = 0; r + m_runs + 1 < list.count() && first < 0; ++r) {
+        if (list.levelAt(r) == m_c.maxLevel && list.levelAt(r + m_runs + 1) == m_c.maxLevel
+            && list.records().textAt(r, parentColumn) == list.records().textAt(r + m_runs + 1, parentColumn))
+            first = r;
+    }
+    check(first >= 0, "no run of siblings in the list");
+    keyUp(first);
+    settle();
+    int step = 0;
+    const double siblingMs = measure(settle, [&] { keyUp(first + ++step); });
+    m_report.limitLine(QStringLiteral("cursor_sibling"), siblingMs, -1, 5,
+                       QStringLiteral("level %1").arg(list.currentLevel()));
+
+    // Another branch: deepest-level codes of different sections, one after another.
+    std::vector<int> far;
+    for (int section = 1; section <= 20; ++section) {
+        const int r = rowOfLevel(m_c.maxLevel, QStringLiteral("%1").arg(section, 2, 10, QLatin1Char('0')));
+        if (r >= 0)
+            far.push_back(r);
+    }
+    if (far.size() < 2) {
+        // Not the commodity layout: take deepest rows spread over the list.
+        for (int r = 0; r < list.count(); r += std::max(1, list.count() / 20)) {
+            if (list.levelAt(r) == m_c.maxLevel)
+                far.push_back(r);
+        }
+    }
+    check(far.size() >= 2, "no deepest-level codes in different branches");
+    size_t next = 0;
+    const double branchMs = measure(settle, [&] { keyUp(far[++next % far.size()]); });
+    m_report.limitLine(QStringLiteral("cursor_other_branch"), branchMs, -1, 15,
+                       QStringLiteral("level %1").arg(list.currentLevel()));
+    reportPrompts(QStringLiteral("cursor"));
+
+    // Down into the wide level and back up.
+    const QStringList downLines = sql::levelList(m_c.table, m_c.wideParent, QString());
+    const QStringList upLines = sql::levelList(m_c.table, m_c.wideGrandParent, QString());
+    auto atWideParent = [&] {
+        list.MarkedSet.clear();
+        list.UnmarkedSet.clear();
+        list.setMarkCount(0);
+        list.open(upLines);
+        list.setCurrentRow(list.findCode(m_c.wideParent));
+        settle();
+    };
+    const auto [downMs, downFloor] = measureWithFloor(atWideParent, [&] { moves.GoDown(); }, downLines);
+    check(list.count() == m_c.wideChildren, "GoDown did not list the wide level");
+    m_report.ratioLine(QStringLiteral("go_down_wide_level"), downMs, downFloor, 2.0,
+                       QStringLiteral("rows=%1").arg(list.count()));
+    const auto [upMs, upFloor] = measureWithFloor(
+        [&] {
+            atWideParent();
+            moves.GoDown();
+            settle();
+        },
+        [&] { moves.GoUp(); }, upLines);
+    check(list.currentCode() == m_c.wideParent, "GoUp did not come back");
+    m_report.ratioLine(QStringLiteral("go_up_from_wide_level"), upMs, upFloor, 2.0,
+                       QStringLiteral("rows=%1 (undo snapshot of %2 rows included)").arg(list.count()).arg(m_c.wideChildren));
+    // The same move without the undo snapshot of the level it leaves, to show what that costs.
+    s.setUndoEnabled(false);
+    const auto [upNoUndoMs, upNoUndoFloor] = measureWithFloor(
+        [&] {
+            atWideParent();
+            moves.GoDown();
+            settle();
+        },
+        [&] { moves.GoUp(); }, upLines);
+    s.setUndoEnabled(true);
+    m_report.ratioLine(QStringLiteral("go_up_from_wide_level_undo_off"), upNoUndoMs, upNoUndoFloor, 2.0,
+                       QStringLiteral("for comparison: undo disabled in the options"));
+    reportPrompts(QStringLiteral("level moves"));
+
+    // Every code below a level-1 code with a third of the classifier under it.
+    const QStringList subtreeLines = sql::listAllBelow(m_c.table, m_c.index, 1, m_c.bigRoot);
+    int subtreeRows = 0;
+    const auto [subtreeMs, subtreeFloor] = measureWithFloor(
+        [&] {
+            list.MarkedSet.clear();
+            list.UnmarkedSet.clear();
+            list.ShowTopLevel();
+            list.setCurrentRow(list.findCode(m_c.bigRoot));
+            settle();
+        },
+        [&] { moves.MAllDownCodesClick(); }, subtreeLines, &subtreeRows);
+    check(list.count() == subtreeRows && subtreeRows == m_c.bigSubtree, "the subtree list is incomplete");
+    m_report.ratioLine(QStringLiteral("all_codes_below_subtree"), subtreeMs, subtreeFloor, 2.0,
+                       QStringLiteral("rows=%1").arg(list.count()));
+    reportPrompts(QStringLiteral("subtree"));
+
+    // The names panel in full mode on the large list.
+    resetLargeList();
+    s.QuickNames = false;
+    m_form->namesPanel()->setQuickMode(false);
+    settle();
+    resetPeakMemory();
+    const Memory before = memoryUsage();
+    const double fullMs = measure([this] { resetLargeList(); }, [&] {
+        m_form->RefreshNamesPanel();
+        settle();
+    });
+    const Memory after = memoryUsage();
+    // The peak was reset just before, so its growth is what the panel needed at most.
+    const long growthMb = (after.peakKb - before.peakKb) / 1024;
+    const bool memoryOk = growthMb < 400;
+    m_report.limitLine(QStringLiteral("names_panel_full"), fullMs, -1, 1500,
+                       QStringLiteral("lines=%1 VmHWM %2->%3 MB, VmRSS %4->%5 MB, peak growth %6 MB (<400 MB: %7)")
+                           .arg(m_form->namesPanel()->model()->rowCount())
+                           .arg(before.peakKb / 1024)
+                           .arg(after.peakKb / 1024)
+                           .arg(before.currentKb / 1024)
+                           .arg(after.currentKb / 1024)
+                           .arg(growthMb)
+                           .arg(memoryOk ? QStringLiteral("PASS") : QStringLiteral("FAIL")));
+    s.QuickNames = true;
+    m_form->namesPanel()->setQuickMode(true);
+    m_form->RefreshNamesPanel();
+    reportPrompts(QStringLiteral("names panel"));
+}
+
+void Scenarios::search()
+{
+    Session& s = m_form->session();
+    WorkingList& list = s.list;
+    CodeSearch& search = m_form->codeSearch();
+    const QString text = QStringLiteral("зерновых");
+
+    // The name search over the whole table, against the engine's own LIKE.
+    const QStringList probe = sql::probeNames(m_c.table, text);
+    const PlainConnection plain(m_c.dbPath, m_c.key);
+    int plainRows = 0;
+    int ourRows = 0;
+    std::vector<double> plainTimes;
+    std::vector<double> ourTimes;
+    std::vector<double> probeTimes;
+    for (int i = 0; i < m_runs; ++i) {
+        plainTimes.push_back(timeMs([&] { plainRows = plain.run(joined(probe)); }));
+        ourTimes.push_back(timeMs([&] { ourRows = m_floorDb.query(probe).recordCount(); }));
+        probeTimes.push_back(timeMs([&] { search.ProbeNames(text, false); }));
+    }
+    const double plainFloor = median(plainTimes);
+    const double ourFloor = median(ourTimes);
+    const double probeMs = median(probeTimes);
+    m_report.ratioLine(QStringLiteral("name_search_table"), probeMs, plainFloor, 2.0,
+                       QStringLiteral("rows=%1 (ascii like rows=%2); same statement through Database: %3 ms")
+                           .arg(s.probe.recordCount())
+                           .arg(plainRows)
+                           .arg(ourFloor, 0, 'f', 2));
+
+    // Find next after a part-of-code search and after a name search on the large list.
+    struct Kind {
+        QString name;
+        QString typed;
+        std::function<void()> start;
+    };
+    const std::vector<Kind> kinds{
+        {QStringLiteral("find_next_part_of_code"), QStringLiteral("55"), [&] { search.MContextClick(); }},
+        {QStringLiteral("find_next_name"), text, [&] { search.SearchNames(false); }},
+    };
+    for (const Kind& k : kinds) {
+        resetLargeList();
+        m_form->searchTexts = {k.typed};
+        k.start();
+        settle();
+        std::vector<double> steps;
+        QStringList visited{list.currentCode()};
+        for (int i = 0; i < std::max(m_runs, 7); ++i) {
+            steps.push_back(timeMs([&] { search.MFContClick(); }));
+            visited << list.currentCode();
+            settle();
+        }
+        visited.removeDuplicates();
+        m_report.limitLine(k.name, median(steps), -1, 20,
+                           QStringLiteral("codes visited=%1, last=%2").arg(visited.size()).arg(list.currentCode()));
+        reportPrompts(k.name);
+    }
+}
+
+} // namespace ravk::bench
