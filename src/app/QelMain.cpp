@@ -9,10 +9,7 @@
 #include "card/HierarchyGrid.h"
 #include "card/NamesPanel.h"
 #include "card/hierarchypath.h"
-#if __has_include("card/descriptiontexts.h")
 #include "card/descriptiontexts.h"
-#define RAVK_HAVE_DESC 1
-#endif
 #include "card/namesmodel.h"
 #include "classifier/classifiers.h"
 #include "classifier/connection.h"
@@ -22,10 +19,7 @@
 #include "platform/snapshot.h"
 #include "search/QelFindContext.h"
 #include "worklist/ListGrid.h"
-#if __has_include("worklist/SearchCode.h")
 #include "worklist/SearchCode.h"
-#define RAVK_HAVE_SEARCHDLG 1
-#endif
 #include "worklist/codesearch.h"
 #include "worklist/levelmoves.h"
 #include "worklist/listcommands.h"
@@ -761,14 +755,10 @@ void TQelForm::ShowCodeDescription()
         viewerOpen = viewerOpen || (m_viewers[i] && m_viewers[i]->isVisible());
     if (action(QStringLiteral("MVE"))->isChecked() || viewerOpen) {
         const WorkingList& list = m_s.list;
-#ifdef RAVK_HAVE_DESC
         const QStringList texts = list.currentRow() >= 0
                                       ? descriptionTexts(m_s.classifierDb, m_s.ClassifierIndex, m_s.TableName,
                                                          list.records(), list.currentRow())
                                       : QStringList();
-#else
-        const QStringList texts;
-#endif
         for (int r = 0; r < texts.size() && r < m_description->rowCount(); ++r)
             m_description->setText(r, 1, texts[r]);
     }
@@ -973,13 +963,7 @@ bool TQelForm::listGridHasFocus() const
 
 std::optional<QString> TQelForm::askSearchText(const QString& caption, const QString& label)
 {
-#ifdef RAVK_HAVE_SEARCHDLG
     return TSearch::ask(this, caption, label);
-#else
-    Q_UNUSED(caption);
-    Q_UNUSED(label);
-    return std::nullopt;
-#endif
 }
 
 void TQelForm::setContextSearchWindow(TContextFinding* window)

@@ -6,9 +6,13 @@
 #include "platform/recordset.h"
 #include "worklist/levelrules.h"
 
-namespace ravk {
+#include <algorithm>
 
-namespace {
+namespace ravk
+{
+
+namespace
+{
 
 // The fifth column is the first text column of a classifier table.
 constexpr int kFirstTextColumn = 4;
@@ -25,7 +29,8 @@ QStringList columnTexts(const RecordSet& rows, int row, int count, bool trimmed)
     return texts;
 }
 
-QStringList sideTableTexts(const Database& db, int classifier, const QString& table, const QString& code)
+QStringList sideTableTexts(const Database& db, int classifier, const QString& table,
+                           const QString& code)
 {
     const int keyLength = classifier == OK_D ? 1 : 2;
     QString issue;

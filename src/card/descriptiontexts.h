@@ -3,7 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace ravk {
+namespace ravk
+{
 
 class Database;
 class RecordSet;

@@ -16,8 +16,12 @@ void appendErrorLog(const QString& message) noexcept
         QFile file(errorLogName());
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
             return;
+        // Two lines per exception: breaks inside the message (engine messages may carry the
+        // statement) become blanks.
         QString oneLine = message;
-        oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        oneLine.replace(QLatin1String("\r\n"), QLatin1String(" "))
+            .replace(QLatin1Char('\r'), QLatin1Char(' '))
+            .replace(QLatin1Char('\n'), QLatin1Char(' '));
         file.write((stamp + QLatin1Char('\n') + oneLine + QLatin1Char('\n')).toUtf8());
     } catch (...) {
         // Nothing sensible is left to do when the log itself fails.

@@ -28,9 +28,9 @@ public:
     int recordCount() const { return m_rows; }
     bool isEmpty() const { return m_rows == 0; }
 
-    // --- cursor (position -1 before the first row of an empty set)
+    // --- cursor (position -1 in an empty set, which is at its end from the start)
     int position() const { return m_pos; }
-    bool atEnd() const { return m_pos >= m_rows; }
+    bool atEnd() const { return m_pos < 0 || m_pos >= m_rows; }
     void first() { m_pos = m_rows > 0 ? 0 : -1; }
     void last() { m_pos = m_rows - 1; }
     void next()

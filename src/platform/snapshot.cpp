@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstring>
 
 namespace ravk {
@@ -164,7 +165,9 @@ RecordSet loadSnapshot(const QString& path)
         columns << r.text();
     const quint32 rowCount = r.u32();
     std::vector<QVariant> cells;
-    cells.reserve(static_cast<size_t>(rowCount) * cols);
+    // Every cell takes at least one byte, so the bytes left bound what is worth reserving.
+    cells.reserve(static_cast<size_t>(std::min<quint64>(static_cast<quint64>(rowCount) * cols,
+                                                        static_cast<quint64>(data.size()))));
     for (quint64 i = 0; i < static_cast<quint64>(rowCount) * cols; ++i) {
         switch (r.u8()) {
         case Null:

@@ -9,14 +9,13 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-namespace ravk {
+namespace ravk
+{
 
 TSearch::TSearch(QWidget* parent)
-    : QDialog(parent)
-    , Label1(new QLabel(this))
-    , Edit1(new QLineEdit(this))
-    , BitBtn1(new QPushButton(QString::fromUtf8("Найти"), this))
-    , BitBtn2(new QPushButton(QString::fromUtf8("Отмена"), this))
+    : QDialog(parent), Label1(new QLabel(this)), Edit1(new QLineEdit(this)),
+      BitBtn1(new QPushButton(QString::fromUtf8("Найти"), this)),
+      BitBtn2(new QPushButton(QString::fromUtf8("Отмена"), this))
 {
     setObjectName(QStringLiteral("Search"));
     Label1->setObjectName(QStringLiteral("Label1"));

@@ -2,14 +2,14 @@
 
 #include <QDialog>
 #include <QString>
-
 #include <optional>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace ravk {
+namespace ravk
+{
 
 // The code search dialog: a small modal window in the colours of a tooltip with a label, an edit
 // field, "Найти" (the default button, closes with OK) and "Отмена". The caller sets the caption and
@@ -18,7 +18,7 @@ class TSearch : public QDialog
 {
     Q_OBJECT
 
-public:
+  public:
     explicit TSearch(QWidget* parent = nullptr);
 
     void setLabelText(const QString& text);
@@ -28,12 +28,13 @@ public:
 
     // Creates the dialog with `caption` and `label`, shows it modally and frees it; the typed text
     // after "Найти", nothing after "Отмена" or Esc.
-    static std::optional<QString> ask(QWidget* parent, const QString& caption, const QString& label);
+    static std::optional<QString> ask(QWidget* parent, const QString& caption,
+                                      const QString& label);
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void centreOnScreen();
 
     QLabel* Label1;

@@ -1,18 +1,20 @@
 #include "codesearch.h"
 
+#include "classifier/statements.h"
 #include "codeset.h"
 #include "levelrules.h"
 #include "listcommands.h"
 #include "listhost.h"
-#include "session.h"
-#include "classifier/statements.h"
 #include "platform/prompter.h"
 #include "platform/unicodelike.h"
 #include "platform/waitguard.h"
+#include "session.h"
 
-namespace ravk {
+namespace ravk
+{
 
-namespace {
+namespace
+{
 
 QString u(const char* s)
 {
@@ -197,6 +199,8 @@ void CodeSearch::SearchNames(bool belowCurrent)
         return;
     SearchMode = 2;
     WorkingList& list = m_s.list;
+    if (belowCurrent && list.currentRow() < 0)
+        return;
     if (belowCurrent && list.currentLevel() == m_s.MaxLevel) {
         m_host.prompter().message(lastLevelMessage());
         return;
@@ -221,10 +225,10 @@ void CodeSearch::SearchNames(bool belowCurrent)
 bool CodeSearch::ProbeNames(const QString& text, bool belowCurrent)
 {
     const WorkingList& list = m_s.list;
-    const QStringList lines = belowCurrent
-                                  ? sql::probeNamesBelow(m_s.TableName, text, m_s.ClassifierIndex,
-                                                         list.currentCode(), list.currentLevel(), m_s.MaxLevel)
-                                  : sql::probeNames(m_s.TableName, text);
+    const QStringList lines =
+        belowCurrent ? sql::probeNamesBelow(m_s.TableName, text, m_s.ClassifierIndex,
+                                            list.currentCode(), list.currentLevel(), m_s.MaxLevel)
+                     : sql::probeNames(m_s.TableName, text);
     m_s.probe = m_s.classifierDb.query(lines);
     m_s.probe.first();
     return !m_s.probe.isEmpty();

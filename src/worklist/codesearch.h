@@ -4,10 +4,10 @@
 
 #include <QHash>
 #include <QString>
-
 #include <vector>
 
-namespace ravk {
+namespace ravk
+{
 
 class ListCommands;
 class ListHost;
@@ -18,7 +18,7 @@ struct Session;
 // the list becomes the current row; one found only in the table is added to the list, unmarked.
 class CodeSearch
 {
-public:
+  public:
     CodeSearch(Session& session, ListHost& host, ListCommands& commands);
 
     void MFindClick();
@@ -46,7 +46,7 @@ public:
     static QString contextNotFoundMessage();
     static QString lastLevelMessage();
 
-private:
+  private:
     bool startSearch(const QString& caption, const QString& label, QString& text);
     void fillQueueFromList();
     // Takes the next code off the queue; false when it is empty.

@@ -344,7 +344,7 @@ void TestDemoGenerator::bigSizes()
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ") + data.table).toInt(), codes);
     QCOMPARE(
         db.scalar(QStringLiteral(
-                      "SELECT max(n) FROM (SELECT count(*) AS n FROM %1 WHERE REL_KOD IS NOT NULL "
+                      "SELECT max(n) FROM (SELECT count(*) AS n FROM %1 WHERE REL_KOD <> '' "
                       "GROUP BY REL_KOD)")
                       .arg(data.table))
             .toInt(),

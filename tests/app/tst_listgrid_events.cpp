@@ -1,6 +1,6 @@
 // The list grid of the real main window, driven by key and mouse events: the events reach the
 // level moves, marks and deletion, and the status bar and the code card follow.
-#include "installation.h"
+#include "testinstallation.h"
 #include "recordingprompter.h"
 
 #include "app/QelMain.h"

@@ -1,7 +1,7 @@
 // Start-up and exit of the main window on a real installation: the choice of the list at start,
 // the three answers at exit, and the failures that must end calmly.
 
-#include "installation.h"
+#include "testinstallation.h"
 #include "recordingprompter.h"
 
 #include "app/Application.h"

@@ -1,7 +1,7 @@
 // The code card in the running window: the hierarchy grid with its titles and the name viewer,
 // the level-move commands' enabled state, the units of measure, and the names panel in both modes.
 
-#include "installation.h"
+#include "testinstallation.h"
 #include "recordingprompter.h"
 
 #include "app/QelMain.h"

@@ -86,7 +86,8 @@ void TestProfile::readerCapsAt2047()
     QVERIFY(value.size() > 5000);
     QVERIFY(profile::writeString(m_file, QStringLiteral("Work"), QStringLiteral("List"), value));
 
-    const QString read = profile::readString(m_file, QStringLiteral("Work"), QStringLiteral("List"));
+    const QString read =
+        profile::readString(m_file, QStringLiteral("Work"), QStringLiteral("List"));
     QCOMPARE(read.size(), profile::kMaxReadLength);
     QCOMPARE(read, value.left(2047));
     // A value at the cap exactly is read whole.
@@ -99,41 +100,52 @@ void TestProfile::longValueIsWrittenWholeOnOneLine()
 {
     const QString list = QString(5000, QLatin1Char('7'));
     const QString select = u("('Б 1')");
-    QVERIFY(profile::writeString(m_file, QStringLiteral("Work"), QStringLiteral("Base"), QStringLiteral("OKVED")));
+    QVERIFY(profile::writeString(m_file, QStringLiteral("Work"), QStringLiteral("Base"),
+                                 QStringLiteral("OKVED")));
     QVERIFY(profile::writeString(m_file, QStringLiteral("Work"), QStringLiteral("List"), list));
     QVERIFY(profile::writeString(m_file, QStringLiteral("Work"), QStringLiteral("Select"), select));
     // Rewriting a value keeps its place and its one line.
     QVERIFY(profile::writeString(m_file, QStringLiteral("Work"), QStringLiteral("List"), list));
 
-    QCOMPARE(fileLines(m_file), (QStringList{QStringLiteral("[Work]"), QStringLiteral("Base=OKVED"),
-                                             QStringLiteral("List=") + list, QStringLiteral("Select=") + select}));
+    QCOMPARE(fileLines(m_file),
+             (QStringList{QStringLiteral("[Work]"), QStringLiteral("Base=OKVED"),
+                          QStringLiteral("List=") + list, QStringLiteral("Select=") + select}));
     QCOMPARE(ReadRawIniValue(m_file, QStringLiteral("List")), list);
 }
 
 void TestProfile::lineBreaksInValueStayOnOneLine()
 {
-    QVERIFY(profile::writeString(m_file, QStringLiteral("Work"), QStringLiteral("Base"), QStringLiteral("a\r\nb\nc")));
-    QVERIFY(profile::writeString(m_file, QStringLiteral("Work"), QStringLiteral("List"), QStringLiteral("x")));
+    QVERIFY(profile::writeString(m_file, QStringLiteral("Work"), QStringLiteral("Base"),
+                                 QStringLiteral("a\r\nb\nc")));
+    QVERIFY(profile::writeString(m_file, QStringLiteral("Work"), QStringLiteral("List"),
+                                 QStringLiteral("x")));
     QCOMPARE(fileLines(m_file).size(), 3);
-    QCOMPARE(profile::readString(m_file, QStringLiteral("Work"), QStringLiteral("List")), QStringLiteral("x"));
+    QCOMPARE(profile::readString(m_file, QStringLiteral("Work"), QStringLiteral("List")),
+             QStringLiteral("x"));
 }
 
 void TestProfile::missingValueGivesDefault()
 {
-    QCOMPARE(profile::readString(m_file, QStringLiteral("Work"), QStringLiteral("Base"), QStringLiteral("d")),
+    QCOMPARE(profile::readString(m_file, QStringLiteral("Work"), QStringLiteral("Base"),
+                                 QStringLiteral("d")),
              QStringLiteral("d"));
     QVERIFY(writeBytes(m_file, "[Work]\r\nBase=OKP\r\n"));
-    QCOMPARE(profile::readString(m_file, QStringLiteral("Work"), QStringLiteral("List")), QString());
-    QCOMPARE(profile::readString(m_file, QStringLiteral("Other"), QStringLiteral("Base"), QStringLiteral("d")),
+    QCOMPARE(profile::readString(m_file, QStringLiteral("Work"), QStringLiteral("List")),
+             QString());
+    QCOMPARE(profile::readString(m_file, QStringLiteral("Other"), QStringLiteral("Base"),
+                                 QStringLiteral("d")),
              QStringLiteral("d"));
 }
 
 void TestProfile::namesAreCaseInsensitive()
 {
     QVERIFY(writeBytes(m_file, "[Work]\r\nBase=OKP\r\n"));
-    QCOMPARE(profile::readString(m_file, QStringLiteral("WORK"), QStringLiteral("base")), QStringLiteral("OKP"));
-    QVERIFY(profile::writeString(m_file, QStringLiteral("work"), QStringLiteral("BASE"), QStringLiteral("OKZ")));
-    QCOMPARE(fileLines(m_file), (QStringList{QStringLiteral("[Work]"), QStringLiteral("Base=OKZ")}));
+    QCOMPARE(profile::readString(m_file, QStringLiteral("WORK"), QStringLiteral("base")),
+             QStringLiteral("OKP"));
+    QVERIFY(profile::writeString(m_file, QStringLiteral("work"), QStringLiteral("BASE"),
+                                 QStringLiteral("OKZ")));
+    QCOMPARE(fileLines(m_file),
+             (QStringList{QStringLiteral("[Work]"), QStringLiteral("Base=OKZ")}));
 }
 
 void TestProfile::eraseSection()
@@ -141,12 +153,16 @@ void TestProfile::eraseSection()
     QVERIFY(writeBytes(m_file, "[Work]\r\nBase=OKP\r\nList=('01')\r\n[Other]\r\nKey=1\r\n"));
     QVERIFY(profile::eraseSection(m_file, QStringLiteral("work")));
     QCOMPARE(fileLines(m_file), (QStringList{QStringLiteral("[Other]"), QStringLiteral("Key=1")}));
-    QCOMPARE(profile::readString(m_file, QStringLiteral("Work"), QStringLiteral("Base")), QString());
+    QCOMPARE(profile::readString(m_file, QStringLiteral("Work"), QStringLiteral("Base")),
+             QString());
 
     // Written again, the section comes back with only the new value.
-    QVERIFY(profile::writeString(m_file, QStringLiteral("Work"), QStringLiteral("Base"), QStringLiteral("OKZ")));
-    QCOMPARE(profile::readString(m_file, QStringLiteral("Work"), QStringLiteral("List")), QString());
-    QCOMPARE(profile::readString(m_file, QStringLiteral("Other"), QStringLiteral("Key")), QStringLiteral("1"));
+    QVERIFY(profile::writeString(m_file, QStringLiteral("Work"), QStringLiteral("Base"),
+                                 QStringLiteral("OKZ")));
+    QCOMPARE(profile::readString(m_file, QStringLiteral("Work"), QStringLiteral("List")),
+             QString());
+    QCOMPARE(profile::readString(m_file, QStringLiteral("Other"), QStringLiteral("Key")),
+             QStringLiteral("1"));
 }
 
 void TestProfile::eraseSectionOfMissingFile()
@@ -160,7 +176,8 @@ void TestProfile::unreadableFileIsNotReplaced()
     // A folder where the file should be cannot be read; the writer must refuse, not replace it.
     const QString path = m_dir.filePath(QStringLiteral("folder.ini"));
     QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("folder.ini")));
-    QVERIFY(!profile::writeString(path, QStringLiteral("Work"), QStringLiteral("Base"), QStringLiteral("OKP")));
+    QVERIFY(!profile::writeString(path, QStringLiteral("Work"), QStringLiteral("Base"),
+                                  QStringLiteral("OKP")));
     QVERIFY(!profile::eraseSection(path, QStringLiteral("Work")));
     QVERIFY(QFileInfo(path).isDir());
 }
@@ -178,14 +195,17 @@ void TestProfile::windows1251File()
     QCOMPARE(ReadRawIniValue(m_file, u("Имя")), u("Ёлка №1"));
 
     // A write keeps the values and stores the file as UTF-8.
-    QVERIFY(profile::writeString(m_file, u("Работа"), QStringLiteral("Base"), QStringLiteral("OKP")));
-    QCOMPARE(readBytes(m_file), (u("[Работа]\r\nИмя=Ёлка №1\r\nТекст=объём\r\nBase=OKP\r\n").toUtf8()));
+    QVERIFY(
+        profile::writeString(m_file, u("Работа"), QStringLiteral("Base"), QStringLiteral("OKP")));
+    QCOMPARE(readBytes(m_file),
+             (u("[Работа]\r\nИмя=Ёлка №1\r\nТекст=объём\r\nBase=OKP\r\n").toUtf8()));
 }
 
 void TestProfile::utf8FileWithBom()
 {
     QVERIFY(writeBytes(m_file, QByteArray("\xEF\xBB\xBF") + u("[Work]\nBase=ОКВЭД\n").toUtf8()));
-    QCOMPARE(profile::readString(m_file, QStringLiteral("Work"), QStringLiteral("Base")), u("ОКВЭД"));
+    QCOMPARE(profile::readString(m_file, QStringLiteral("Work"), QStringLiteral("Base")),
+             u("ОКВЭД"));
 }
 
 void TestProfile::rawValue_data()
@@ -194,19 +214,25 @@ void TestProfile::rawValue_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("plain") << QByteArray("[Work]\r\nBase=OKP\r\nList=('01')\r\n") << u("List") << u("('01')");
+    QTest::newRow("plain") << QByteArray("[Work]\r\nBase=OKP\r\nList=('01')\r\n") << u("List")
+                           << u("('01')");
     QTest::newRow("Unselect before Select")
         << QByteArray("[Work]\r\nUnselect=('u')\r\nSelect=('s')\r\n") << u("Select") << u("('s')");
-    QTest::newRow("only Unselect") << QByteArray("[Work]\r\nUnselect=('u')\r\n") << u("Select") << QString();
+    QTest::newRow("only Unselect")
+        << QByteArray("[Work]\r\nUnselect=('u')\r\n") << u("Select") << QString();
     QTest::newRow("key inside another value")
         << QByteArray("[Work]\r\nList=('Select')\r\nSelect=('s')\r\n") << u("Select") << u("('s')");
-    QTest::newRow("blanks around key") << QByteArray("  Select\t =('s')\r\n") << u("Select") << u("('s')");
+    QTest::newRow("blanks around key")
+        << QByteArray("  Select\t =('s')\r\n") << u("Select") << u("('s')");
     QTest::newRow("first = splits") << QByteArray("Base=a=b\r\n") << u("Base") << u("a=b");
-    QTest::newRow("empty value") << QByteArray("List=\r\nSelect=('s')\r\n") << u("List") << QString();
-    QTest::newRow("key without =") << QByteArray("Select\r\nSelect=('s')\r\n") << u("Select") << QString();
+    QTest::newRow("empty value") << QByteArray("List=\r\nSelect=('s')\r\n") << u("List")
+                                 << QString();
+    QTest::newRow("key without =")
+        << QByteArray("Select\r\nSelect=('s')\r\n") << u("Select") << QString();
     QTest::newRow("case-sensitive") << QByteArray("select=('s')\r\n") << u("Select") << QString();
     QTest::newRow("longer key") << QByteArray("SelectAll=1\nSelect=2\n") << u("Select") << u("2");
-    QTest::newRow("lf endings, last line without break") << QByteArray("A=1\nList=('9')") << u("List") << u("('9')");
+    QTest::newRow("lf endings, last line without break")
+        << QByteArray("A=1\nList=('9')") << u("List") << u("('9')");
     QTest::newRow("missing key") << QByteArray("[Work]\r\nBase=OKP\r\n") << u("List") << QString();
     QTest::newRow("empty file") << QByteArray() << u("List") << QString();
 }
@@ -223,15 +249,16 @@ void TestProfile::rawValue()
 
 void TestProfile::rawValueOfMissingFile()
 {
-    QCOMPARE(ReadRawIniValue(m_dir.filePath(QStringLiteral("none.ini")), QStringLiteral("List")), QString());
+    QCOMPARE(ReadRawIniValue(m_dir.filePath(QStringLiteral("none.ini")), QStringLiteral("List")),
+             QString());
 }
 
 void TestProfile::rawValueOfLongLine()
 {
     const QString unselect = longSet(600, QStringLiteral("U"));
     const QString select = longSet(600, QStringLiteral("S"));
-    QVERIFY(writeBytes(m_file, (QStringLiteral("[Work]\r\nUnselect=") + unselect + QStringLiteral("\r\nSelect=")
-                                + select + QStringLiteral("\r\n"))
+    QVERIFY(writeBytes(m_file, (QStringLiteral("[Work]\r\nUnselect=") + unselect +
+                                QStringLiteral("\r\nSelect=") + select + QStringLiteral("\r\n"))
                                    .toUtf8()));
     QCOMPARE(ReadRawIniValue(m_file, QStringLiteral("Select")), select);
     QCOMPARE(ReadRawIniValue(m_file, QStringLiteral("Unselect")), unselect);

@@ -13,9 +13,9 @@ QString u(const char* text)
 }
 
 // Codes that are prefixes of one another, with blanks, dots and Cyrillic, as the classifiers have.
-const QStringList kPool = {u("1"),    u("12"),     u("123"),   u("01"),      u("01.1"),
-                           u("01.11"), u("A"),     u("A 01"),  u("A 01.1"),  u("05"),
-                           u("Б 2"),  u("11 4520000"), u("2"), u("10"),      u("100")};
+const QStringList kPool = {u("1"),     u("12"),         u("123"),  u("01"),     u("01.1"),
+                           u("01.11"), u("A"),          u("A 01"), u("A 01.1"), u("05"),
+                           u("Б 2"),   u("11 4520000"), u("2"),    u("10"),     u("100")};
 
 QString randomCode(QRandomGenerator& rng)
 {
@@ -29,7 +29,8 @@ QString randomSetText(QRandomGenerator& rng)
     QStringList items;
     for (int i = 0; i < n; ++i)
         items << QLatin1Char('\'') + randomCode(rng) + QLatin1Char('\'');
-    return items.isEmpty() ? QString() : QLatin1Char('(') + items.join(QLatin1Char(',')) + QLatin1Char(')');
+    return items.isEmpty() ? QString()
+                           : QLatin1Char('(') + items.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 } // namespace
 
@@ -68,7 +69,8 @@ void TestCodeSet::removeCode_data()
     QTest::newRow("empty set") << QString() << u("05") << QString() << false;
     QTest::newRow("short text") << u("()") << u("05") << u("()") << false;
     QTest::newRow("first of duplicates") << u("('01','01')") << u("01") << u("('01')") << true;
-    QTest::newRow("code with blank") << u("('A 01','A 01.1')") << u("A 01") << u("('A 01.1')") << true;
+    QTest::newRow("code with blank")
+        << u("('A 01','A 01.1')") << u("A 01") << u("('A 01.1')") << true;
     QTest::newRow("cyrillic") << u("('Б 2','В')") << u("В") << u("('Б 2')") << true;
 }
 
@@ -94,7 +96,8 @@ void TestCodeSet::addCode_data()
     QTest::newRow("to ()") << u("()") << u("05") << u("('05')");
     QTest::newRow("to (") << u("(") << u("05") << u("('05')");
     QTest::newRow("present") << u("('05')") << u("05") << u("('05')");
-    QTest::newRow("present in the middle") << u("('01','05','07')") << u("05") << u("('01','05','07')");
+    QTest::newRow("present in the middle")
+        << u("('01','05','07')") << u("05") << u("('01','05','07')");
     QTest::newRow("appended at the end") << u("('02','01')") << u("03") << u("('02','01','03')");
     QTest::newRow("prefix of present") << u("('123')") << u("12") << u("('123','12')");
     QTest::newRow("extension of present") << u("('12')") << u("123") << u("('12','123')");
@@ -182,8 +185,9 @@ void TestCodeSet::editorMatchesStepByStep()
                 AddCodeToSet(stepwise, code);
                 editor.add(code);
             }
-            QVERIFY2(editor.text() == stepwise, qPrintable(history + QStringLiteral(" -> ") + editor.text()
-                                                             + QStringLiteral(" vs ") + stepwise));
+            QVERIFY2(editor.text() == stepwise,
+                     qPrintable(history + QStringLiteral(" -> ") + editor.text() +
+                                QStringLiteral(" vs ") + stepwise));
             QCOMPARE(editor.contains(code), isCodeSetMember(stepwise, code));
         }
     }

@@ -1,10 +1,9 @@
-#include "installation.h"
+#include "testinstallation.h"
 
 #include "adminerror.h"
 #include "classifierdata.h"
 #include "demogenerator.h"
-// The installer's own header shares this file's name; reach it by its folder.
-#include "../../tools/ravk-admin/installation.h"
+#include "installation.h"
 
 #include "classifier/classifiers.h"
 #include "platform/database.h"

@@ -1,0 +1,343 @@
+#include "app/configstore.h"
+#include "platform/errorlog.h"
+#include "platform/profile.h"
+#include "platform/registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ravk;
+
+namespace
+{
+QString u(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QStringList fileLines(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// A code set text of `n` codes made of `prefix` and a number.
+QString longSet(int n, const QString& prefix)
+{
+    QStringList items;
+    for (int i = 0; i < n; ++i)
+        items << QStringLiteral("'%1 %2'").arg(prefix).arg(i, 4, 10, QLatin1Char('0'));
+    return QLatin1Char('(') + items.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+} // namespace
+
+class TestConfigStore : public QObject
+{
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void cleanup();
+    void choiceOfClassifier_data();
+    void choiceOfClassifier();
+    void installedFlagsAndValues();
+    void longListsSurviveARestart();
+    void emptyList();
+    void longSelectBesideUnselect();
+    void malformedSetIsDropped_data();
+    void malformedSetIsDropped();
+    void garbageSettingsFile();
+    void writeKeepsOtherSections();
+    void writeFailureThrows();
+
+  private:
+    // The registry with `tables` installed, each with a database path unless listed in `noPath`.
+    Registry makeRegistry(const QStringList& tables, const QStringList& noPath = {});
+    WorkSettings readSettings(const Registry& reg);
+
+    QTemporaryDir* m_dir = nullptr;
+    QString m_previousDir;
+    QByteArray m_previousConfig;
+    bool m_hadConfig = false;
+};
+
+void TestConfigStore::init()
+{
+    m_dir = new QTemporaryDir;
+    QVERIFY(m_dir->isValid());
+    m_hadConfig = qEnvironmentVariableIsSet("RAVK_CONFIG_DIR");
+    m_previousConfig = qgetenv("RAVK_CONFIG_DIR");
+    qputenv("RAVK_CONFIG_DIR", QFile::encodeName(m_dir->path()));
+    // The error log goes to the current directory: keep it in the temporary one.
+    m_previousDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+}
+
+void TestConfigStore::cleanup()
+{
+    QDir::setCurrent(m_previousDir);
+    if (m_hadConfig)
+        qputenv("RAVK_CONFIG_DIR", m_previousConfig);
+    else
+        qunsetenv("RAVK_CONFIG_DIR");
+    delete m_dir;
+    m_dir = nullptr;
+}
+
+Registry TestConfigStore::makeRegistry(const QStringList& tables, const QStringList& noPath)
+{
+    Registry reg(m_dir->filePath(QStringLiteral("registry.ini")));
+    reg.writeString(productKey(), QStringLiteral("Path"), QStringLiteral("/data/Catalog.db"));
+    for (const QString& t : tables) {
+        reg.createKey(classifierKey(t));
+        if (!noPath.contains(t))
+            reg.writeString(classifierKey(t), QStringLiteral("Path"),
+                            QStringLiteral("/data/") + t + QStringLiteral(".db"));
+    }
+    reg.save();
+    return Registry(m_dir->filePath(QStringLiteral("registry.ini")));
+}
+
+WorkSettings TestConfigStore::readSettings(const Registry& reg)
+{
+    WorkSettings s;
+    ReadWorkSettings(reg, DetectInstalledClassifiers(reg), s);
+    return s;
+}
+
+void TestConfigStore::choiceOfClassifier_data()
+{
+    QTest::addColumn<QStringList>("installed");
+    QTest::addColumn<QStringList>("noPath");
+    QTest::addColumn<QByteArray>("settings"); // empty: no settings file
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("databasePath");
+    QTest::addColumn<bool>("settingsKept");
+
+    const QStringList okvedOkp = {u("OKVED"), u("OKP")};
+    QTest::newRow("no settings file: first installed by index")
+        << okvedOkp << QStringList() << QByteArray() << u("OKP") << u("/data/OKP.db") << false;
+    QTest::newRow("settings name an installed classifier")
+        << okvedOkp << QStringList() << QByteArray("[Work]\r\nBase=OKVED\r\nList=('A')\r\n")
+        << u("OKVED") << u("/data/OKVED.db") << true;
+    QTest::newRow("Base not installed: deleted, OKP before OKVED")
+        << okvedOkp << QStringList() << QByteArray("[Work]\r\nBase=OKZ\r\nList=('1')\r\n")
+        << u("OKP") << u("/data/OKP.db") << false;
+    QTest::newRow("empty Base") << okvedOkp << QStringList()
+                                << QByteArray("[Work]\r\nBase=\r\nList=('A')\r\n") << u("OKP")
+                                << u("/data/OKP.db") << false;
+    QTest::newRow("no Base at all")
+        << okvedOkp << QStringList() << QByteArray("[Work]\r\nList=('A')\r\n") << u("OKP")
+        << u("/data/OKP.db") << false;
+    QTest::newRow("unknown table name while index 0 is installed without a path")
+        << QStringList{u("OKDP_VD"), u("OKVED")} << QStringList{u("OKDP_VD")}
+        << QByteArray("[Work]\r\nBase=NOSUCH\r\n") << u("OKVED") << u("/data/OKVED.db") << false;
+    QTest::newRow("two installed, the first without Path")
+        << okvedOkp << QStringList{u("OKP")} << QByteArray() << u("OKVED") << u("/data/OKVED.db")
+        << false;
+    QTest::newRow("settings name the one without Path")
+        << okvedOkp << QStringList{u("OKP")} << QByteArray("[Work]\r\nBase=OKP\r\n") << u("OKVED")
+        << u("/data/OKVED.db") << false;
+    QTest::newRow("nothing installed, no settings")
+        << QStringList() << QStringList() << QByteArray() << QString() << QString() << false;
+    QTest::newRow("nothing installed, settings present")
+        << QStringList() << QStringList() << QByteArray("[Work]\r\nBase=OKVED\r\n") << u("OKVED")
+        << QString() << false;
+}
+
+void TestConfigStore::choiceOfClassifier()
+{
+    QFETCH(QStringList, installed);
+    QFETCH(QStringList, noPath);
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, table);
+    QFETCH(QString, databasePath);
+    QFETCH(bool, settingsKept);
+
+    const Registry reg = makeRegistry(installed, noPath);
+    const QString ini = m_dir->filePath(QStringLiteral("Ravk.ini"));
+    if (!settings.isEmpty())
+        QVERIFY(writeBytes(ini, settings));
+
+    const WorkSettings s = readSettings(reg);
+    QCOMPARE(s.SettingsPath, ini);
+    QCOMPARE(s.TableName, table);
+    QCOMPARE(s.DatabasePath, databasePath);
+    QCOMPARE(QFile::exists(ini), settingsKept);
+}
+
+void TestConfigStore::installedFlagsAndValues()
+{
+    const Registry reg = makeRegistry({u("OKVED"), u("OKP"), u("OKPD")}, {u("OKPD")});
+    const InstalledFlags flags = DetectInstalledClassifiers(reg);
+    for (int i = 0; i < kClassifierCount; ++i) {
+        const bool expected = i == FindClassifierIndex(u("OKVED")) ||
+                              i == FindClassifierIndex(u("OKP")) ||
+                              i == FindClassifierIndex(u("OKPD"));
+        QCOMPARE(flags[static_cast<size_t>(i)], expected);
+    }
+    QCOMPARE(ReadClassifierValue(reg, u("OKP"), u("Path")), u("/data/OKP.db"));
+    QCOMPARE(ReadClassifierValue(reg, u("OKPD"), u("Path")), QString());
+    QCOMPARE(ReadClassifierValue(reg, u("OKZ"), u("Path")), QString());
+}
+
+void TestConfigStore::longListsSurviveARestart()
+{
+    const Registry reg = makeRegistry({u("OKVED")});
+    WorkSettings out;
+    out.SettingsPath = settingsFilePath();
+    out.TableName = u("OKVED");
+    out.UnmarkedSet = longSet(500, u("Код"));
+    out.MarkedSet = longSet(300, u("A"));
+    QVERIFY(out.UnmarkedSet.size() >= 5000);
+    QVERIFY(out.MarkedSet.size() > profile::kMaxReadLength);
+    WriteWorkSettings(out);
+
+    // One line per value, in the prescribed order.
+    const QStringList lines = fileLines(out.SettingsPath);
+    QCOMPARE(lines, (QStringList{u("[Work]"), u("Base=OKVED"), u("List=") + out.UnmarkedSet,
+                                 u("Select=") + out.MarkedSet}));
+
+    const WorkSettings in = readSettings(reg);
+    QCOMPARE(in.TableName, u("OKVED"));
+    QCOMPARE(in.UnmarkedSet.size(), out.UnmarkedSet.size());
+    QCOMPARE(in.UnmarkedSet, out.UnmarkedSet);
+    QCOMPARE(in.MarkedSet, out.MarkedSet);
+    QVERIFY(QFile::exists(out.SettingsPath));
+
+    // Written again over the old file: the section is replaced, not doubled.
+    out.UnmarkedSet = u("('A 01')");
+    out.MarkedSet.clear();
+    WriteWorkSettings(out);
+    QCOMPARE(fileLines(out.SettingsPath),
+             (QStringList{u("[Work]"), u("Base=OKVED"), u("List=('A 01')"), u("Select=")}));
+    const WorkSettings again = readSettings(reg);
+    QCOMPARE(again.UnmarkedSet, u("('A 01')"));
+    QCOMPARE(again.MarkedSet, QString());
+}
+
+void TestConfigStore::emptyList()
+{
+    const Registry reg = makeRegistry({u("OKVED")});
+    QVERIFY(writeBytes(settingsFilePath(), "[Work]\r\nBase=OKVED\r\nList=\r\nSelect=('A')\r\n"));
+    const WorkSettings s = readSettings(reg);
+    QCOMPARE(s.UnmarkedSet, QString());
+    QCOMPARE(s.MarkedSet, u("('A')"));
+    QVERIFY(!QFile::exists(errorLogName()));
+}
+
+// "Unselect" holds "Select" in its name; the line reader must not take it for the marked set.
+// Blanks around "=" of a long value are dropped as the ordinary reader drops them.
+void TestConfigStore::longSelectBesideUnselect()
+{
+    const Registry reg = makeRegistry({u("OKVED")});
+    const QString unselect = longSet(400, u("U"));
+    const QString list = longSet(400, u("L"));
+    const QString select = longSet(400, u("S"));
+    QVERIFY(writeBytes(settingsFilePath(),
+                       (u("[Work]\r\nBase=OKVED\r\nUnselect=") + unselect + u("\r\nList=") + list +
+                        u("\r\nSelect = ") + select + u(" \r\n"))
+                           .toUtf8()));
+    const WorkSettings s = readSettings(reg);
+    QCOMPARE(s.MarkedSet, select);
+    QCOMPARE(s.UnmarkedSet, list);
+}
+
+void TestConfigStore::malformedSetIsDropped_data()
+{
+    QTest::addColumn<QString>("list");
+
+    QTest::newRow("no brackets") << u("'A','B'");
+    QTest::newRow("cut short") << u("('A','B'");
+    QTest::newRow("blank after comma") << u("('A', 'B')");
+    QTest::newRow("statement text") << u("('A') OR 1=1 OR K_O_D IN ('B')");
+    QTest::newRow("quote inside a code") << u("('A'B')");
+    QTest::newRow("()") << u("()");
+    QTest::newRow("long and cut inside a code") << longSet(400, u("Z")).left(3001);
+    QTest::newRow("long with a bad item at the end") << longSet(400, u("Z")).chopped(1) + u(",Q)");
+}
+
+void TestConfigStore::malformedSetIsDropped()
+{
+    QFETCH(QString, list);
+
+    const Registry reg = makeRegistry({u("OKVED")});
+    QVERIFY(writeBytes(
+        settingsFilePath(),
+        (u("[Work]\r\nBase=OKVED\r\nList=") + list + u("\r\nSelect=('A 01')\r\n")).toUtf8()));
+    const WorkSettings s = readSettings(reg);
+    QCOMPARE(s.UnmarkedSet, QString());
+    // The other set and the classifier are not affected.
+    QCOMPARE(s.MarkedSet, u("('A 01')"));
+    QCOMPARE(s.TableName, u("OKVED"));
+    QVERIFY(QFile::exists(settingsFilePath()));
+
+    QFile log(errorLogName());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QStringList lines =
+        QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[1].contains(u("List")), qPrintable(lines[1]));
+}
+
+void TestConfigStore::garbageSettingsFile()
+{
+    const Registry reg = makeRegistry({u("OKVED"), u("OKZ")});
+    QRandomGenerator rng(5);
+    QByteArray bytes;
+    for (int i = 0; i < 20000; ++i)
+        bytes += static_cast<char>(rng.bounded(256u));
+    bytes.replace("Base", "base"); // no accidental valid key
+    QVERIFY(writeBytes(settingsFilePath(), bytes));
+    const WorkSettings s = readSettings(reg);
+    QCOMPARE(s.TableName, u("OKVED"));
+    QCOMPARE(s.DatabasePath, u("/data/OKVED.db"));
+    QVERIFY(!QFile::exists(settingsFilePath()));
+
+    // A folder in place of the settings file cannot be read: it counts as no settings file.
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Ravk.ini")));
+    const WorkSettings t = readSettings(reg);
+    QCOMPARE(t.TableName, u("OKVED"));
+    QCOMPARE(t.DatabasePath, u("/data/OKVED.db"));
+}
+
+void TestConfigStore::writeKeepsOtherSections()
+{
+    QVERIFY(
+        writeBytes(settingsFilePath(), "[Other]\r\nKey=1\r\n[Work]\r\nBase=OKP\r\nExtra=x\r\n"));
+    WorkSettings out;
+    out.SettingsPath = settingsFilePath();
+    out.TableName = u("OKVED");
+    WriteWorkSettings(out);
+    QCOMPARE(fileLines(out.SettingsPath), (QStringList{u("[Other]"), u("Key=1"), u("[Work]"),
+                                                       u("Base=OKVED"), u("List="), u("Select=")}));
+}
+
+void TestConfigStore::writeFailureThrows()
+{
+    // A folder in the file's place: neither creating nor rewriting it is possible.
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Ravk.ini")));
+    WorkSettings out;
+    out.SettingsPath = settingsFilePath();
+    out.TableName = u("OKVED");
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, WriteWorkSettings(out));
+    out.SettingsPath = m_dir->filePath(QStringLiteral("missing/Ravk.ini"));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, WriteWorkSettings(out));
+}
+
+QTEST_APPLESS_MAIN(TestConfigStore)
+#include "tst_configstore.moc"
