@@ -33,6 +33,9 @@ void openCatalogue(Database& db, const QString& path)
 void openClassifier(Database& db, const QString& path, const QByteArray& key)
 {
     db.open(path, Database::Mode::ReadOnly, key);
+    // A larger page cache (64 MB) keeps the pages of the largest classifiers decrypted between
+    // statements.
+    db.exec(QStringLiteral("PRAGMA cache_size = -65536"));
 }
 
 int QueryMaxLevel(const Database& db, const QString& tableName)

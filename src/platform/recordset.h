@@ -59,6 +59,14 @@ public:
     // --- values of any row
     const QVariant& at(int row, int column) const;
     QString textAt(int row, int column) const { return at(row, column).toString(); }
+    // A text cell without a copy; empty for cells that do not hold text (null or numbers).
+    QStringView textView(int row, int column) const
+    {
+        const QVariant& v = at(row, column);
+        if (v.typeId() == QMetaType::QString)
+            return *static_cast<const QString*>(v.constData());
+        return {};
+    }
 
     RecordSet clone() const;
     // A record set of the given rows (indexes into this one, in the order given).

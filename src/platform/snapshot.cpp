@@ -4,6 +4,9 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <QStringEncoder>
+
+#include <cstdio>
 #include <cstring>
 
 namespace ravk {
@@ -11,14 +14,22 @@ namespace ravk {
 namespace {
 
 constexpr char kMagic[8] = {'R', 'A', 'V', 'K', 'S', 'N', 'A', 'P'};
-constexpr quint32 kVersion = 1;
+constexpr quint32 kVersion = 2;
 
 enum CellType : quint8 { Null = 0, Integer = 1, Text = 2, Real = 3 };
 
-quint64 fnv1a(const char* data, qsizetype n)
+// FNV-1a over 8-byte words (then the tail byte by byte): fast enough for snapshots of a
+// hundred thousand rows, and any changed or missing byte changes it.
+quint64 checksum(const char* data, qsizetype n)
 {
     quint64 h = 14695981039346656037ull;
-    for (qsizetype i = 0; i < n; ++i) {
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 w = 0;
+        std::memcpy(&w, data + i, sizeof w);
+        h = (h ^ w) * 1099511628211ull;
+    }
+    for (; i < n; ++i) {
         h ^= static_cast<unsigned char>(data[i]);
         h *= 1099511628211ull;
     }
@@ -41,17 +52,24 @@ public:
         u32(static_cast<quint32>(v));
         u32(static_cast<quint32>(v >> 32));
     }
-    void text(const QString& s)
+    // A length-prefixed UTF-8 text, encoded straight into the buffer.
+    void text(QStringView s)
     {
-        const QByteArray utf8 = s.toUtf8();
-        u32(static_cast<quint32>(utf8.size()));
-        m_buf.append(utf8);
+        const qsizetype start = m_buf.size();
+        m_buf.resize(start + 4 + s.size() * 3);
+        char* out = m_buf.data() + start + 4;
+        char* end = m_encoder.appendToBuffer(out, s);
+        const auto n = static_cast<quint32>(end - out);
+        for (int i = 0; i < 4; ++i)
+            m_buf[start + i] = static_cast<char>((n >> (8 * i)) & 0xFF);
+        m_buf.resize(start + 4 + n);
     }
     void raw(const char* p, qsizetype n) { m_buf.append(p, n); }
     QByteArray& buffer() { return m_buf; }
 
 private:
     QByteArray m_buf;
+    QStringEncoder m_encoder{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
 };
 
 class Reader
@@ -103,7 +121,7 @@ private:
 
 } // namespace
 
-void saveSnapshot(const RecordSet& rows, const QString& path)
+void saveSnapshot(const RecordSet& rows, const QString& path, SnapshotSync sync)
 {
     Writer w;
     w.raw(kMagic, sizeof kMagic);
@@ -126,20 +144,48 @@ void saveSnapshot(const RecordSet& rows, const QString& path)
             quint64 bits = 0;
             std::memcpy(&bits, &d, sizeof bits);
             w.u64(bits);
+        } else if (v.typeId() == QMetaType::QString) {
+            w.u8(Text);
+            w.text(*static_cast<const QString*>(v.constData()));
         } else {
             w.u8(Text);
             w.text(v.toString());
         }
     }
-    const quint64 sum = fnv1a(w.buffer().constData(), w.buffer().size());
+    const quint64 sum = checksum(w.buffer().constData(), w.buffer().size());
     w.u64(sum);
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw SnapshotError(QStringLiteral("cannot write ") + path + QStringLiteral(": ") + file.errorString());
     const QByteArray& data = w.buffer();
-    if (file.write(data) != data.size() || !file.commit())
-        throw SnapshotError(QStringLiteral("cannot write ") + path + QStringLiteral(": ") + file.errorString());
+    const auto failed = [&path](const QString& why) {
+        return SnapshotError(QStringLiteral("cannot write ") + path + QStringLiteral(": ") + why);
+    };
+    if (sync == SnapshotSync::Durable) {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            throw failed(file.errorString());
+        if (file.write(data) != data.size() || !file.commit())
+            throw failed(file.errorString());
+        return;
+    }
+    // Written beside the target and renamed over it: a reader sees the old file or the whole
+    // new one, and the checksum refuses anything a crash might leave; only the flush to disk is
+    // skipped.
+    const QString temporary = path + QStringLiteral(".tmp");
+    {
+        QFile file(temporary);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw failed(file.errorString());
+        if (file.write(data) != data.size()) {
+            const QString why = file.errorString();
+            file.close();
+            QFile::remove(temporary);
+            throw failed(why);
+        }
+    }
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(temporary);
+        throw failed(QStringLiteral("rename failed"));
+    }
 }
 
 RecordSet loadSnapshot(const QString& path)
@@ -152,7 +198,7 @@ RecordSet loadSnapshot(const QString& path)
     if (data.size() < headerSize + 8 || std::memcmp(data.constData(), kMagic, sizeof kMagic) != 0)
         throw SnapshotError(QStringLiteral("not a snapshot file: ") + path);
     Reader tail(data.constData() + data.size() - 8, 8);
-    if (tail.u64() != fnv1a(data.constData(), data.size() - 8))
+    if (tail.u64() != checksum(data.constData(), data.size() - 8))
         throw SnapshotError(QStringLiteral("snapshot file is damaged: ") + path);
 
     Reader r(data.constData() + sizeof kMagic, data.size() - static_cast<qsizetype>(sizeof kMagic) - 8);

@@ -24,7 +24,10 @@ private:
 // A record set saved to a file: magic, format version, columns, rows and a checksum over all of
 // it. Written atomically (the old file stays whole until the new one is complete) and checked on
 // reading, so a cut or altered file is refused instead of loaded half. Loading needs no database.
-void saveSnapshot(const RecordSet& rows, const QString& path);
+// Durable files are flushed to disk before they replace the old one (the exit snapshot, which
+// outlives the program); fast ones only replace it atomically (the undo snapshot).
+enum class SnapshotSync { Durable, Fast };
+void saveSnapshot(const RecordSet& rows, const QString& path, SnapshotSync sync = SnapshotSync::Durable);
 RecordSet loadSnapshot(const QString& path);
 
 } // namespace ravk

@@ -109,6 +109,7 @@ CodeSetIndex::CodeSetIndex(const QString& set)
         return;
     // Walk the quoted items; the set form guarantees no quote or comma inside a code.
     const QStringView all(m_text);
+    m_codes.reserve(all.count(QLatin1Char('\'')) / 2);
     qsizetype i = 0;
     int ordinal = 0;
     while (true) {
@@ -118,14 +119,14 @@ CodeSetIndex::CodeSetIndex(const QString& set)
         const qsizetype close = all.indexOf(QLatin1Char('\''), open + 1);
         if (close < 0)
             break;
-        m_codes.emplace(all.mid(open + 1, close - open - 1), ordinal++);
+        m_codes.insert(all.mid(open + 1, close - open - 1), ordinal++);
         i = close + 1;
     }
 }
 
 bool CodeSetIndex::contains(QStringView code) const
 {
-    return m_codes.find(code) != m_codes.end();
+    return m_codes.contains(code);
 }
 
 CodeSetEditor::CodeSetEditor(const QString& set)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -49,11 +50,8 @@ public:
     qsizetype size() const { return static_cast<qsizetype>(m_codes.size()); }
 
 private:
-    struct Hash {
-        size_t operator()(QStringView v) const noexcept { return qHash(v); }
-    };
     QString m_text; // the views below point into it
-    std::unordered_map<QStringView, int, Hash> m_codes;
+    QHash<QStringView, int> m_codes;
 };
 
 // A set text under many removals and additions: the same text that RemoveCodeFromSet and

@@ -75,12 +75,17 @@ void LevelMoves::GoDown()
         return;
     }
     const QString code = list.currentCode();
-    m_s.probe = m_s.classifierDb.query(sql::childrenProbe(m_s.TableName, code));
-    if (m_s.probe.isEmpty()) {
-        noLevel(true);
-        return;
+    // Only whether there are children, and the first of them, is needed here: one step of the
+    // probe, not its whole result (the new list reads the children anyway).
+    QString first;
+    {
+        Statement probe(m_s.classifierDb, sql::childrenProbe(m_s.TableName, code).join(QLatin1Char('\n')));
+        if (!probe.step()) {
+            noLevel(true);
+            return;
+        }
+        first = probe.value(0).toString();
     }
-    const QString first = m_s.probe.textAt(0, m_s.probe.columnIndex(QStringLiteral("K_O_D")));
     WaitGuard wait(m_host.statusSink());
     list.CaptureMarkedSet();
     m_commands.SaveUndoSnapshotIfEnabled();

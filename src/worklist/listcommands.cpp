@@ -70,7 +70,7 @@ bool ListCommands::RebuildList()
 
 void ListCommands::SaveUndoSnapshot()
 {
-    m_s.list.saveSnapshot(m_s.undoSnapshotPath());
+    m_s.list.saveSnapshot(m_s.undoSnapshotPath(), SnapshotSync::Fast);
     m_s.list.UndoMarkedSet = m_s.list.MarkedSet;
     if (m_s.UndoEnabled)
         m_host.setUndoCommandEnabled(true);

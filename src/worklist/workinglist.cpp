@@ -143,7 +143,7 @@ QString WorkingList::currentName() const
 int WorkingList::findCode(const QString& code, Qt::CaseSensitivity cs) const
 {
     for (int r = 0; r < count(); ++r) {
-        if (m_rows.at(r, m_codeColumn).toString().compare(code, cs) == 0)
+        if (m_rows.textView(r, m_codeColumn).compare(code, cs) == 0)
             return r;
     }
     return -1;
@@ -164,7 +164,7 @@ int WorkingList::locateCode(const QString& code) const
 int WorkingList::findCodePrefix(const QString& prefix) const
 {
     for (int r = 0; r < count(); ++r) {
-        if (m_rows.at(r, m_codeColumn).toString().startsWith(prefix))
+        if (m_rows.textView(r, m_codeColumn).startsWith(prefix))
             return r;
     }
     return -1;
@@ -258,8 +258,7 @@ void WorkingList::CaptureCodeSets()
         CodeSetBuilder marked;
         CodeSetBuilder unmarked;
         for (int r = 0; r < count(); ++r) {
-            const QString& code = m_rows.at(r, 0).toString();
-            (m_marks[static_cast<size_t>(r)] ? marked : unmarked).append(code);
+            (m_marks[static_cast<size_t>(r)] ? marked : unmarked).append(m_rows.textView(r, 0));
         }
         MarkedSet = marked.take();
         UnmarkedSet = unmarked.take();
@@ -276,7 +275,7 @@ void WorkingList::CaptureMarkedSet()
     if (m_markedRows > 0) {
         for (size_t r = 0; r < m_marks.size(); ++r) {
             if (m_marks[r])
-                marked.append(m_rows.at(static_cast<int>(r), 0).toString());
+                marked.append(m_rows.textView(static_cast<int>(r), 0));
         }
     }
     MarkedSet = marked.take();
@@ -322,7 +321,7 @@ void WorkingList::RestoreMarks()
     if (!MarkedSet.isEmpty()) {
         const CodeSetIndex index(MarkedSet);
         for (int r = 0; r < count(); ++r) {
-            if (index.contains(m_rows.at(r, m_codeColumn).toString())) {
+            if (index.contains(m_rows.textView(r, m_codeColumn))) {
                 m_marks[static_cast<size_t>(r)] = 1;
                 ++marked;
             }
@@ -335,9 +334,9 @@ void WorkingList::RestoreMarks()
     setMarkCount(marked);
 }
 
-void WorkingList::saveSnapshot(const QString& path) const
+void WorkingList::saveSnapshot(const QString& path, SnapshotSync sync) const
 {
-    ravk::saveSnapshot(m_rows, path);
+    ravk::saveSnapshot(m_rows, path, sync);
 }
 
 void WorkingList::loadSnapshot(const QString& path)

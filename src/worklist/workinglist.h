@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/recordset.h"
+#include "platform/snapshot.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -96,7 +97,7 @@ public:
     void RestoreMarks();
 
     // The whole list, every column of every row, to a snapshot file and back (SnapshotError).
-    void saveSnapshot(const QString& path) const;
+    void saveSnapshot(const QString& path, SnapshotSync sync = SnapshotSync::Durable) const;
     void loadSnapshot(const QString& path);
 
     // Statements the list sends, exposed for the operations that build their own.
