@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/QelMain.h"
+#include "card/CodeCard.h"
 #include "platform/prompter.h"
 
 #include <QElapsedTimer>

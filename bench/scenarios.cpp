@@ -294,7 +294,7 @@ void Scenarios::browsing()
     WorkingList& list = s.list;
     LevelMoves& moves = m_form->levelMoves();
     s.QuickNames = true;
-    m_form->namesPanel()->setQuickMode(true);
+    m_form->card()->namesPanel()->setQuickMode(true);
 
     auto keyUp = [&](int row) {
         list.setCurrentRow(row);
@@ -400,7 +400,7 @@ void Scenarios::browsing()
     // The names panel in full mode on the large list.
     resetLargeList();
     s.QuickNames = false;
-    m_form->namesPanel()->setQuickMode(false);
+    m_form->card()->namesPanel()->setQuickMode(false);
     settle();
     resetPeakMemory();
     const Memory before = memoryUsage();
@@ -414,7 +414,7 @@ void Scenarios::browsing()
     const bool memoryOk = growthMb < 400;
     m_report.limitLine(QStringLiteral("names_panel_full"), fullMs, -1, 1500,
                        QStringLiteral("lines=%1 VmHWM %2->%3 MB, VmRSS %4->%5 MB, peak growth %6 MB (<400 MB: %7)")
-                           .arg(m_form->namesPanel()->model()->rowCount())
+                           .arg(m_form->card()->namesPanel()->model()->rowCount())
                            .arg(before.peakKb / 1024)
                            .arg(after.peakKb / 1024)
                            .arg(before.currentKb / 1024)
@@ -422,7 +422,7 @@ void Scenarios::browsing()
                            .arg(growthMb)
                            .arg(memoryOk ? QStringLiteral("PASS") : QStringLiteral("FAIL")));
     s.QuickNames = true;
-    m_form->namesPanel()->setQuickMode(true);
+    m_form->card()->namesPanel()->setQuickMode(true);
     m_form->RefreshNamesPanel();
     reportPrompts(QStringLiteral("names panel"));
 }

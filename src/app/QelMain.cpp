@@ -5,12 +5,8 @@
 #include "SplashScr.h"
 #include "TextViewForm.h"
 #include "configstore.h"
-#include "card/DescriptionGrid.h"
-#include "card/HierarchyGrid.h"
+#include "card/CodeCard.h"
 #include "card/NamesPanel.h"
-#include "card/hierarchypath.h"
-#include "card/descriptiontexts.h"
-#include "card/namesmodel.h"
 #include "classifier/classifiers.h"
 #include "classifier/connection.h"
 #include "classifier/statements.h"
@@ -53,13 +49,10 @@ QString u(const char* s)
     return QString::fromUtf8(s);
 }
 
-constexpr int kMinGridHeight = 30;
-
 } // namespace
 
 TQelForm::TQelForm(QWidget* parent)
-    : QMainWindow(parent), m_prompter(std::make_unique<MessagePrompter>(this)),
-      m_path(std::make_unique<HierarchyPath>())
+    : QMainWindow(parent), m_prompter(std::make_unique<MessagePrompter>(this))
 {
     setObjectName(QStringLiteral("QelForm"));
     m_commands = std::make_unique<ListCommands>(m_s, *this);
@@ -333,51 +326,22 @@ void TQelForm::buildCentral()
     listLayout->setContentsMargins(2, 2, 2, 2);
     listLayout->addWidget(m_grid);
 
-    m_cardSplitter = new QSplitter(Qt::Vertical, m_mainSplitter);
-    m_cardSplitter->setObjectName(QStringLiteral("CardSplitter"));
-    m_cardSplitter->setChildrenCollapsible(false);
-    m_hierarchy = new HierarchyGrid(m_cardSplitter);
-    m_hierarchy->setMinimumHeight(kMinGridHeight);
-    m_description = new DescriptionGrid(m_cardSplitter);
-    m_description->setMinimumHeight(kMinGridHeight);
-    m_description->hide();
-
-    m_bottomSplitter = new QSplitter(Qt::Horizontal, m_cardSplitter);
-    m_bottomSplitter->setObjectName(QStringLiteral("RxSplitter3"));
-    m_treePanel = new QGroupBox(u("Дерево Иерархии Кодов"), m_bottomSplitter);
-    m_treePanel->setObjectName(QStringLiteral("GroupBoxTree"));
-    m_treePanel->hide();
-    m_namesBox = new QGroupBox(u("Наименования группировок"), m_bottomSplitter);
-    m_namesBox->setObjectName(QStringLiteral("GroupBox2"));
-    m_names = new NamesPanel(m_namesBox);
-    auto* namesLayout = new QVBoxLayout(m_namesBox);
-    namesLayout->setContentsMargins(2, 2, 2, 2);
-    namesLayout->addWidget(m_names);
-    m_cardSplitter->setStretchFactor(2, 1);
+    m_card = new CodeCard(m_s, m_mainSplitter);
+    connect(m_card, &CodeCard::codeCountShown, this,
+            [this](int n) { m_panels[0]->setText(u("Кодов: ") + QString::number(n)); });
+    connect(m_card, &CodeCard::unitsShown, this, [this](const QString& text) { m_panels[2]->setText(text); });
+    connect(m_card, &CodeCard::progressShown, this, &TQelForm::setProgress);
+    connect(m_card, &CodeCard::focusBackToList, this, &TQelForm::focusListGrid);
 
     m_mainSplitter->setStretchFactor(0, 0);
     m_mainSplitter->setStretchFactor(1, 1);
     m_listPanel->setMinimumWidth(60);
     setCentralWidget(m_mainSplitter);
 
-    const char* viewerNames[] = {"TTextView", "TTextView1", "TTextView2", "TTextView3", "TTextView4"};
-    Q_UNUSED(viewerNames);
-
     connect(m_grid, &ListGrid::currentRowChanged, this, &TQelForm::onGridCurrentChanged);
     connect(m_grid, &ListGrid::command, this, &TQelForm::onGridCommand);
     connect(m_grid, &ListGrid::rowPressed, this, &TQelForm::onGridPressed);
     connect(m_grid, &ListGrid::rowDoubleClicked, this, [this](int) { m_moves->GoDown(); });
-    connect(m_hierarchy, &CardGrid::dataCellClicked, this, &TQelForm::StringGrid1SelectCell);
-    connect(m_description, &CardGrid::dataCellClicked, this, &TQelForm::StringGrid2SelectCell);
-    connect(m_names, &NamesPanel::resized, this, [this] {
-        // The quick mode shows as many codes as fit, so a new height means a new fill.
-        try {
-            if (m_s.classifierDb.isOpen() && m_s.QuickNames)
-                RefreshNamesPanel();
-        } catch (...) {
-            // The panel may be resized before it can be filled.
-        }
-    });
 }
 
 void TQelForm::buildStatusBar()
@@ -419,14 +383,7 @@ void TQelForm::buildStatusBar()
 bool TQelForm::FormCreate()
 {
     // 1. The text viewers, hidden.
-    const char* viewerNames[] = {"TTextView", "TTextView1", "TTextView2", "TTextView3", "TTextView4"};
-    for (size_t i = 0; i < m_viewers.size(); ++i) {
-        m_viewers[i] = new TTextView(QString::fromLatin1(viewerNames[i]), this);
-        connect(m_viewers[i], &TTextView::closedByUser, this, [this, i] {
-            ViewerShown[i] = false;
-            focusListGrid();
-        });
-    }
+    m_card->createViewers(this);
     // 2. Unhandled exceptions go to the error log: the application object does it (notify).
     // 3. The splash window, painted at once.
     if (!qEnvironmentVariableIsSet("RAVK_NO_SPLASH")) {
@@ -521,20 +478,7 @@ void TQelForm::ApplyCardLayout()
 {
     const CardLayout& layout = cardLayout(m_s.ClassifierIndex);
     m_mainSplitter->setSizes({layout.listPanelWidth, std::max(width() - layout.listPanelWidth, 400)});
-    m_hierarchy->applyLayout(layout);
-    if (m_s.ClassifierIndex != OKDP)
-        m_description->applyLayout(layout);
-    placeCardGrids();
-}
-
-void TQelForm::placeCardGrids()
-{
-    // The grids take the heights the layout gives them; the names panel takes the rest. The
-    // splitters under the grids let the user change those heights.
-    const int total = std::max(m_cardSplitter->height(), 600);
-    const int h = m_hierarchy->isHidden() ? 0 : m_hierarchy->layoutHeight();
-    const int d = m_description->isHidden() ? 0 : m_description->layoutHeight();
-    m_cardSplitter->setSizes({h, d, std::max(total - h - d, 100)});
+    m_card->applyLayout(m_s.ClassifierIndex);
 }
 
 void TQelForm::ApplyClassifierMenus()
@@ -561,7 +505,7 @@ void TQelForm::ApplyOptions()
     const QString key = classifierKey(m_s.TableName);
     const std::optional<qint64> value = registry.readInteger(key, QStringLiteral("Options"));
     if (!value) {
-        m_names->setQuickMode(true);
+        m_card->namesPanel()->setQuickMode(true);
         m_s.QuickNames = true;
         m_s.setUndoEnabled(true);
         m_s.ReportAllCodes = false;
@@ -569,7 +513,7 @@ void TQelForm::ApplyOptions()
     }
     const qint64 v = *value;
     m_s.QuickNames = (v & 0x01) != 0;
-    m_names->setQuickMode(m_s.QuickNames);
+    m_card->namesPanel()->setQuickMode(m_s.QuickNames);
     action(QStringLiteral("MVI"))->setChecked((v & 0x02) == 0);
     action(QStringLiteral("MVO"))->setChecked((v & 0x04) == 0);
     action(QStringLiteral("MVE"))->setChecked((v & 0x10) == 0);
@@ -592,10 +536,7 @@ bool TQelForm::event(QEvent* e)
 
 void TQelForm::FormActivate()
 {
-    if (m_hierarchy->isVisible())
-        m_hierarchy->viewport()->update();
-    if (m_description->isVisible())
-        m_description->viewport()->update();
+    m_card->repaintGrids();
     m_grid->setFocus(Qt::ActiveWindowFocusReason);
     if (FirstActivation) {
         FirstActivation = false;
@@ -643,8 +584,8 @@ bool TQelForm::FormClose()
         WriteWorkSettings(settings);
     }
     QFile::remove(m_s.undoSnapshotPath());
-    for (TTextView* v : m_viewers) {
-        if (v)
+    for (int i = 0; i < 5; ++i) {
+        if (TTextView* v = m_card->viewer(i))
             v->hide();
     }
     return true;
@@ -656,75 +597,38 @@ void TQelForm::MVIClick()
 {
     QAction* a = action(QStringLiteral("MVI"));
     a->setChecked(!a->isChecked());
-    m_hierarchy->setVisible(a->isChecked());
-    placeCardGrids();
+    m_card->setHierarchyShown(a->isChecked());
 }
 
 void TQelForm::MVOClick()
 {
     QAction* a = action(QStringLiteral("MVO"));
     a->setChecked(!a->isChecked());
-    m_namesBox->setVisible(a->isChecked());
+    m_card->namesBox()->setVisible(a->isChecked());
 }
 
 void TQelForm::MVEClick()
 {
     QAction* a = action(QStringLiteral("MVE"));
-    const bool okpdtr = m_s.ClassifierIndex == OK_P || m_s.ClassifierIndex == OK_D;
-    if (a->isChecked()) {
-        a->setChecked(false);
-        if (okpdtr) {
-            // Only the "ОКЗ" row stays in view.
-            m_description->setRowHeight(0, 0);
-            m_description->setGridHeight(29);
-            placeCardGrids();
-        } else {
-            m_description->hide();
-        }
-        return;
-    }
-    a->setChecked(true);
-    if (m_s.ClassifierIndex == OKDP)
-        return;
-    m_description->show();
-    if (okpdtr) {
-        m_description->setRowHeight(0, 24);
-        m_description->setGridHeight(29);
-    }
-    placeCardGrids();
-    ShowCodeDescription();
+    a->setChecked(!a->isChecked());
+    m_card->setDescriptionTicked(a->isChecked());
 }
 
 void TQelForm::MTreeViewClick()
 {
     // The code tree is not built yet: its panel stays hidden and its item unticked.
     action(QStringLiteral("MTreeView"))->setChecked(false);
-    m_treePanel->hide();
+    m_card->treePanel()->hide();
 }
 
 // ---------------------------------------------------------------- the code card
 
-void TQelForm::SetLevelTitles()
-{
-    m_path->setLevelTitles(m_s.ClassifierIndex);
-    m_hierarchy->showPath(*m_path);
-    m_description->setTitles(descriptionTitles(m_s.ClassifierIndex));
-}
-
 void TQelForm::ShowCurrentCode()
 {
-    const WorkingList& list = m_s.list;
-    if (list.currentRow() >= 0) {
-        m_path->show(m_s.classifierDb, m_s.TableName, m_s.ClassifierIndex, list.currentCode(),
-                     list.currentLevel(), list.currentParent(), list.currentName());
-    } else {
-        m_path->setLevelTitles(m_s.ClassifierIndex);
-    }
-    m_hierarchy->showPath(*m_path);
-    m_description->setTitles(descriptionTitles(m_s.ClassifierIndex));
+    m_card->ShowCurrentCode();
     UpdateLevelMoves();
-    ShowCodeDescription();
-    ShowExtraUnits();
+    m_card->ShowCodeDescription();
+    m_card->ShowExtraUnits();
 }
 
 void TQelForm::UpdateLevelMoves()
@@ -736,127 +640,32 @@ void TQelForm::UpdateLevelMoves()
 
 void TQelForm::ShowExtraUnits()
 {
-    const int level = extraUnitsLevel(m_s.ClassifierIndex);
-    if (level == 0 || m_s.list.currentLevel() != level || m_s.list.currentRow() < 0) {
-        m_panels[2]->clear();
-        return;
-    }
-    const RecordSet units = m_s.classifierDb.query(sql::extraUnits(m_s.TableName, m_s.list.currentCode()));
-    if (units.isEmpty())
-        m_panels[2]->clear();
-    else
-        m_panels[2]->setText(u("Доп. ед. изм.: ") + units.textAt(0, 1));
+    m_card->ShowExtraUnits();
 }
-
-void TQelForm::ShowCodeDescription()
-{
-    bool viewerOpen = false;
-    for (size_t i = 1; i < m_viewers.size(); ++i)
-        viewerOpen = viewerOpen || (m_viewers[i] && m_viewers[i]->isVisible());
-    if (action(QStringLiteral("MVE"))->isChecked() || viewerOpen) {
-        const WorkingList& list = m_s.list;
-        const QStringList texts = list.currentRow() >= 0
-                                      ? descriptionTexts(m_s.classifierDb, m_s.ClassifierIndex, m_s.TableName,
-                                                         list.records(), list.currentRow())
-                                      : QStringList();
-        for (int r = 0; r < texts.size() && r < m_description->rowCount(); ++r)
-            m_description->setText(r, 1, texts[r]);
-    }
-    if (m_viewers[0] && m_viewers[0]->isVisible())
-        ShowHierarchyRowText(m_path->viewerRow());
-    for (int r = 0; r < 4; ++r) {
-        TTextView* v = m_viewers[static_cast<size_t>(r + 1)];
-        if (v && v->isVisible())
-            ShowDescriptionRowText(r);
-    }
-}
-
-void TQelForm::StringGrid1SelectCell(int row)
-{
-    m_path->setViewerRow(row);
-    ShowHierarchyRowText(row);
-    ViewerShown[0] = true;
-    m_viewers[0]->show();
-    m_viewers[0]->raise();
-    focusListGrid();
-}
-
-void TQelForm::ShowHierarchyRowText(int row)
-{
-    if (row < 0 || row >= HierarchyPath::kRows)
-        return;
-    m_viewers[0]->setViewerText(m_path->cell(row, 0) + QStringLiteral("  ") + m_path->cell(row, 1),
-                                m_path->cell(row, 2));
-}
-
-void TQelForm::StringGrid2SelectCell(int row)
-{
-    if (row < 0 || row > 3)
-        return;
-    ShowDescriptionRowText(row);
-    ViewerShown[static_cast<size_t>(row + 1)] = true;
-    TTextView* v = m_viewers[static_cast<size_t>(row + 1)];
-    v->show();
-    v->raise();
-    focusListGrid();
-}
-
-void TQelForm::ShowDescriptionRowText(int row)
-{
-    TTextView* v = m_viewers[static_cast<size_t>(row + 1)];
-    v->setViewerText(m_description->text(row, 0) + QStringLiteral("   ") + m_s.list.currentCode(),
-                     m_description->text(row, 1));
-}
-
-// ---------------------------------------------------------------- names panel
 
 void TQelForm::RefreshNamesPanel()
 {
-    const WorkingList& list = m_s.list;
-    m_panels[0]->setText(u("Кодов: ") + QString::number(list.count()));
-    m_names->setUpdatesEnabled(false);
-    if (m_s.QuickNames) {
-        const int current = std::max(0, list.currentRow());
-        const int n = quickNamesCount(m_names->clientHeight(), m_names->lineHeight(), current, list.count());
-        m_names->fill(list.records(), current, n);
-        m_names->scrollToTop();
-    } else {
-        setProgress(0);
-        m_names->fill(list.records(), 0, list.count());
-        setProgress(100);
-        m_s.list.setCurrentRow(0);
-        m_names->scrollToTop();
-    }
-    m_names->setUpdatesEnabled(true);
-    setProgress(0);
+    m_card->RefreshNamesPanel();
 }
 
 void TQelForm::ScrollNamesToCode(const QString& code)
 {
-    m_names->scrollToCode(code);
+    m_card->ScrollNamesToCode(code);
 }
 
 void TQelForm::FollowCurrentRow()
 {
-    if (m_s.QuickNames)
-        RefreshNamesPanel();
-    else
-        ScrollNamesToCode(m_s.list.currentCode());
+    m_card->FollowCurrentRow();
 }
 
 void TQelForm::RemoveNamesOfCode(const QString& code)
 {
-    m_names->namesModel()->removeCode(code, m_s.list.currentCode());
-    FollowCurrentRow();
-    m_panels[0]->setText(u("Кодов: ") + QString::number(m_s.list.count()));
+    m_card->RemoveNamesOfCode(code);
 }
 
 void TQelForm::repaintCard()
 {
-    if (m_hierarchy->isVisible())
-        m_hierarchy->viewport()->update();
-    if (m_description->isVisible())
-        m_description->viewport()->update();
+    m_card->repaintGrids();
 }
 
 // ---------------------------------------------------------------- list grid events

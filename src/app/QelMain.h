@@ -22,18 +22,14 @@ class QToolBar;
 
 namespace ravk {
 
-class DescriptionGrid;
-class HierarchyGrid;
+class CodeCard;
 class ListCommands;
 class ListGrid;
 class LevelMoves;
 class CodeSearch;
-class NamesPanel;
 class Registry;
-class TTextView;
 class TContextFinding;
 struct WorkSettings;
-class HierarchyPath;
 
 // The main window: builds the widgets, routes their events to the operations and offers the
 // operations that the other windows call. The state lives in the Session and the work in the
@@ -61,10 +57,7 @@ public:
     void setPrompter(std::unique_ptr<Prompter> prompter);
 
     ListGrid* listGrid() const { return m_grid; }
-    HierarchyGrid* hierarchyGrid() const { return m_hierarchy; }
-    DescriptionGrid* descriptionGrid() const { return m_description; }
-    NamesPanel* namesPanel() const { return m_names; }
-    TTextView* viewer(int index) const { return m_viewers[static_cast<size_t>(index)]; }
+    CodeCard* card() const { return m_card; }
     QString statusText(int panel) const;
     QAction* action(const QString& objectName) const;
 
@@ -88,13 +81,7 @@ public:
     void setWaitText(const QString& text) override;
     void setProgress(int percent) override;
 
-    // --- the code card
-    void ShowCodeDescription();
-    void SetLevelTitles();
     void UpdateLevelMoves();
-
-    // Viewer flags: 0 the name viewer, 1 to 4 the description viewers.
-    std::array<bool, 5> ViewerShown{};
 
 protected:
     bool event(QEvent* event) override;
@@ -112,7 +99,6 @@ private:
     void OpenCatalogDatabase(const Registry& registry);
     bool ConnectClassifier(const Registry& registry);
     void ApplyCardLayout();
-    void placeCardGrids();
     void ApplyClassifierMenus();
     void ApplyOptions();
     void startWorkingList(const WorkSettings& settings);
@@ -123,11 +109,6 @@ private:
     void MVOClick();
     void MVEClick();
     void MTreeViewClick();
-
-    void StringGrid1SelectCell(int row);
-    void StringGrid2SelectCell(int row);
-    void ShowHierarchyRowText(int row);
-    void ShowDescriptionRowText(int row);
 
     void onGridCurrentChanged(int row);
     void onListCurrentRowChanged(int row);
@@ -141,7 +122,6 @@ private:
     std::unique_ptr<ListCommands> m_commands;
     std::unique_ptr<LevelMoves> m_moves;
     std::unique_ptr<CodeSearch> m_search;
-    std::unique_ptr<HierarchyPath> m_path;
 
     bool FirstActivation = false;
     TContextFinding* m_contextSearch = nullptr;
@@ -152,14 +132,7 @@ private:
     QSplitter* m_mainSplitter = nullptr;
     QGroupBox* m_listPanel = nullptr;
     ListGrid* m_grid = nullptr;
-    QSplitter* m_cardSplitter = nullptr;
-    HierarchyGrid* m_hierarchy = nullptr;
-    DescriptionGrid* m_description = nullptr;
-    QSplitter* m_bottomSplitter = nullptr;
-    QGroupBox* m_treePanel = nullptr;
-    QGroupBox* m_namesBox = nullptr;
-    NamesPanel* m_names = nullptr;
-    std::array<TTextView*, 5> m_viewers{};
+    CodeCard* m_card = nullptr;
     std::array<QLabel*, 3> m_panels{};
     QProgressBar* m_progress = nullptr;
     QLabel* m_clock = nullptr;

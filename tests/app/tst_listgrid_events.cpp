@@ -4,6 +4,7 @@
 #include "recordingprompter.h"
 
 #include "app/QelMain.h"
+#include "card/CodeCard.h"
 #include "card/HierarchyGrid.h"
 #include "classifier/classifiers.h"
 #include "worklist/ListGrid.h"
@@ -135,7 +136,7 @@ void TestListGridEvents::enterAndBackspaceMoveLevels()
     QTest::keyClick(grid, Qt::Key_Return);
     QCOMPARE(listed(), codes({"A 01", "A 02"}));
     QCOMPARE(grid->currentIndex().row(), 0);
-    QCOMPARE(m_form->hierarchyGrid()->text(1, 1), u("A 01"));
+    QCOMPARE(m_form->card()->hierarchyGrid()->text(1, 1), u("A 01"));
 
     QTest::keyClick(grid, Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(listed(), codes({"A 01.1", "A 01.2"}));
@@ -159,7 +160,7 @@ void TestListGridEvents::insertMarksAndMovesOn()
     QCOMPARE(current(), 1);
     QCOMPARE(grid->currentIndex().row(), 1);
     QCOMPARE(m_form->statusText(1), u("Выделено: 1"));
-    QCOMPARE(m_form->hierarchyGrid()->text(0, 1), u("B"));
+    QCOMPARE(m_form->card()->hierarchyGrid()->text(0, 1), u("B"));
 
     QTest::keyClick(grid, Qt::Key_End);
     QCOMPARE(current(), 2);
@@ -218,15 +219,15 @@ void TestListGridEvents::moveKeyReleaseUpdatesCard()
     QFETCH(QString, expected);
     ListGrid* grid = m_form->listGrid();
     click(startRow, Qt::LeftButton);
-    const QString before = m_form->hierarchyGrid()->text(0, 1);
+    const QString before = m_form->card()->hierarchyGrid()->text(0, 1);
     QCOMPARE(before, listed().at(startRow));
 
     QTest::keyPress(grid, Qt::Key(key));
     QCOMPARE(m_form->session().list.currentCode(), expected);
     // The card is brought up to date once the key is released.
-    QCOMPARE(m_form->hierarchyGrid()->text(0, 1), before);
+    QCOMPARE(m_form->card()->hierarchyGrid()->text(0, 1), before);
     QTest::keyRelease(grid, Qt::Key(key));
-    QCOMPARE(m_form->hierarchyGrid()->text(0, 1), expected);
+    QCOMPARE(m_form->card()->hierarchyGrid()->text(0, 1), expected);
     QVERIFY(marked().isEmpty());
 }
 
@@ -240,7 +241,7 @@ void TestListGridEvents::doubleClickGoesDown()
     QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, rowPoint(1));
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, rowPoint(1));
     QCOMPARE(listed(), codes({"B 05"}));
-    QCOMPARE(m_form->hierarchyGrid()->text(1, 1), u("B 05"));
+    QCOMPARE(m_form->card()->hierarchyGrid()->text(1, 1), u("B 05"));
     QCOMPARE(m_form->statusText(0), u("Кодов: 1"));
     QVERIFY(m_prompts->log.isEmpty());
 
@@ -268,7 +269,7 @@ void TestListGridEvents::rightClickGoesUp()
 
     QCOMPARE(listed(), codes({"A", "B", "C"}));
     QCOMPARE(m_form->session().list.currentCode(), u("A"));
-    QCOMPARE(m_form->hierarchyGrid()->text(0, 1), u("A"));
+    QCOMPARE(m_form->card()->hierarchyGrid()->text(0, 1), u("A"));
     QVERIFY(marked().isEmpty());
 }
 
@@ -286,13 +287,13 @@ void TestListGridEvents::ctrlClickTogglesAndPlainClickKeepsMarks()
     QCOMPARE(marked(), codes({"B"}));
     QCOMPARE(current(), 1);
     QCOMPARE(m_form->statusText(1), u("Выделено: 1"));
-    QCOMPARE(m_form->hierarchyGrid()->text(0, 1), u("B"));
+    QCOMPARE(m_form->card()->hierarchyGrid()->text(0, 1), u("B"));
 
     click(2, Qt::LeftButton);
     QCOMPARE(marked(), codes({"B"}));
     QCOMPARE(current(), 2);
     QCOMPARE(m_form->statusText(1), u("Выделено: 1"));
-    QCOMPARE(m_form->hierarchyGrid()->text(0, 1), u("C"));
+    QCOMPARE(m_form->card()->hierarchyGrid()->text(0, 1), u("C"));
 
     // Ctrl on the only marked row takes its mark off.
     click(1, Qt::MouseButton(button), Qt::ControlModifier);
@@ -350,7 +351,7 @@ void TestListGridEvents::deleteKeyNeedsGridFocus()
     QCOMPARE(m_form->statusText(0), u("Кодов: 2"));
     QVERIFY(m_form->undoCommandEnabled());
 
-    HierarchyGrid* other = m_form->hierarchyGrid();
+    HierarchyGrid* other = m_form->card()->hierarchyGrid();
     other->setFocus();
     QTRY_VERIFY(other->hasFocus());
     QTest::keyClick(other, Qt::Key_Delete);

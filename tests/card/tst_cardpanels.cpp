@@ -5,6 +5,7 @@
 #include "recordingprompter.h"
 
 #include "app/QelMain.h"
+#include "card/CodeCard.h"
 #include "app/TextViewForm.h"
 #include "card/HierarchyGrid.h"
 #include "card/NamesPanel.h"
@@ -50,13 +51,13 @@ struct Window {
     }
     QStringList row(int r) const
     {
-        const HierarchyGrid* g = form.hierarchyGrid();
+        const HierarchyGrid* g = form.card()->hierarchyGrid();
         return {g->text(r, 0), g->text(r, 1), g->text(r, 2)};
     }
     // Clicks the middle of a cell of the hierarchy grid.
     void clickCell(int r, int c)
     {
-        HierarchyGrid* g = form.hierarchyGrid();
+        HierarchyGrid* g = form.card()->hierarchyGrid();
         const QRect rect = g->visualRect(g->model()->index(r, c));
         QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(rect.left() + 5, rect.center().y()));
     }
@@ -152,14 +153,14 @@ void CardPanelsTest::nameViewerOpensFollowsAndCloses()
     Window w;
     w.go(u("A"));
     w.form.levelMoves().GoDown();
-    TTextView* viewer = w.form.viewer(0);
+    TTextView* viewer = w.form.card()->viewer(0);
     // Titles and codes open nothing.
     w.clickCell(0, 0);
     w.clickCell(0, 1);
     QVERIFY(!viewer->isVisible());
     w.clickCell(0, 2);
     QVERIFY(viewer->isVisible());
-    QVERIFY(w.form.ViewerShown[0]);
+    QVERIFY(w.form.card()->ViewerShown[0]);
     QCOMPARE(viewer->windowTitle(), u("Раздел  A"));
     QCOMPARE(viewer->viewerText(), u("СЕЛЬСКОЕ ХОЗЯЙСТВО"));
     // The viewer follows the current code (its own row).
@@ -169,7 +170,7 @@ void CardPanelsTest::nameViewerOpensFollowsAndCloses()
     // Closed by the user: flag cleared, and it stays closed on the next move.
     viewer->close();
     QVERIFY(!viewer->isVisible());
-    QVERIFY(!w.form.ViewerShown[0]);
+    QVERIFY(!w.form.card()->ViewerShown[0]);
     w.go(u("A 01"));
     QVERIFY(!viewer->isVisible());
 }
@@ -221,12 +222,12 @@ void CardPanelsTest::namesPanelFullModeDeletesExactlyTwoLines()
     w.form.levelMoves().GoDown();
     QCOMPARE(w.list().count(), 30);
     w.form.session().QuickNames = false;
-    w.form.namesPanel()->setQuickMode(false);
+    w.form.card()->namesPanel()->setQuickMode(false);
     w.go(u("A 02.05"));
     w.form.RefreshNamesPanel();
     // Full mode leaves the list on its first row and shows every code.
     QCOMPARE(w.list().currentRow(), 0);
-    NamesModel* names = w.form.namesPanel()->namesModel();
+    NamesModel* names = w.form.card()->namesPanel()->namesModel();
     QCOMPARE(names->lineCount(), 60);
     QCOMPARE(names->lineText(10), u("  \u2022  A 02.05"));
     QCOMPARE(names->lineText(11), u("   name 5"));
@@ -243,7 +244,7 @@ void CardPanelsTest::namesPanelFullModeDeletesExactlyTwoLines()
     QCOMPARE(names->lineText(9), u("   name 4"));
     QCOMPARE(w.form.statusText(0), u("Кодов: 29"));
     // The panel scrolled to the new current code.
-    QCOMPARE(w.form.namesPanel()->currentIndex().row(), 10);
+    QCOMPARE(w.form.card()->namesPanel()->currentIndex().row(), 10);
 }
 
 QTEST_MAIN(CardPanelsTest)

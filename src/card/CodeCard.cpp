@@ -1,0 +1,271 @@
+#include "CodeCard.h"
+
+#include "app/TextViewForm.h"
+#include "card/DescriptionGrid.h"
+#include "card/HierarchyGrid.h"
+#include "card/NamesPanel.h"
+#include "card/descriptiontexts.h"
+#include "card/hierarchypath.h"
+#include "card/namesmodel.h"
+#include "classifier/classifiers.h"
+#include "classifier/statements.h"
+#include "worklist/session.h"
+
+#include <QGroupBox>
+#include <QVBoxLayout>
+
+namespace ravk {
+
+namespace {
+
+QString u(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+// Dragging the splitter under a grid never makes it lower than this.
+constexpr int kMinGridHeight = 30;
+
+} // namespace
+
+CodeCard::CodeCard(Session& session, QWidget* parent)
+    : QSplitter(Qt::Vertical, parent), m_s(session), m_path(std::make_unique<HierarchyPath>())
+{
+    setObjectName(QStringLiteral("CardSplitter"));
+    setChildrenCollapsible(false);
+    m_hierarchy = new HierarchyGrid(this);
+    m_hierarchy->setMinimumHeight(kMinGridHeight);
+    m_description = new DescriptionGrid(this);
+    m_description->setMinimumHeight(kMinGridHeight);
+    m_description->hide();
+
+    m_bottom = new QSplitter(Qt::Horizontal, this);
+    m_bottom->setObjectName(QStringLiteral("RxSplitter3"));
+    m_treePanel = new QGroupBox(u("Дерево Иерархии Кодов"), m_bottom);
+    m_treePanel->setObjectName(QStringLiteral("GroupBoxTree"));
+    m_treePanel->hide();
+    m_namesBox = new QGroupBox(u("Наименования группировок"), m_bottom);
+    m_namesBox->setObjectName(QStringLiteral("GroupBox2"));
+    m_names = new NamesPanel(m_namesBox);
+    auto* namesLayout = new QVBoxLayout(m_namesBox);
+    namesLayout->setContentsMargins(2, 2, 2, 2);
+    namesLayout->addWidget(m_names);
+    setStretchFactor(2, 1);
+
+    connect(m_hierarchy, &CardGrid::dataCellClicked, this, &CodeCard::StringGrid1SelectCell);
+    connect(m_description, &CardGrid::dataCellClicked, this, &CodeCard::StringGrid2SelectCell);
+    connect(m_names, &NamesPanel::resized, this, [this] {
+        // The quick mode shows as many codes as fit, so a new height means a new fill.
+        try {
+            if (m_s.classifierDb.isOpen() && m_s.QuickNames)
+                RefreshNamesPanel();
+        } catch (...) {
+            // The panel may be resized before it can be filled.
+        }
+    });
+}
+
+CodeCard::~CodeCard() = default;
+
+void CodeCard::createViewers(QWidget* window)
+{
+    const char* names[] = {"TTextView", "TTextView1", "TTextView2", "TTextView3", "TTextView4"};
+    for (size_t i = 0; i < m_viewers.size(); ++i) {
+        m_viewers[i] = new TTextView(QString::fromLatin1(names[i]), window);
+        connect(m_viewers[i], &TTextView::closedByUser, this, [this, i] {
+            ViewerShown[i] = false;
+            emit focusBackToList();
+        });
+    }
+}
+
+void CodeCard::applyLayout(int classifier)
+{
+    const CardLayout& layout = cardLayout(classifier);
+    m_hierarchy->applyLayout(layout);
+    if (classifier != OKDP)
+        m_description->applyLayout(layout);
+    placeGrids();
+}
+
+void CodeCard::placeGrids()
+{
+    const int total = std::max(height(), 600);
+    const int h = m_hierarchy->isHidden() ? 0 : m_hierarchy->layoutHeight();
+    const int d = m_description->isHidden() ? 0 : m_description->layoutHeight();
+    setSizes({h, d, std::max(total - h - d, 100)});
+}
+
+void CodeCard::setHierarchyShown(bool shown)
+{
+    m_hierarchy->setVisible(shown);
+    placeGrids();
+}
+
+void CodeCard::setDescriptionTicked(bool ticked)
+{
+    m_descriptionTicked = ticked;
+    const bool okpdtr = m_s.ClassifierIndex == OK_P || m_s.ClassifierIndex == OK_D;
+    if (!ticked) {
+        if (okpdtr) {
+            // Only the "ОКЗ" row stays in view.
+            m_description->setRowHeight(0, 0);
+            m_description->setGridHeight(29);
+            placeGrids();
+        } else {
+            m_description->hide();
+        }
+        return;
+    }
+    if (m_s.ClassifierIndex == OKDP)
+        return;
+    m_description->show();
+    if (okpdtr) {
+        // Row 0 (the handbook issue or category) in view; the "ОКЗ" row by dragging the splitter.
+        m_description->setRowHeight(0, 24);
+        m_description->setGridHeight(29);
+    }
+    placeGrids();
+    ShowCodeDescription();
+}
+
+void CodeCard::SetLevelTitles()
+{
+    m_path->setLevelTitles(m_s.ClassifierIndex);
+    m_hierarchy->showPath(*m_path);
+    m_description->setTitles(descriptionTitles(m_s.ClassifierIndex));
+}
+
+void CodeCard::ShowCurrentCode()
+{
+    const WorkingList& list = m_s.list;
+    if (list.currentRow() >= 0) {
+        m_path->show(m_s.classifierDb, m_s.TableName, m_s.ClassifierIndex, list.currentCode(),
+                     list.currentLevel(), list.currentParent(), list.currentName());
+    } else {
+        m_path->setLevelTitles(m_s.ClassifierIndex);
+    }
+    m_hierarchy->showPath(*m_path);
+    m_description->setTitles(descriptionTitles(m_s.ClassifierIndex));
+}
+
+void CodeCard::ShowExtraUnits()
+{
+    const int level = extraUnitsLevel(m_s.ClassifierIndex);
+    if (level == 0 || m_s.list.currentRow() < 0 || m_s.list.currentLevel() != level) {
+        emit unitsShown(QString());
+        return;
+    }
+    const RecordSet units = m_s.classifierDb.query(sql::extraUnits(m_s.TableName, m_s.list.currentCode()));
+    emit unitsShown(units.isEmpty() ? QString() : u("Доп. ед. изм.: ") + units.textAt(0, 1));
+}
+
+void CodeCard::ShowCodeDescription()
+{
+    bool viewerOpen = false;
+    for (size_t i = 1; i < m_viewers.size(); ++i)
+        viewerOpen = viewerOpen || (m_viewers[i] && m_viewers[i]->isVisible());
+    if (m_descriptionTicked || viewerOpen) {
+        const WorkingList& list = m_s.list;
+        const QStringList texts = list.currentRow() >= 0
+                                      ? descriptionTexts(m_s.classifierDb, m_s.ClassifierIndex, m_s.TableName,
+                                                         list.records(), list.currentRow())
+                                      : QStringList();
+        for (int r = 0; r < texts.size() && r < m_description->rowCount(); ++r)
+            m_description->setText(r, 1, texts[r]);
+    }
+    if (m_viewers[0] && m_viewers[0]->isVisible())
+        ShowHierarchyRowText(m_path->viewerRow());
+    for (int r = 0; r < 4; ++r) {
+        TTextView* v = m_viewers[static_cast<size_t>(r + 1)];
+        if (v && v->isVisible())
+            ShowDescriptionRowText(r);
+    }
+}
+
+void CodeCard::StringGrid1SelectCell(int row)
+{
+    m_path->setViewerRow(row);
+    ShowHierarchyRowText(row);
+    ViewerShown[0] = true;
+    m_viewers[0]->show();
+    m_viewers[0]->raise();
+    emit focusBackToList();
+}
+
+void CodeCard::ShowHierarchyRowText(int row)
+{
+    if (row < 0 || row >= HierarchyPath::kRows)
+        return;
+    m_viewers[0]->setViewerText(m_path->cell(row, 0) + QStringLiteral("  ") + m_path->cell(row, 1),
+                                m_path->cell(row, 2));
+}
+
+void CodeCard::StringGrid2SelectCell(int row)
+{
+    if (row < 0 || row > 3)
+        return;
+    ShowDescriptionRowText(row);
+    ViewerShown[static_cast<size_t>(row + 1)] = true;
+    TTextView* v = m_viewers[static_cast<size_t>(row + 1)];
+    v->show();
+    v->raise();
+    emit focusBackToList();
+}
+
+void CodeCard::ShowDescriptionRowText(int row)
+{
+    TTextView* v = m_viewers[static_cast<size_t>(row + 1)];
+    v->setViewerText(m_description->text(row, 0) + QStringLiteral("   ") + m_s.list.currentCode(),
+                     m_description->text(row, 1));
+}
+
+void CodeCard::RefreshNamesPanel()
+{
+    WorkingList& list = m_s.list;
+    emit codeCountShown(list.count());
+    m_names->setUpdatesEnabled(false);
+    if (m_s.QuickNames) {
+        const int current = std::max(0, list.currentRow());
+        const int n = quickNamesCount(m_names->clientHeight(), m_names->lineHeight(), current, list.count());
+        m_names->fill(list.records(), current, n);
+    } else {
+        emit progressShown(0);
+        m_names->fill(list.records(), 0, list.count());
+        emit progressShown(100);
+        list.setCurrentRow(0);
+    }
+    m_names->scrollToTop();
+    m_names->setUpdatesEnabled(true);
+    emit progressShown(0);
+}
+
+void CodeCard::ScrollNamesToCode(const QString& code)
+{
+    m_names->scrollToCode(code);
+}
+
+void CodeCard::FollowCurrentRow()
+{
+    if (m_s.QuickNames)
+        RefreshNamesPanel();
+    else
+        ScrollNamesToCode(m_s.list.currentCode());
+}
+
+void CodeCard::RemoveNamesOfCode(const QString& code)
+{
+    m_names->namesModel()->removeCode(code, m_s.list.currentCode());
+    FollowCurrentRow();
+    emit codeCountShown(m_s.list.count());
+}
+
+void CodeCard::repaintGrids()
+{
+    if (m_hierarchy->isVisible())
+        m_hierarchy->viewport()->update();
+    if (m_description->isVisible())
+        m_description->viewport()->update();
+}
+
+} // namespace ravk

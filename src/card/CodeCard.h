@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QSplitter>
+
+#include <array>
+#include <memory>
+
+class QGroupBox;
+
+namespace ravk {
+
+class DescriptionGrid;
+class HierarchyGrid;
+class HierarchyPath;
+class NamesPanel;
+class TTextView;
+struct Session;
+
+// The code card: the hierarchy grid, the description grid, the code tree's frame and the names
+// panel, one above the other, with the text viewers that show one name or description in full.
+// It shows the session's current code and the working list's names; the main window tells it when
+// and reports what it says into the status bar.
+class CodeCard : public QSplitter
+{
+    Q_OBJECT
+
+public:
+    CodeCard(Session& session, QWidget* parent);
+    ~CodeCard() override;
+
+    HierarchyGrid* hierarchyGrid() const { return m_hierarchy; }
+    DescriptionGrid* descriptionGrid() const { return m_description; }
+    NamesPanel* namesPanel() const { return m_names; }
+    QGroupBox* namesBox() const { return m_namesBox; }
+    QGroupBox* treePanel() const { return m_treePanel; }
+    TTextView* viewer(int index) const { return m_viewers[static_cast<size_t>(index)]; }
+
+    // The five viewer windows, hidden, owned by `window` so that they stay on top of it.
+    void createViewers(QWidget* window);
+    // Sizes of the grids for the classifier.
+    void applyLayout(int classifier);
+    // Heights of the grids as the layout gives them; the names panel takes the rest.
+    void placeGrids();
+
+    void setHierarchyShown(bool shown);
+    // The description grid as the "Вид" item asks: ticked or not.
+    void setDescriptionTicked(bool ticked);
+
+    void ShowCurrentCode();
+    void SetLevelTitles();
+    void ShowCodeDescription();
+    void ShowExtraUnits();
+    void ShowHierarchyRowText(int row);
+    void ShowDescriptionRowText(int row);
+    void StringGrid1SelectCell(int row);
+    void StringGrid2SelectCell(int row);
+
+    void RefreshNamesPanel();
+    void ScrollNamesToCode(const QString& code);
+    void FollowCurrentRow();
+    void RemoveNamesOfCode(const QString& code);
+    void repaintGrids();
+
+    // Viewer flags: 0 the name viewer, 1 to 4 the description viewers.
+    std::array<bool, 5> ViewerShown{};
+
+signals:
+    void codeCountShown(int count);              // "Кодов: "
+    void unitsShown(const QString& text);        // the third status panel
+    void progressShown(int percent);
+    void focusBackToList();                      // after a click on a grid or a viewer's close
+
+private:
+    Session& m_s;
+    std::unique_ptr<HierarchyPath> m_path;
+    bool m_descriptionTicked = false;
+
+    HierarchyGrid* m_hierarchy;
+    DescriptionGrid* m_description;
+    QSplitter* m_bottom;
+    QGroupBox* m_treePanel;
+    QGroupBox* m_namesBox;
+    NamesPanel* m_names;
+    std::array<TTextView*, 5> m_viewers{};
+};
+
+} // namespace ravk
