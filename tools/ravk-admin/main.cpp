@@ -31,7 +31,7 @@ const char kUsage[] =
     "      Build and register all fourteen classifiers from demonstration data (about N codes "
     "each).\n"
     "  ravk-admin status\n"
-    "      Show what is installed and where.\n"
+    "      Show what is installed and where; exits with 3 when there is no installation.\n"
     "  ravk-admin --help\n";
 
 QTextStream& out()
@@ -152,7 +152,7 @@ int run(const QStringList& args)
         if (!parseOptions(rest, {}, options, error))
             return fail(error);
         out() << statusText();
-        return 0;
+        return isInstalled() ? 0 : 3;
     }
     err() << kUsage;
     return fail(QStringLiteral("unknown command \"%1\"").arg(command));
