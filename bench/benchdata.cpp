@@ -69,73 +69,6 @@ bool shapeFits(const Shape& s, int codes)
            && s.nearestSubtree <= third * 12 / 10;
 }
 
-const QStringList& actionWords()
-{
-    static const QStringList list{
-        QStringLiteral("Производство"), QStringLiteral("Выращивание"), QStringLiteral("Торговля оптовая"),
-        QStringLiteral("Ремонт"),       QStringLiteral("Обработка"),   QStringLiteral("Хранение"),
-        QStringLiteral("Перевозка"),    QStringLiteral("Добыча"),      QStringLiteral("Испытание"),
-        QStringLiteral("Монтаж"),       QStringLiteral("Разработка")};
-    return list;
-}
-
-const QStringList& objectWords()
-{
-    static const QStringList list{QStringLiteral("зерновых культур"),
-                                  QStringLiteral("металлических изделий"),
-                                  QStringLiteral("электрического оборудования"),
-                                  QStringLiteral("древесины и изделий из нее"),
-                                  QStringLiteral("химических веществ"),
-                                  QStringLiteral("текстильных материалов"),
-                                  QStringLiteral("пищевых продуктов"),
-                                  QStringLiteral("транспортных средств"),
-                                  QStringLiteral("строительных материалов"),
-                                  QStringLiteral("медицинских изделий"),
-                                  QStringLiteral("бумаги и картона"),
-                                  QStringLiteral("стекла и керамики"),
-                                  QStringLiteral("резиновых и пластмассовых изделий")};
-    return list;
-}
-
-quint32 mix(quint32 x)
-{
-    x ^= x >> 16;
-    x *= 0x7feb352dU;
-    x ^= x >> 15;
-    x *= 0x846ca68bU;
-    x ^= x >> 16;
-    return x;
-}
-
-QString pick(const QStringList& list, quint32 h)
-{
-    return list.at(static_cast<qsizetype>(h % static_cast<quint32>(list.size())));
-}
-
-QString benchName(int row, int level)
-{
-    const quint32 h = mix(static_cast<quint32>(row) * 2654435761U + 17U);
-    QString name = pick(actionWords(), h) + QLatin1Char(' ') + pick(objectWords(), h >> 8);
-    if (row % 7 == 3) {
-        name += QStringLiteral(", включая ") + pick(objectWords(), h >> 12) + QStringLiteral(" и ")
-                + pick(objectWords(), h >> 16) + QStringLiteral(", не включенных в другие группировки");
-    } else if (row % 5 == 1) {
-        name += QStringLiteral(", кроме ") + pick(objectWords(), h >> 12);
-    }
-    if (level >= 3)
-        name = QStringLiteral("- ").repeated(level - 2) + name.at(0).toLower() + name.mid(1);
-    return name + QStringLiteral(" (демо)");
-}
-
-QString benchText(int row, int column)
-{
-    if ((row + column) % 3 != 0)
-        return QString();
-    const quint32 h = mix(static_cast<quint32>(row) * 131U + static_cast<quint32>(column));
-    return QStringLiteral("Эта группировка включает: ") + pick(objectWords(), h) + QStringLiteral(", ")
-           + pick(objectWords(), h >> 8) + QStringLiteral(". Демонстрационные данные.");
-}
-
 QString two(int v)
 {
     return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
@@ -170,9 +103,9 @@ admin::ClassifierData buildWideTnvd(int codes)
 
     int row = 0;
     auto add = [&](const QString& code, int level, const QString& parent) {
-        QStringList r{code, QString::number(level), parent, benchName(row, level)};
+        QStringList r{code, QString::number(level), parent, admin::demoName(TNVDR, row, level)};
         for (int c = 0; c < textColumns; ++c)
-            r << benchText(row, c);
+            r << admin::demoText(row, c);
         data.rows.push_back(std::move(r));
         ++row;
     };

@@ -3,6 +3,7 @@
 #include "app/QelMain.h"
 #include "card/CodeCard.h"
 #include "platform/prompter.h"
+#include "recordingprompter.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -18,24 +19,7 @@ namespace ravk::bench {
 
 // Answers every question with Yes and keeps what the program said, so that a scenario that
 // ran into a message can say so in the report.
-class BenchPrompter : public Prompter
-{
-public:
-    void message(const QString& text) override { log << QStringLiteral("message: ") + text; }
-    void error(const QString& text) override { log << QStringLiteral("error: ") + text; }
-    Answer askYesNoCancel(const QString& text) override { return ask(text); }
-    Answer askYesNo(const QString& text) override { return ask(text); }
-    void beep() override { log << QStringLiteral("beep"); }
-
-    QStringList log;
-
-private:
-    Answer ask(const QString& text)
-    {
-        log << QStringLiteral("question: ") + text;
-        return Answer::Yes;
-    }
-};
+using BenchPrompter = test::RecordingPrompter;
 
 // The main window with the search dialog answered from a script, so that the searches run as
 // the user starts them.

@@ -334,6 +334,8 @@ quint32 mix(quint32 x)
     return x;
 }
 
+} // namespace
+
 QString demoName(int index, int row, int level)
 {
     const quint32 h = mix(static_cast<quint32>(row) * 31U + static_cast<quint32>(index));
@@ -371,6 +373,8 @@ QString demoText(int row, int column)
         "Текст приведен для примера и не является официальным. Демонстрационные данные.");
     return text;
 }
+
+namespace {
 
 QStringList mainColumns(int index)
 {

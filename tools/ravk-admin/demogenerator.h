@@ -22,4 +22,9 @@ ClassifierData generateDemoClassifier(int index, int codes = kDefaultDemoCodes);
 // reads, and a chosen name where the program reads the column by position only.
 QStringList demoTextColumnNames(int index);
 
+// The name of the demonstration code on `row` (counted over the whole classifier) at `level`, and
+// the text of one of its text columns (empty for some rows); deterministic.
+QString demoName(int index, int row, int level);
+QString demoText(int row, int column);
+
 } // namespace ravk::admin
