@@ -534,15 +534,20 @@ bool TQelForm::event(QEvent* e)
     return result;
 }
 
+void TQelForm::raiseSplash()
+{
+    // The splash stays on top of the window until its time is up.
+    if (m_splash)
+        m_splash->raise();
+}
+
 void TQelForm::FormActivate()
 {
     m_card->repaintGrids();
     m_grid->setFocus(Qt::ActiveWindowFocusReason);
     if (FirstActivation) {
         FirstActivation = false;
-        // The splash stays on top of the window until its time is up.
-        if (m_splash)
-            m_splash->raise();
+        raiseSplash();
         ApplyOptions();
         RefreshNamesPanel();
     }

@@ -45,6 +45,8 @@ public:
     // The start-up. False when the classifier could not be opened: the program then ends
     // without showing the window.
     bool FormCreate();
+    // Puts the splash window back on top after the main window has been shown.
+    void raiseSplash();
 
     Session& session() { return m_s; }
     ListCommands& commands() { return *m_commands; }

@@ -65,6 +65,7 @@ void TSplashScreen::paintEvent(QPaintEvent*)
                QString::fromUtf8("Справочная система по общероссийским классификаторам "
                                  "технико-экономической информации"));
     p.setPen(QColor(0x60, 0x60, 0x60));
+    p.setBrush(Qt::NoBrush);
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 

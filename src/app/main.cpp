@@ -28,5 +28,6 @@ int main(int argc, char** argv)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         mainWindow.setGeometry(screen->availableGeometry());
     mainWindow.showMaximized();
+    mainWindow.raiseSplash();
     return QApplication::exec();
 }
