@@ -1,3 +1,4 @@
+#include "testfiles.h"
 #include "app/configstore.h"
 #include "platform/errorlog.h"
 #include "platform/profile.h"
@@ -10,6 +11,7 @@
 #include <QtTest>
 
 using namespace ravk;
+using namespace ravk::test;
 
 namespace
 {
@@ -18,31 +20,6 @@ QString u(const char* text)
     return QString::fromUtf8(text);
 }
 
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QStringList fileLines(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
-    if (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-// A code set text of `n` codes made of `prefix` and a number.
-QString longSet(int n, const QString& prefix)
-{
-    QStringList items;
-    for (int i = 0; i < n; ++i)
-        items << QStringLiteral("'%1 %2'").arg(prefix).arg(i, 4, 10, QLatin1Char('0'));
-    return QLatin1Char('(') + items.join(QLatin1Char(',')) + QLatin1Char(')');
-}
 } // namespace
 
 class TestConfigStore : public QObject

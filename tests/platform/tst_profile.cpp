@@ -1,3 +1,4 @@
+#include "testfiles.h"
 #include "platform/profile.h"
 #include "platform/textfile.h"
 
@@ -6,6 +7,7 @@
 #include <QtTest>
 
 using namespace ravk;
+using namespace ravk::test;
 
 namespace
 {
@@ -14,37 +16,12 @@ QString u(const char* text)
     return QString::fromUtf8(text);
 }
 
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 QByteArray readBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QStringList fileLines(const QString& path)
-{
-    QString text;
-    if (!readTextFile(path, text))
-        return {};
-    QStringList lines = text.split(QStringLiteral("\r\n"));
-    if (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-// A code set text of `n` codes, well over the reader's cap for a few hundred codes.
-QString longSet(int n, const QString& prefix)
-{
-    QStringList items;
-    for (int i = 0; i < n; ++i)
-        items << QStringLiteral("'%1%2'").arg(prefix).arg(i, 5, 10, QLatin1Char('0'));
-    return QLatin1Char('(') + items.join(QLatin1Char(',')) + QLatin1Char(')');
-}
 } // namespace
 
 class TestProfile : public QObject

@@ -1,6 +1,7 @@
 // Level moves and the subtree commands, below the window: a session on a small in-memory
 // classifier with a recording host.
 #include "fixture.h"
+#include "testfiles.h"
 
 #include "classifier/classifiers.h"
 #include "classifier/statements.h"
@@ -59,13 +60,7 @@ class TestLevelMoves : public QObject
 
 private slots:
     // The error log is written in the current directory: keep it in a temporary one.
-    void initTestCase()
-    {
-        QVERIFY(m_cwd.isValid());
-        m_oldCwd = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(m_cwd.path()));
-    }
-    void cleanupTestCase() { QDir::setCurrent(m_oldCwd); }
+    void initTestCase() { QVERIFY(m_cwd.isValid()); }
 
     void goDownWithoutLevelBelow_data();
     void goDownWithoutLevelBelow();
@@ -89,8 +84,7 @@ private slots:
     void subtreeOfOneCode();
 
 private:
-    QTemporaryDir m_cwd;
-    QString m_oldCwd;
+    TemporaryCurrentDir m_cwd;
 };
 
 void TestLevelMoves::goDownWithoutLevelBelow_data()

@@ -1,5 +1,6 @@
 // Undo and the three deletions below the window.
 #include "fixture.h"
+#include "testfiles.h"
 
 #include "classifier/classifiers.h"
 #include "worklist/codeset.h"
@@ -49,13 +50,7 @@ class TestUndoDelete : public QObject
 
 private slots:
     // The error log is written in the current directory: keep it in a temporary one.
-    void initTestCase()
-    {
-        QVERIFY(m_cwd.isValid());
-        m_oldCwd = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(m_cwd.path()));
-    }
-    void cleanupTestCase() { QDir::setCurrent(m_oldCwd); }
+    void initTestCase() { QVERIFY(m_cwd.isValid()); }
 
     void undoRestoresPreviousList_data();
     void undoRestoresPreviousList();
@@ -74,8 +69,7 @@ private slots:
     void deleteUnmarkedCodes();
 
 private:
-    QTemporaryDir m_cwd;
-    QString m_oldCwd;
+    TemporaryCurrentDir m_cwd;
 };
 
 void TestUndoDelete::undoRestoresPreviousList_data()
