@@ -2,9 +2,9 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringEncoder>
 
 #include <algorithm>
-#include <QStringEncoder>
 
 #include <cstdio>
 #include <cstring>
@@ -19,26 +19,65 @@ constexpr quint32 kVersion = 2;
 enum CellType : quint8 { Null = 0, Integer = 1, Text = 2, Real = 3 };
 
 // FNV-1a over 8-byte words (then the tail byte by byte): fast enough for snapshots of a
-// hundred thousand rows, and any changed or missing byte changes it.
+// hundred thousand rows, and any changed or missing byte changes it. Fed in pieces, it gives
+// the same value as over the whole text at once.
+class Checksum
+{
+public:
+    void add(const char* data, qsizetype n)
+    {
+        qsizetype i = 0;
+        // Complete a word left open by the previous piece.
+        while (m_pending > 0 && m_pending < 8 && i < n)
+            m_word[m_pending++] = data[i++];
+        if (m_pending == 8) {
+            mixWord(m_word);
+            m_pending = 0;
+        }
+        for (; i + 8 <= n; i += 8)
+            mixWord(data + i);
+        for (; i < n; ++i)
+            m_word[m_pending++] = data[i];
+    }
+    quint64 value() const
+    {
+        quint64 h = m_h;
+        for (int i = 0; i < m_pending; ++i) {
+            h ^= static_cast<unsigned char>(m_word[i]);
+            h *= 1099511628211ull;
+        }
+        return h;
+    }
+
+private:
+    void mixWord(const char* p)
+    {
+        quint64 w = 0;
+        std::memcpy(&w, p, sizeof w);
+        m_h = (m_h ^ w) * 1099511628211ull;
+    }
+    quint64 m_h = 14695981039346656037ull;
+    char m_word[8] = {};
+    int m_pending = 0;
+};
+
 quint64 checksum(const char* data, qsizetype n)
 {
-    quint64 h = 14695981039346656037ull;
-    qsizetype i = 0;
-    for (; i + 8 <= n; i += 8) {
-        quint64 w = 0;
-        std::memcpy(&w, data + i, sizeof w);
-        h = (h ^ w) * 1099511628211ull;
-    }
-    for (; i < n; ++i) {
-        h ^= static_cast<unsigned char>(data[i]);
-        h *= 1099511628211ull;
-    }
-    return h;
+    Checksum c;
+    c.add(data, n);
+    return c.value();
 }
 
+// Writes the snapshot through a fixed buffer of about a megabyte, checksumming what it writes:
+// a list of a hundred thousand rows needs no buffer of its own size.
 class Writer
 {
 public:
+    explicit Writer(QIODevice& out)
+        : m_out(out)
+    {
+        m_buf.reserve(kChunk + 64 * 1024);
+    }
     void u8(quint8 v) { m_buf.append(static_cast<char>(v)); }
     void u32(quint32 v)
     {
@@ -63,12 +102,38 @@ public:
         for (int i = 0; i < 4; ++i)
             m_buf[start + i] = static_cast<char>((n >> (8 * i)) & 0xFF);
         m_buf.resize(start + 4 + n);
+        if (m_buf.size() >= kChunk)
+            flush();
     }
     void raw(const char* p, qsizetype n) { m_buf.append(p, n); }
-    QByteArray& buffer() { return m_buf; }
+    // Writes the checksum of everything written so far and flushes; false when the device
+    // refused a write.
+    bool finish()
+    {
+        flush();
+        const quint64 sum = m_sum.value();
+        u64(sum);
+        if (m_out.write(m_buf) != m_buf.size())
+            m_failed = true;
+        m_buf.clear();
+        return !m_failed;
+    }
 
 private:
+    static constexpr qsizetype kChunk = 1024 * 1024;
+
+    void flush()
+    {
+        m_sum.add(m_buf.constData(), m_buf.size());
+        if (m_out.write(m_buf) != m_buf.size())
+            m_failed = true;
+        m_buf.resize(0);
+    }
+
+    QIODevice& m_out;
     QByteArray m_buf;
+    Checksum m_sum;
+    bool m_failed = false;
     QStringEncoder m_encoder{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
 };
 
@@ -121,9 +186,10 @@ private:
 
 } // namespace
 
-void saveSnapshot(const RecordSet& rows, const QString& path, SnapshotSync sync)
+namespace {
+
+void writeSnapshot(const RecordSet& rows, Writer& w)
 {
-    Writer w;
     w.raw(kMagic, sizeof kMagic);
     w.u32(kVersion);
     const int cols = rows.columnCount();
@@ -131,7 +197,6 @@ void saveSnapshot(const RecordSet& rows, const QString& path, SnapshotSync sync)
     for (const QString& c : rows.columns())
         w.text(c);
     w.u32(static_cast<quint32>(rows.recordCount()));
-    w.buffer().reserve(w.buffer().size() + static_cast<qsizetype>(rows.cells().size()) * 24);
     for (const QVariant& v : rows.cells()) {
         if (v.isNull()) {
             w.u8(Null);
@@ -152,10 +217,12 @@ void saveSnapshot(const RecordSet& rows, const QString& path, SnapshotSync sync)
             w.text(v.toString());
         }
     }
-    const quint64 sum = checksum(w.buffer().constData(), w.buffer().size());
-    w.u64(sum);
+}
 
-    const QByteArray& data = w.buffer();
+} // namespace
+
+void saveSnapshot(const RecordSet& rows, const QString& path, SnapshotSync sync)
+{
     const auto failed = [&path](const QString& why) {
         return SnapshotError(QStringLiteral("cannot write ") + path + QStringLiteral(": ") + why);
     };
@@ -163,7 +230,9 @@ void saveSnapshot(const RecordSet& rows, const QString& path, SnapshotSync sync)
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             throw failed(file.errorString());
-        if (file.write(data) != data.size() || !file.commit())
+        Writer w(file);
+        writeSnapshot(rows, w);
+        if (!w.finish() || !file.commit())
             throw failed(file.errorString());
         return;
     }
@@ -175,7 +244,9 @@ void saveSnapshot(const RecordSet& rows, const QString& path, SnapshotSync sync)
         QFile file(temporary);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw failed(file.errorString());
-        if (file.write(data) != data.size()) {
+        Writer w(file);
+        writeSnapshot(rows, w);
+        if (!w.finish()) {
             const QString why = file.errorString();
             file.close();
             QFile::remove(temporary);
