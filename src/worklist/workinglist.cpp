@@ -97,10 +97,17 @@ void WorkingList::resetRows(RecordSet rows)
 void WorkingList::open(const QStringList& lines)
 {
     m_statement = lines;
-    resetRows(RecordSet());
-    if (!m_db)
-        throw DatabaseError(QStringLiteral("no classifier connection"));
-    resetRows(m_db->query(lines.join(QLatin1Char('\n'))));
+    RecordSet rows;
+    try {
+        if (!m_db)
+            throw DatabaseError(QStringLiteral("no classifier connection"));
+        rows = m_db->query(lines.join(QLatin1Char('\n')));
+    } catch (const DatabaseError&) {
+        // A refused statement leaves the list closed, as a query that failed to open.
+        resetRows(RecordSet());
+        throw;
+    }
+    resetRows(std::move(rows));
 }
 
 void WorkingList::takeOver(const RecordSet& rows)
