@@ -751,8 +751,6 @@ void TQelForm::onGridPressed(int row, Qt::MouseButton button, Qt::KeyboardModifi
     followAndShow();
 }
 
-void TQelForm::onGridReleased() {}
-
 // ---------------------------------------------------------------- ListHost
 
 void TQelForm::setUndoCommandEnabled(bool enabled)

@@ -116,7 +116,6 @@ private:
     void onListCurrentRowChanged(int row);
     void onGridCommand(int command);
     void onGridPressed(int row, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
-    void onGridReleased();
     void followAndShow();
 
     Session m_s;
@@ -128,7 +127,6 @@ private:
     bool FirstActivation = false;
     TContextFinding* m_contextSearch = nullptr;
     QPointer<class TSplashScreen> m_splash;
-    int m_markCountBeforePress = 0;
 
     // Widgets.
     QSplitter* m_mainSplitter = nullptr;
