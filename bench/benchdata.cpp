@@ -1,19 +1,19 @@
 #include "benchdata.h"
 
+#include "classifier/classifiers.h"
 #include "classifierdata.h"
 #include "demogenerator.h"
 #include "installation.h"
 
-#include "classifier/classifiers.h"
-
 #include <QDir>
 #include <QHash>
-
 #include <algorithm>
 
-namespace ravk::bench {
+namespace ravk::bench
+{
 
-namespace {
+namespace
+{
 
 constexpr int kCode = 0;
 constexpr int kLevel = 1;
@@ -54,7 +54,8 @@ Shape measureShape(const admin::ClassifierData& data)
     }
     const int third = static_cast<int>(data.rows.size() / 3);
     for (auto it = subtree.cbegin(); it != subtree.cend(); ++it) {
-        if (s.nearestRoot.isEmpty() || std::abs(it.value() - third) < std::abs(s.nearestSubtree - third)) {
+        if (s.nearestRoot.isEmpty() ||
+            std::abs(it.value() - third) < std::abs(s.nearestSubtree - third)) {
             s.nearestRoot = it.key();
             s.nearestSubtree = it.value();
         }
@@ -65,8 +66,8 @@ Shape measureShape(const admin::ClassifierData& data)
 bool shapeFits(const Shape& s, int codes)
 {
     const int third = codes / 3;
-    return s.widestChildren >= codes / 30 && s.nearestSubtree >= third * 8 / 10
-           && s.nearestSubtree <= third * 12 / 10;
+    return s.widestChildren >= codes / 30 && s.nearestSubtree >= third * 8 / 10 &&
+           s.nearestSubtree <= third * 12 / 10;
 }
 
 QString two(int v)
@@ -129,7 +130,8 @@ admin::ClassifierData buildWideTnvd(int codes)
                     const int subgroupSlots = kGroups * kSubgroups - 1;
                     n = bigRest / subgroupSlots + (bigSlot++ < bigRest % subgroupSlots ? 1 : 0);
                 } else {
-                    n = otherRest / otherSubgroups + (otherSlot++ < otherRest % otherSubgroups ? 1 : 0);
+                    n = otherRest / otherSubgroups +
+                        (otherSlot++ < otherRest % otherSubgroups ? 1 : 0);
                 }
                 for (int k = 0; k < n; ++k)
                     add(subgroup + four(k), 4, subgroup);
@@ -160,8 +162,9 @@ BenchClassifier buildInstalledClassifier(int codes, QTextStream& log)
     admin::ClassifierData data = admin::generateDemoClassifier(OKVED, codes);
     Shape shape = measureShape(data);
     log << "# generator OKVED(" << codes << "): " << data.rows.size() << " codes, widest level "
-        << shape.widestChildren << " children of " << shape.widestParent << ", subtree nearest a third: "
-        << shape.nearestSubtree << " codes below " << shape.nearestRoot << Qt::endl;
+        << shape.widestChildren << " children of " << shape.widestParent
+        << ", subtree nearest a third: " << shape.nearestSubtree << " codes below "
+        << shape.nearestRoot << Qt::endl;
     if (shapeFits(shape, codes)) {
         c.index = OKVED;
         c.origin = QStringLiteral("demo generator, OKVED");
@@ -170,9 +173,9 @@ BenchClassifier buildInstalledClassifier(int codes, QTextStream& log)
         shape = measureShape(data);
         c.index = TNVD;
         c.origin = QStringLiteral("own TNVD-shaped data (the generator lacks the shape)");
-        log << "# own TNVD data: " << data.rows.size() << " codes, widest level " << shape.widestChildren
-            << " children of " << shape.widestParent << ", subtree " << shape.nearestSubtree << " codes below "
-            << shape.nearestRoot << Qt::endl;
+        log << "# own TNVD data: " << data.rows.size() << " codes, widest level "
+            << shape.widestChildren << " children of " << shape.widestParent << ", subtree "
+            << shape.nearestSubtree << " codes below " << shape.nearestRoot << Qt::endl;
     }
 
     c.table = data.table;

@@ -5,7 +5,8 @@
 #include <QStringList>
 #include <QTextStream>
 
-namespace ravk::bench {
+namespace ravk::bench
+{
 
 // The classifier the benchmark works on, installed in a temporary installation, and the codes
 // that shape its scenarios.

@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
-
 #include <algorithm>
 
-namespace ravk::bench {
+namespace ravk::bench
+{
 
 double timeMs(const std::function<void()>& work)
 {
@@ -69,19 +69,20 @@ bool resetPeakMemory()
     return f.write("5") == 1;
 }
 
-Report::Report(QTextStream& out)
-    : m_out(out)
+Report::Report(QTextStream& out) : m_out(out)
 {
     m_out << "scenario | median_ms | floor_ms | ratio | target | result | note" << Qt::endl;
 }
 
-void Report::ratioLine(const QString& name, double ms, double floorMs, double maxRatio, const QString& note)
+void Report::ratioLine(const QString& name, double ms, double floorMs, double maxRatio,
+                       const QString& note)
 {
     const bool pass = floorMs > 0 ? ms / floorMs <= maxRatio : false;
     line(name, ms, floorMs, QStringLiteral("<=%1x floor").arg(maxRatio, 0, 'f', 1), pass, note);
 }
 
-void Report::limitLine(const QString& name, double ms, double floorMs, double limitMs, const QString& note)
+void Report::limitLine(const QString& name, double ms, double floorMs, double limitMs,
+                       const QString& note)
 {
     line(name, ms, floorMs, QStringLiteral("<%1 ms").arg(limitMs, 0, 'f', 1), ms < limitMs, note);
 }
@@ -91,8 +92,8 @@ void Report::line(const QString& name, double ms, double floorMs, const QString&
 {
     const QString floorText = floorMs < 0 ? QStringLiteral("-") : QString::number(floorMs, 'f', 2);
     const QString ratio = floorMs > 0 ? QString::number(ms / floorMs, 'f', 2) : QStringLiteral("-");
-    m_out << name << " | " << QString::number(ms, 'f', 2) << " | " << floorText << " | " << ratio << " | "
-          << target << " | " << (pass ? "PASS" : "FAIL") << " | " << note << Qt::endl;
+    m_out << name << " | " << QString::number(ms, 'f', 2) << " | " << floorText << " | " << ratio
+          << " | " << target << " | " << (pass ? "PASS" : "FAIL") << " | " << note << Qt::endl;
     ++m_lines;
     if (!pass)
         ++m_failures;

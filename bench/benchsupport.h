@@ -9,13 +9,13 @@
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
-
 #include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
 
-namespace ravk::bench {
+namespace ravk::bench
+{
 
 // Answers every question with Yes and keeps what the program said, so that a scenario that
 // ran into a message can say so in the report.
@@ -25,7 +25,7 @@ using BenchPrompter = test::RecordingPrompter;
 // the user starts them.
 class BenchForm : public TQelForm
 {
-public:
+  public:
     std::optional<QString> askSearchText(const QString&, const QString&) override
     {
         if (searchTexts.empty())
@@ -58,19 +58,22 @@ bool resetPeakMemory();
 // The report: a header, then one line per scenario.
 class Report
 {
-public:
+  public:
     explicit Report(QTextStream& out);
 
     // A scenario with a floor: target is a ratio limit (ratio <= maxRatio).
-    void ratioLine(const QString& name, double ms, double floorMs, double maxRatio, const QString& note = QString());
+    void ratioLine(const QString& name, double ms, double floorMs, double maxRatio,
+                   const QString& note = QString());
     // A scenario with an absolute limit in milliseconds (ms < limit); floorMs < 0 prints "-".
-    void limitLine(const QString& name, double ms, double floorMs, double limitMs, const QString& note = QString());
+    void limitLine(const QString& name, double ms, double floorMs, double limitMs,
+                   const QString& note = QString());
 
     int failures() const { return m_failures; }
     int lines() const { return m_lines; }
 
-private:
-    void line(const QString& name, double ms, double floorMs, const QString& target, bool pass, const QString& note);
+  private:
+    void line(const QString& name, double ms, double floorMs, const QString& target, bool pass,
+              const QString& note);
 
     QTextStream& m_out;
     int m_failures = 0;

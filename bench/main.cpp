@@ -4,22 +4,21 @@
 // The floor is the database engine running the same statement and fetching all its rows.
 //
 //   ravk-bench [--codes N] [--runs N] [--only startup|lists|browse|search]
+#include "app/Application.h"
 #include "benchdata.h"
 #include "benchsupport.h"
-#include "scenarios.h"
-
-#include "app/Application.h"
 #include "installation.h"
+#include "scenarios.h"
 
 #include <QDir>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextStream>
-
 #include <cstdio>
 #include <exception>
 
-namespace {
+namespace
+{
 
 struct Options {
     int codes = 300000;
@@ -45,8 +44,9 @@ Options parseOptions(int argc, char** argv, bool& ok)
         if (!ok)
             break;
     }
-    ok = ok && o.codes >= 6000 && o.runs >= 1
-         && (o.only.isEmpty() || o.only == "startup" || o.only == "lists" || o.only == "browse" || o.only == "search");
+    ok = ok && o.codes >= 6000 && o.runs >= 1 &&
+         (o.only.isEmpty() || o.only == "startup" || o.only == "lists" || o.only == "browse" ||
+          o.only == "search");
     return o;
 }
 
@@ -71,7 +71,8 @@ int main(int argc, char** argv)
     bool ok = false;
     const Options options = parseOptions(argc, argv, ok);
     if (!ok) {
-        std::fprintf(stderr, "usage: ravk-bench [--codes N (>= 6000)] [--runs N] [--only startup|lists|browse|search]\n");
+        std::fprintf(stderr, "usage: ravk-bench [--codes N (>= 6000)] [--runs N] [--only "
+                             "startup|lists|browse|search]\n");
         return 2;
     }
 
@@ -83,8 +84,10 @@ int main(int argc, char** argv)
         return 1;
     }
     const auto splash = scopedEnv("RAVK_NO_SPLASH", "1");
-    const auto config = scopedEnv("RAVK_CONFIG_DIR", QFile::encodeName(temp.filePath(QStringLiteral("config"))));
-    const auto data = scopedEnv("XDG_DATA_HOME", QFile::encodeName(temp.filePath(QStringLiteral("data"))));
+    const auto config =
+        scopedEnv("RAVK_CONFIG_DIR", QFile::encodeName(temp.filePath(QStringLiteral("config"))));
+    const auto data =
+        scopedEnv("XDG_DATA_HOME", QFile::encodeName(temp.filePath(QStringLiteral("data"))));
     // The error log goes to the current folder: keep it inside the temporary one.
     const QString oldDir = QDir::currentPath();
     QDir::setCurrent(temp.path());
@@ -97,15 +100,19 @@ int main(int argc, char** argv)
     try {
         ravk::admin::initInstallation();
         log << "# building " << options.codes << " codes..." << Qt::endl;
-        const ravk::bench::BenchClassifier classifier = ravk::bench::buildInstalledClassifier(options.codes, log);
-        log << "# " << classifier.table << ": " << classifier.total << " codes (" << classifier.origin
-            << "), list " << classifier.listCodes.size() << " codes, wide level " << classifier.wideChildren
-            << " under " << classifier.wideParent << ", subtree " << classifier.bigSubtree << " under "
+        const ravk::bench::BenchClassifier classifier =
+            ravk::bench::buildInstalledClassifier(options.codes, log);
+        log << "# " << classifier.table << ": " << classifier.total << " codes ("
+            << classifier.origin << "), list " << classifier.listCodes.size()
+            << " codes, wide level " << classifier.wideChildren << " under "
+            << classifier.wideParent << ", subtree " << classifier.bigSubtree << " under "
             << classifier.bigRoot << ", runs " << options.runs << Qt::endl;
 
         ravk::bench::Report report(out);
         ravk::bench::Scenarios scenarios(classifier, options.runs, report, log);
-        const auto wanted = [&](const char* group) { return options.only.isEmpty() || options.only == group; };
+        const auto wanted = [&](const char* group) {
+            return options.only.isEmpty() || options.only == group;
+        };
         scenarios.prepareExitState();
         if (wanted("startup"))
             scenarios.startUp();
@@ -118,7 +125,8 @@ int main(int argc, char** argv)
             if (wanted("search"))
                 scenarios.search();
         }
-        log << "# " << report.lines() << " scenarios, " << report.failures() << " failed" << Qt::endl;
+        log << "# " << report.lines() << " scenarios, " << report.failures() << " failed"
+            << Qt::endl;
         return report.failures() == 0 ? 0 : 3;
     } catch (const std::exception& e) {
         log << "ravk-bench: " << e.what() << Qt::endl;

@@ -12,14 +12,14 @@
 
 #include <QFile>
 #include <QFileInfo>
-
 #include <sqlite3.h>
-
 #include <stdexcept>
 
-namespace ravk::bench {
+namespace ravk::bench
+{
 
-namespace {
+namespace
+{
 
 QString setOf(const QStringList& codes)
 {
@@ -62,7 +62,8 @@ int PlainConnection::run(const QString& sql) const
 {
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(m_db, text.constData(), static_cast<int>(text.size()), &st, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(m_db, text.constData(), static_cast<int>(text.size()), &st, nullptr) !=
+        SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(m_db));
     int rows = 0;
     const int cols = sqlite3_column_count(st);
@@ -127,7 +128,8 @@ void Scenarios::reportPrompts(const QString& scenario)
 {
     if (!m_prompter || m_prompter->log.isEmpty())
         return;
-    m_log << "# " << scenario << " said: " << m_prompter->log.join(QStringLiteral("; ")).left(300) << Qt::endl;
+    m_log << "# " << scenario << " said: " << m_prompter->log.join(QStringLiteral("; ")).left(300)
+          << Qt::endl;
     m_prompter->log.clear();
 }
 
@@ -169,7 +171,8 @@ void Scenarios::startUp()
         check(created, "FormCreate refused the installation");
         rows = form->session().list.count();
         if (!prompter->log.isEmpty())
-            m_log << "# startup said: " << prompter->log.join(QStringLiteral("; ")).left(300) << Qt::endl;
+            m_log << "# startup said: " << prompter->log.join(QStringLiteral("; ")).left(300)
+                  << Qt::endl;
     }
     m_report.limitLine(QStringLiteral("startup_exit_snapshot"), median(times), -1, 1500,
                        QStringLiteral("rows=%1 marked=%2%3")
@@ -225,8 +228,8 @@ void Scenarios::rebuildAndMarks()
     const QStringList rebuild = list.rebuildStatement();
     int floorRows = 0;
     double rebuildMs = 0;
-    std::tie(rebuildMs, m_rebuildFloor) =
-        measureWithFloor([this] { resetLargeList(); }, [&] { commands.RebuildList(); }, rebuild, &floorRows);
+    std::tie(rebuildMs, m_rebuildFloor) = measureWithFloor(
+        [this] { resetLargeList(); }, [&] { commands.RebuildList(); }, rebuild, &floorRows);
     check(list.count() == n && floorRows == n, "the rebuild lost rows");
     m_report.ratioLine(QStringLiteral("rebuild_list"), rebuildMs, m_rebuildFloor, 2.0,
                        QStringLiteral("rows=%1").arg(n));
@@ -235,7 +238,8 @@ void Scenarios::rebuildAndMarks()
     // Capture and restore against a tenth of the rebuild's floor.
     const double tenth = m_rebuildFloor / 10.0;
     const double captureMs = measure([this] { resetLargeList(); }, [&] { list.CaptureCodeSets(); });
-    check(list.MarkedSet == m_markedSet && list.UnmarkedSet == m_unmarkedSet, "the capture differs");
+    check(list.MarkedSet == m_markedSet && list.UnmarkedSet == m_unmarkedSet,
+          "the capture differs");
     m_report.limitLine(QStringLiteral("capture_code_sets"), captureMs, -1, tenth,
                        QStringLiteral("rows=%1, limit = rebuild floor / 10").arg(n));
     const double restoreMs = measure(
@@ -249,17 +253,20 @@ void Scenarios::rebuildAndMarks()
                        QStringLiteral("rows=%1, limit = rebuild floor / 10").arg(n));
 
     // Marks.
-    const double markAllMs = measure([this] { resetLargeList(); }, [&] { commands.TBSelectClick(); });
+    const double markAllMs =
+        measure([this] { resetLargeList(); }, [&] { commands.TBSelectClick(); });
     check(list.markCount() == n && list.markedRowCount() == n, "mark all");
     const QString rowsNote = QStringLiteral("rows=%1").arg(n);
     m_report.limitLine(QStringLiteral("mark_all"), markAllMs, -1, 100, rowsNote);
-    const double invertMs = measure([this] { resetLargeList(); }, [&] { commands.TBReverseClick(); });
+    const double invertMs =
+        measure([this] { resetLargeList(); }, [&] { commands.TBReverseClick(); });
     check(list.markCount() == n / 2, "invert");
     m_report.limitLine(QStringLiteral("invert_marks"), invertMs, -1, 100, rowsNote);
     m_report.limitLine(QStringLiteral("capture_code_sets_abs"), captureMs, -1, 100, rowsNote);
 
     // Undo.
-    const double saveUndoMs = measure([this] { resetLargeList(); }, [&] { commands.SaveUndoSnapshot(); });
+    const double saveUndoMs =
+        measure([this] { resetLargeList(); }, [&] { commands.SaveUndoSnapshot(); });
     m_report.limitLine(QStringLiteral("save_undo_snapshot"), saveUndoMs, -1, 300,
                        QStringLiteral("bytes=%1").arg(QFileInfo(s.undoSnapshotPath()).size()));
     const double undoMs = measure(
@@ -280,8 +287,8 @@ void Scenarios::rebuildAndMarks()
     list.CaptureCodeSets();
     list.MarkedSet.clear();
     const QStringList afterDelete = list.rebuildStatement();
-    const auto [deleteMs, deleteFloor] =
-        measureWithFloor([this] { resetLargeList(); }, [&] { commands.DeleteMarkedCodes(); }, afterDelete);
+    const auto [deleteMs, deleteFloor] = measureWithFloor(
+        [this] { resetLargeList(); }, [&] { commands.DeleteMarkedCodes(); }, afterDelete);
     check(list.count() == n / 2, "delete marked");
     m_report.ratioLine(QStringLiteral("delete_marked"), deleteMs, deleteFloor, 2.0,
                        QStringLiteral("rows after=%1").arg(list.count()));
@@ -308,8 +315,9 @@ void Scenarios::browsing()
     const int parentColumn = list.records().columnIndex(QStringLiteral("REL_KOD"));
     int first = -1;
     for (int r = 0; r + m_runs + 1 < list.count() && first < 0; ++r) {
-        if (list.levelAt(r) == m_c.maxLevel && list.levelAt(r + m_runs + 1) == m_c.maxLevel
-            && list.records().textAt(r, parentColumn) == list.records().textAt(r + m_runs + 1, parentColumn))
+        if (list.levelAt(r) == m_c.maxLevel && list.levelAt(r + m_runs + 1) == m_c.maxLevel &&
+            list.records().textAt(r, parentColumn) ==
+                list.records().textAt(r + m_runs + 1, parentColumn))
             first = r;
     }
     check(first >= 0, "no run of siblings in the list");
@@ -323,7 +331,8 @@ void Scenarios::browsing()
     // Another branch: deepest-level codes of different sections, one after another.
     std::vector<int> far;
     for (int section = 1; section <= 20; ++section) {
-        const int r = rowOfLevel(m_c.maxLevel, QStringLiteral("%1").arg(section, 2, 10, QLatin1Char('0')));
+        const int r =
+            rowOfLevel(m_c.maxLevel, QStringLiteral("%1").arg(section, 2, 10, QLatin1Char('0')));
         if (r >= 0)
             far.push_back(r);
     }
@@ -352,7 +361,8 @@ void Scenarios::browsing()
         list.setCurrentRow(list.findCode(m_c.wideParent));
         settle();
     };
-    const auto [downMs, downFloor] = measureWithFloor(atWideParent, [&] { moves.GoDown(); }, downLines);
+    const auto [downMs, downFloor] = measureWithFloor(
+        atWideParent, [&] { moves.GoDown(); }, downLines);
     check(list.count() == m_c.wideChildren, "GoDown did not list the wide level");
     m_report.ratioLine(QStringLiteral("go_down_wide_level"), downMs, downFloor, 2.0,
                        QStringLiteral("rows=%1").arg(list.count()));
@@ -365,7 +375,9 @@ void Scenarios::browsing()
         [&] { moves.GoUp(); }, upLines);
     check(list.currentCode() == m_c.wideParent, "GoUp did not come back");
     m_report.ratioLine(QStringLiteral("go_up_from_wide_level"), upMs, upFloor, 2.0,
-                       QStringLiteral("rows=%1 (undo snapshot of %2 rows included)").arg(list.count()).arg(m_c.wideChildren));
+                       QStringLiteral("rows=%1 (undo snapshot of %2 rows included)")
+                           .arg(list.count())
+                           .arg(m_c.wideChildren));
     // The same move without the undo snapshot of the level it leaves, to show what that costs.
     s.setUndoEnabled(false);
     const auto [upNoUndoMs, upNoUndoFloor] = measureWithFloor(
@@ -376,8 +388,8 @@ void Scenarios::browsing()
         },
         [&] { moves.GoUp(); }, upLines);
     s.setUndoEnabled(true);
-    m_report.ratioLine(QStringLiteral("go_up_from_wide_level_undo_off"), upNoUndoMs, upNoUndoFloor, 2.0,
-                       QStringLiteral("for comparison: undo disabled in the options"));
+    m_report.ratioLine(QStringLiteral("go_up_from_wide_level_undo_off"), upNoUndoMs, upNoUndoFloor,
+                       2.0, QStringLiteral("for comparison: undo disabled in the options"));
     reportPrompts(QStringLiteral("level moves"));
 
     // Every code below a level-1 code with a third of the classifier under it.
@@ -392,7 +404,8 @@ void Scenarios::browsing()
             settle();
         },
         [&] { moves.MAllDownCodesClick(); }, subtreeLines, &subtreeRows);
-    check(list.count() == subtreeRows && subtreeRows == m_c.bigSubtree, "the subtree list is incomplete");
+    check(list.count() == subtreeRows && subtreeRows == m_c.bigSubtree,
+          "the subtree list is incomplete");
     m_report.ratioLine(QStringLiteral("all_codes_below_subtree"), subtreeMs, subtreeFloor, 2.0,
                        QStringLiteral("rows=%1").arg(list.count()));
     reportPrompts(QStringLiteral("subtree"));
@@ -404,23 +417,25 @@ void Scenarios::browsing()
     settle();
     resetPeakMemory();
     const Memory before = memoryUsage();
-    const double fullMs = measure([this] { resetLargeList(); }, [&] {
-        m_form->RefreshNamesPanel();
-        settle();
-    });
+    const double fullMs = measure([this] { resetLargeList(); },
+                                  [&] {
+                                      m_form->RefreshNamesPanel();
+                                      settle();
+                                  });
     const Memory after = memoryUsage();
     // The peak was reset just before, so its growth is what the panel needed at most.
     const long growthMb = (after.peakKb - before.peakKb) / 1024;
     const bool memoryOk = growthMb < 400;
-    m_report.limitLine(QStringLiteral("names_panel_full"), fullMs, -1, 1500,
-                       QStringLiteral("lines=%1 VmHWM %2->%3 MB, VmRSS %4->%5 MB, peak growth %6 MB (<400 MB: %7)")
-                           .arg(m_form->card()->namesPanel()->model()->rowCount())
-                           .arg(before.peakKb / 1024)
-                           .arg(after.peakKb / 1024)
-                           .arg(before.currentKb / 1024)
-                           .arg(after.currentKb / 1024)
-                           .arg(growthMb)
-                           .arg(memoryOk ? QStringLiteral("PASS") : QStringLiteral("FAIL")));
+    m_report.limitLine(
+        QStringLiteral("names_panel_full"), fullMs, -1, 1500,
+        QStringLiteral("lines=%1 VmHWM %2->%3 MB, VmRSS %4->%5 MB, peak growth %6 MB (<400 MB: %7)")
+            .arg(m_form->card()->namesPanel()->model()->rowCount())
+            .arg(before.peakKb / 1024)
+            .arg(after.peakKb / 1024)
+            .arg(before.currentKb / 1024)
+            .arg(after.currentKb / 1024)
+            .arg(growthMb)
+            .arg(memoryOk ? QStringLiteral("PASS") : QStringLiteral("FAIL")));
     s.QuickNames = true;
     m_form->card()->namesPanel()->setQuickMode(true);
     m_form->RefreshNamesPanel();
@@ -450,11 +465,12 @@ void Scenarios::search()
     const double plainFloor = median(plainTimes);
     const double ourFloor = median(ourTimes);
     const double probeMs = median(probeTimes);
-    m_report.ratioLine(QStringLiteral("name_search_table"), probeMs, plainFloor, 2.0,
-                       QStringLiteral("rows=%1 (ascii like rows=%2); same statement through Database: %3 ms")
-                           .arg(s.probe.recordCount())
-                           .arg(plainRows)
-                           .arg(ourFloor, 0, 'f', 2));
+    m_report.ratioLine(
+        QStringLiteral("name_search_table"), probeMs, plainFloor, 2.0,
+        QStringLiteral("rows=%1 (ascii like rows=%2); same statement through Database: %3 ms")
+            .arg(s.probe.recordCount())
+            .arg(plainRows)
+            .arg(ourFloor, 0, 'f', 2));
 
     // Find next after a part-of-code search and after a name search on the large list.
     struct Kind {
@@ -463,7 +479,8 @@ void Scenarios::search()
         std::function<void()> start;
     };
     const std::vector<Kind> kinds{
-        {QStringLiteral("find_next_part_of_code"), QStringLiteral("55"), [&] { search.MContextClick(); }},
+        {QStringLiteral("find_next_part_of_code"), QStringLiteral("55"),
+         [&] { search.MContextClick(); }},
         {QStringLiteral("find_next_name"), text, [&] { search.SearchNames(false); }},
     };
     for (const Kind& k : kinds) {
@@ -480,7 +497,9 @@ void Scenarios::search()
         }
         visited.removeDuplicates();
         m_report.limitLine(k.name, median(steps), -1, 20,
-                           QStringLiteral("codes visited=%1, last=%2").arg(visited.size()).arg(list.currentCode()));
+                           QStringLiteral("codes visited=%1, last=%2")
+                               .arg(visited.size())
+                               .arg(list.currentCode()));
         reportPrompts(k.name);
     }
 }

@@ -2,22 +2,21 @@
 
 #include "benchdata.h"
 #include "benchsupport.h"
-
 #include "platform/database.h"
 
 #include <QTextStream>
-
 #include <memory>
 
 struct sqlite3;
 
-namespace ravk::bench {
+namespace ravk::bench
+{
 
 // A plain connection through the cipher library's C API, without our like(): the engine's own
 // ASCII LIKE, the floor of the name search.
 class PlainConnection
 {
-public:
+  public:
     PlainConnection(const QString& path, const QByteArray& key);
     ~PlainConnection();
     PlainConnection(const PlainConnection&) = delete;
@@ -25,14 +24,14 @@ public:
     // Runs the statement and reads every column of every row; returns the number of rows.
     int run(const QString& sql) const;
 
-private:
+  private:
     sqlite3* m_db = nullptr;
 };
 
 // Runs the scenarios on one installed classifier and writes one report line for each.
 class Scenarios
 {
-public:
+  public:
     Scenarios(const BenchClassifier& classifier, int runs, Report& report, QTextStream& log);
     ~Scenarios();
 
@@ -45,13 +44,14 @@ public:
     void browsing();
     void search();
 
-private:
+  private:
     // Puts the 100,000-row list with its 50,000 marks back.
     void resetLargeList();
     // Median of `runs` timings of `work` (each after `prepare`, untimed) and of the floor
     // statement, run in turns so that a change of machine load touches both alike.
     std::pair<double, double> measureWithFloor(const std::function<void()>& prepare,
-                                               const std::function<void()>& work, const QStringList& floorLines,
+                                               const std::function<void()>& work,
+                                               const QStringList& floorLines,
                                                int* floorRows = nullptr);
     // Median of `runs` timings of `work`, each after `prepare` (untimed).
     double measure(const std::function<void()>& prepare, const std::function<void()>& work);

@@ -4,12 +4,10 @@
 #include "platform/errorlog.h"
 #include "platform/snapshot.h"
 
-namespace ravk {
-
-Application::Application(int& argc, char** argv)
-    : QApplication(argc, argv)
+namespace ravk
 {
-}
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {

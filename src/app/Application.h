@@ -2,7 +2,8 @@
 
 #include <QApplication>
 
-namespace ravk {
+namespace ravk
+{
 
 // The application object: every exception that escapes an event handler ends here and goes to
 // the error log instead of crossing the event loop.
@@ -10,7 +11,7 @@ class Application : public QApplication
 {
     Q_OBJECT
 
-public:
+  public:
     Application(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QMessageBox>
 
-namespace ravk {
+namespace ravk
+{
 
-namespace {
+namespace
+{
 
 QString title()
 {
@@ -50,7 +52,8 @@ Prompter::Answer MessagePrompter::askYesNoCancel(const QString& text)
 
 Prompter::Answer MessagePrompter::askYesNo(const QString& text)
 {
-    QMessageBox box(QMessageBox::Question, title(), text, QMessageBox::Yes | QMessageBox::No, m_parent);
+    QMessageBox box(QMessageBox::Question, title(), text, QMessageBox::Yes | QMessageBox::No,
+                    m_parent);
     return toAnswer(box.exec());
 }
 

@@ -4,16 +4,14 @@
 
 class QWidget;
 
-namespace ravk {
+namespace ravk
+{
 
 // The prompter of the running program: Qt message boxes over the main window.
 class MessagePrompter : public Prompter
 {
-public:
-    explicit MessagePrompter(QWidget* parent)
-        : m_parent(parent)
-    {
-    }
+  public:
+    explicit MessagePrompter(QWidget* parent) : m_parent(parent) {}
 
     void message(const QString& text) override;
     void error(const QString& text) override;
@@ -21,7 +19,7 @@ public:
     Answer askYesNo(const QString& text) override;
     void beep() override;
 
-private:
+  private:
     QWidget* m_parent;
 };
 

@@ -4,12 +4,12 @@
 #include "MessagePrompter.h"
 #include "SplashScr.h"
 #include "TextViewForm.h"
-#include "configstore.h"
 #include "card/CodeCard.h"
 #include "card/NamesPanel.h"
 #include "classifier/classifiers.h"
 #include "classifier/connection.h"
 #include "classifier/statements.h"
+#include "configstore.h"
 #include "platform/errorlog.h"
 #include "platform/registry.h"
 #include "platform/snapshot.h"
@@ -40,9 +40,11 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-namespace ravk {
+namespace ravk
+{
 
-namespace {
+namespace
+{
 
 QString u(const char* s)
 {
@@ -68,7 +70,8 @@ TQelForm::TQelForm(QWidget* parent)
 
     connect(&m_s.list, &WorkingList::markCountChanged, this,
             [this](int n) { m_panels[1]->setText(u("Выделено: ") + QString::number(n)); });
-    connect(&m_s.list, &WorkingList::undoAvailabilityChanged, this, &TQelForm::setUndoCommandEnabled);
+    connect(&m_s.list, &WorkingList::undoAvailabilityChanged, this,
+            &TQelForm::setUndoCommandEnabled);
     connect(&m_s.list, &WorkingList::currentRowChanged, this, &TQelForm::onListCurrentRowChanged);
     m_panels[1]->setText(u("Выделено: ") + QString::number(0));
 }
@@ -122,17 +125,18 @@ void TQelForm::buildActions()
     connect(makeAction("MAllDownUn", u("Снять отметки со всех кодов ниже по иерархии"),
                        h("Снять отметки со всех", "кодов ниже по иерархии")),
             &QAction::triggered, this, [this] { m_moves->MAllDownUnClick(); });
-    connect(makeAction("MAllDownCodes", u("Вывести все коды ниже по иерахии")), &QAction::triggered, this,
-            [this] { m_moves->MAllDownCodesClick(); });
+    connect(makeAction("MAllDownCodes", u("Вывести все коды ниже по иерахии")), &QAction::triggered,
+            this, [this] { m_moves->MAllDownCodesClick(); });
     // Marks.
-    connect(makeAction("MASel", u("Отметить все коды"), h("Отметить все коды")), &QAction::triggered, this,
-            [this] { m_commands->TBSelectClick(); });
-    connect(makeAction("MNSel", u("Снять все отметки"), h("Снять отметки")), &QAction::triggered, this,
-            [this] { m_commands->TBUnselectClick(); });
-    connect(makeAction("MISel", u("Инвертировать отметки"), h("Инвертировать отметки")), &QAction::triggered,
-            this, [this] { m_commands->TBReverseClick(); });
+    connect(makeAction("MASel", u("Отметить все коды"), h("Отметить все коды")),
+            &QAction::triggered, this, [this] { m_commands->TBSelectClick(); });
+    connect(makeAction("MNSel", u("Снять все отметки"), h("Снять отметки")), &QAction::triggered,
+            this, [this] { m_commands->TBUnselectClick(); });
+    connect(makeAction("MISel", u("Инвертировать отметки"), h("Инвертировать отметки")),
+            &QAction::triggered, this, [this] { m_commands->TBReverseClick(); });
     // Deletion and undo.
-    connect(makeAction("MDel", u("Удалить код"), h("Удалить текущий код"), QKeySequence(Qt::Key_Delete)),
+    connect(makeAction("MDel", u("Удалить код"), h("Удалить текущий код"),
+                       QKeySequence(Qt::Key_Delete)),
             &QAction::triggered, this, [this] { m_commands->DeleteCurrentCode(); });
     connect(makeAction("MSDel", u("Удалить отмеченные коды"), h("Удалить отмеченные коды"),
                        QKeySequence(Qt::CTRL | Qt::Key_Delete)),
@@ -140,16 +144,19 @@ void TQelForm::buildActions()
     connect(makeAction("MUDel", u("Удалить неотмеченные коды"), h("Удалить неотмеченные коды"),
                        QKeySequence(Qt::ALT | Qt::Key_Delete)),
             &QAction::triggered, this, [this] { m_commands->DeleteUnmarkedCodes(); });
-    QAction* undo = makeAction("MUndo", u("Откат списка"), QString(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QAction* undo =
+        makeAction("MUndo", u("Откат списка"), QString(), QKeySequence(Qt::CTRL | Qt::Key_Z));
     undo->setEnabled(false);
     connect(undo, &QAction::triggered, this, [this] {
         if (action(QStringLiteral("MUndo"))->isEnabled())
             m_commands->MUndoClick();
     });
     // Searches.
-    connect(makeAction("MFind", u("Найти код"), h("Поиск кода"), QKeySequence(Qt::ALT | Qt::Key_F7)),
-            &QAction::triggered, this, [this] { m_search->MFindClick(); });
-    connect(makeAction("MContext", u("Найти часть кода"), h("Найти часть кода"), QKeySequence(Qt::CTRL | Qt::Key_F7)),
+    connect(
+        makeAction("MFind", u("Найти код"), h("Поиск кода"), QKeySequence(Qt::ALT | Qt::Key_F7)),
+        &QAction::triggered, this, [this] { m_search->MFindClick(); });
+    connect(makeAction("MContext", u("Найти часть кода"), h("Найти часть кода"),
+                       QKeySequence(Qt::CTRL | Qt::Key_F7)),
             &QAction::triggered, this, [this] { m_search->MContextClick(); });
     connect(makeAction("MGNFind", u("Найти контекст в наименованиях группировок"), QString(),
                        QKeySequence(Qt::CTRL | Qt::Key_F8)),
@@ -157,7 +164,8 @@ void TQelForm::buildActions()
     connect(makeAction("MGNIFind", u("Найти контекст вниз от текущего кода"), QString(),
                        QKeySequence(Qt::CTRL | Qt::Key_F9)),
             &QAction::triggered, this, [this] { m_search->SearchNames(true); });
-    connect(makeAction("MFCont", u("Продолжить поиск по контексту"), h("Найти далее"), QKeySequence(Qt::Key_F3)),
+    connect(makeAction("MFCont", u("Продолжить поиск по контексту"), h("Найти далее"),
+                       QKeySequence(Qt::Key_F3)),
             &QAction::triggered, this, [this] { m_search->MFContClick(); });
     QAction* search = makeAction("MSearch", u("Контекстный поиск"), h("Контекстный поиск"));
     search->setEnabled(false);
@@ -171,7 +179,8 @@ void TQelForm::buildActions()
     makeAction("MRepGen", u("Формировать отчет"))->setEnabled(false);
     makeAction("MReportCatalog", u("Каталог отчетов"))->setEnabled(false);
     makeAction("TBPrint", u("Печать"), h("Печать наименований", "группировок"))->setEnabled(false);
-    makeAction("TBClip", u("Буфер обмена"), h("Забрать в буфер обмена", "наименования группировок"))->setEnabled(false);
+    makeAction("TBClip", u("Буфер обмена"), h("Забрать в буфер обмена", "наименования группировок"))
+        ->setEnabled(false);
     // View.
     QAction* mvi = makeAction("MVI", u("Иерархия"));
     mvi->setCheckable(true);
@@ -195,8 +204,8 @@ void TQelForm::buildActions()
     makeAction("MDoc", u("Документация"))->setEnabled(false);
     makeAction("MAbout", u("О программе"))->setEnabled(false);
     // Exit: only asks the window to close.
-    connect(makeAction("MExit", u("Выход"), h("Выход"), QKeySequence(Qt::ALT | Qt::Key_F4)), &QAction::triggered,
-            this, &QWidget::close);
+    connect(makeAction("MExit", u("Выход"), h("Выход"), QKeySequence(Qt::ALT | Qt::Key_F4)),
+            &QAction::triggered, this, &QWidget::close);
     // The report view's items (hidden except while a report is viewed).
     makeAction("MReturn", u("Возврат"));
     makeAction("MWord", u("MS Word"));
@@ -251,7 +260,8 @@ void TQelForm::buildMenus()
     MHelp->addAction(a("MAbout"));
 }
 
-namespace {
+namespace
+{
 
 // Toolbar pictures: a glyph drawn on a small square, so that no image files are needed.
 QIcon glyphIcon(const QString& glyph, const QColor& color)
@@ -289,11 +299,20 @@ void TQelForm::buildToolBar()
     const QColor del(0xB0, 0x20, 0x20);
     const QColor find(0x6A, 0x3D, 0x9A);
     const std::vector<std::vector<Button>> groups = {
-        {{"MGDown", "TBNext", "\u2193", nav}, {"MGUp", "TBPrior", "\u2191", nav}, {"MGTop", "TBTop", "\u21D1", nav}},
-        {{"MAllDownSel", "TBAllDown", "\u21CA", mark}, {"MAllDownUn", "TBAllDownUn", "\u21F5", mark}},
-        {{"MASel", "TBSelect", "+", mark}, {"MNSel", "TBUnselect", "\u2212", mark}, {"MISel", "TBReverse", "*", mark}},
-        {{"MDel", "TBDelete", "\u2715", del}, {"MSDel", "TBSelDel", "\u2716", del}, {"MUDel", "TBUnSelDel", "\u2717", del}},
-        {{"MFind", "TBFind", "?", find}, {"MContext", "TBContext", "\u2026", find}, {"MFCont", "TBF3", "\u00BB", find},
+        {{"MGDown", "TBNext", "\u2193", nav},
+         {"MGUp", "TBPrior", "\u2191", nav},
+         {"MGTop", "TBTop", "\u21D1", nav}},
+        {{"MAllDownSel", "TBAllDown", "\u21CA", mark},
+         {"MAllDownUn", "TBAllDownUn", "\u21F5", mark}},
+        {{"MASel", "TBSelect", "+", mark},
+         {"MNSel", "TBUnselect", "\u2212", mark},
+         {"MISel", "TBReverse", "*", mark}},
+        {{"MDel", "TBDelete", "\u2715", del},
+         {"MSDel", "TBSelDel", "\u2716", del},
+         {"MUDel", "TBUnSelDel", "\u2717", del}},
+        {{"MFind", "TBFind", "?", find},
+         {"MContext", "TBContext", "\u2026", find},
+         {"MFCont", "TBF3", "\u00BB", find},
          {"MSearch", "TBCSearch", "\u2315", find}},
         {{"MLLoad", "TBOpen", "\u25A4", nav}, {"MLSave", "TBSave", "\u25BC", nav}},
         {{"TBPrint", "TBPrint", "\u25A6", nav}, {"TBClip", "TBClip", "\u2702", nav}},
@@ -329,7 +348,8 @@ void TQelForm::buildCentral()
     m_card = new CodeCard(m_s, m_mainSplitter);
     connect(m_card, &CodeCard::codeCountShown, this,
             [this](int n) { m_panels[0]->setText(u("Кодов: ") + QString::number(n)); });
-    connect(m_card, &CodeCard::unitsShown, this, [this](const QString& text) { m_panels[2]->setText(text); });
+    connect(m_card, &CodeCard::unitsShown, this,
+            [this](const QString& text) { m_panels[2]->setText(text); });
     connect(m_card, &CodeCard::progressShown, this, &TQelForm::setProgress);
     connect(m_card, &CodeCard::focusBackToList, this, &TQelForm::focusListGrid);
 
@@ -372,7 +392,9 @@ void TQelForm::buildStatusBar()
     m_clock->setFrameShadow(QFrame::Sunken);
     bar->addWidget(m_clock);
     auto* timer = new QTimer(this);
-    const auto tick = [this] { m_clock->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))); };
+    const auto tick = [this] {
+        m_clock->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    };
     connect(timer, &QTimer::timeout, this, tick);
     tick();
     timer->start(1000);
@@ -477,7 +499,8 @@ bool TQelForm::ConnectClassifier(const Registry& registry)
 void TQelForm::ApplyCardLayout()
 {
     const CardLayout& layout = cardLayout(m_s.ClassifierIndex);
-    m_mainSplitter->setSizes({layout.listPanelWidth, std::max(width() - layout.listPanelWidth, 400)});
+    m_mainSplitter->setSizes(
+        {layout.listPanelWidth, std::max(width() - layout.listPanelWidth, 400)});
     m_card->applyLayout(m_s.ClassifierIndex);
 }
 
@@ -734,7 +757,8 @@ void TQelForm::onGridCommand(int command)
 
 void TQelForm::onGridPressed(int row, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
-    const Qt::KeyboardModifiers mods = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const Qt::KeyboardModifiers mods =
+        modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     m_s.list.setCurrentRow(row);
     if (button == Qt::RightButton) {
         if (mods == Qt::ControlModifier)

@@ -7,7 +7,6 @@
 
 #include <QMainWindow>
 #include <QPointer>
-
 #include <array>
 #include <memory>
 
@@ -20,7 +19,8 @@ class QSplitter;
 class QTableView;
 class QToolBar;
 
-namespace ravk {
+namespace ravk
+{
 
 class CodeCard;
 class ListCommands;
@@ -38,7 +38,7 @@ class TQelForm : public QMainWindow, public ListHost, public StatusSink
 {
     Q_OBJECT
 
-public:
+  public:
     explicit TQelForm(QWidget* parent = nullptr);
     ~TQelForm() override;
 
@@ -85,17 +85,18 @@ public:
 
     void UpdateLevelMoves();
 
-protected:
+  protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void buildActions();
     void buildMenus();
     void buildToolBar();
     void buildCentral();
     void buildStatusBar();
-    QAction* makeAction(const char* objectName, const QString& text, const QString& hint = QString(),
+    QAction* makeAction(const char* objectName, const QString& text,
+                        const QString& hint = QString(),
                         const QKeySequence& shortcut = QKeySequence());
 
     void OpenCatalogDatabase(const Registry& registry);

@@ -5,9 +5,11 @@
 #include <QScreen>
 #include <QTimer>
 
-namespace ravk {
+namespace ravk
+{
 
-namespace {
+namespace
+{
 constexpr int kLifetimeMs = 4000;
 constexpr int kWidth = 420;
 constexpr int kHeight = 240;
@@ -44,7 +46,8 @@ void TSplashScreen::paintEvent(QPaintEvent*)
     heading.setPointSize(18);
     heading.setBold(true);
     p.setFont(heading);
-    p.drawText(band.adjusted(16, 0, -16, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("RAVK"));
+    p.drawText(band.adjusted(16, 0, -16, 0), Qt::AlignVCenter | Qt::AlignLeft,
+               QStringLiteral("RAVK"));
     // The picture: a small tree of codes.
     p.setPen(QPen(QColor(0x1F, 0x3A, 0x68), 2));
     const QPoint root(60, 100);
@@ -61,7 +64,8 @@ void TSplashScreen::paintEvent(QPaintEvent*)
     QFont body = font();
     body.setPointSize(11);
     p.setFont(body);
-    p.drawText(QRect(130, 80, width() - 150, 110), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+    p.drawText(QRect(130, 80, width() - 150, 110),
+               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
                QString::fromUtf8("Справочная система по общероссийским классификаторам "
                                  "технико-экономической информации"));
     p.setPen(QColor(0x60, 0x60, 0x60));

@@ -2,7 +2,8 @@
 
 #include <QWidget>
 
-namespace ravk {
+namespace ravk
+{
 
 // The splash window: borderless, on top, centred; closes and frees itself when its 4000 ms timer
 // fires, which needs the event loop, so it stays at least until the start-up has finished.
@@ -10,12 +11,12 @@ class TSplashScreen : public QWidget
 {
     Q_OBJECT
 
-public:
+  public:
     explicit TSplashScreen(QWidget* parent = nullptr);
     // Shows the window and paints it at once: the start-up holds the event loop.
     void showNow();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 };
 

@@ -4,11 +4,12 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-namespace ravk {
+namespace ravk
+{
 
 TTextView::TTextView(const QString& objectName, QWidget* mainWindow)
-    : QWidget(mainWindow, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                              | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint)
+    : QWidget(mainWindow, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint)
 {
     setObjectName(objectName);
     resize(500, 150);

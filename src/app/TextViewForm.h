@@ -4,7 +4,8 @@
 
 class QPlainTextEdit;
 
-namespace ravk {
+namespace ravk
+{
 
 // A text viewer window: one name or description at full length, read-only, with a vertical
 // scroll bar; on top of the main window; closing it only hides it.
@@ -12,21 +13,21 @@ class TTextView : public QWidget
 {
     Q_OBJECT
 
-public:
+  public:
     TTextView(const QString& objectName, QWidget* mainWindow);
 
     void setViewerText(const QString& caption, const QString& text);
     QString viewerText() const;
     void setViewerFont(const QFont& font);
 
-signals:
+  signals:
     // The user closed the window.
     void closedByUser();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     QPlainTextEdit* m_text;
 };
 

@@ -7,12 +7,13 @@
 #include "worklist/codeset.h"
 
 #include <QFile>
-
 #include <stdexcept>
 
-namespace ravk {
+namespace ravk
+{
 
-namespace {
+namespace
+{
 
 const QString kSection = QStringLiteral("Work");
 const QString kBase = QStringLiteral("Base");
@@ -26,8 +27,8 @@ QString readCodeSet(const QString& path, const QString& key)
     if (!value.isEmpty() && !value.endsWith(QLatin1Char(')')))
         value = ReadRawIniValue(path, key).trimmed(); // blanks around "=", as the reader drops them
     if (!isValidCodeSet(value)) {
-        appendErrorLog(QStringLiteral("Ravk.ini: the value of \"") + key
-                       + QStringLiteral("\" is not a list of codes and was ignored"));
+        appendErrorLog(QStringLiteral("Ravk.ini: the value of \"") + key +
+                       QStringLiteral("\" is not a list of codes and was ignored"));
         value.clear();
     }
     return value;
@@ -36,7 +37,8 @@ QString readCodeSet(const QString& path, const QString& key)
 // A value is one line of the file whatever it holds.
 QString oneLine(QString value)
 {
-    return value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return value.replace(QLatin1Char('\r'), QLatin1Char(' '))
+        .replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
 bool readable(const QString& path)
@@ -68,7 +70,8 @@ QString settingsFilePath()
     return configDir() + QStringLiteral("/Ravk.ini");
 }
 
-void ReadWorkSettings(const Registry& registry, const InstalledFlags& installed, WorkSettings& settings)
+void ReadWorkSettings(const Registry& registry, const InstalledFlags& installed,
+                      WorkSettings& settings)
 {
     settings.SettingsPath = settingsFilePath();
     const QString& path = settings.SettingsPath;
@@ -77,9 +80,10 @@ void ReadWorkSettings(const Registry& registry, const InstalledFlags& installed,
         settings.TableName = profile::readString(path, kSection, kBase);
         settings.UnmarkedSet = readCodeSet(path, kList);
         settings.MarkedSet = readCodeSet(path, kSelect);
-        if (!settings.TableName.isEmpty()
-            && installed[static_cast<size_t>(FindClassifierIndex(settings.TableName))]) {
-            settings.DatabasePath = ReadClassifierValue(registry, settings.TableName, QStringLiteral("Path"));
+        if (!settings.TableName.isEmpty() &&
+            installed[static_cast<size_t>(FindClassifierIndex(settings.TableName))]) {
+            settings.DatabasePath =
+                ReadClassifierValue(registry, settings.TableName, QStringLiteral("Path"));
             if (!settings.DatabasePath.isEmpty())
                 return;
         }
@@ -90,7 +94,8 @@ void ReadWorkSettings(const Registry& registry, const InstalledFlags& installed,
     for (int i = 0; i < kClassifierCount; ++i) {
         if (!installed[static_cast<size_t>(i)])
             continue;
-        const QString dbPath = ReadClassifierValue(registry, tableNameAt(i), QStringLiteral("Path"));
+        const QString dbPath =
+            ReadClassifierValue(registry, tableNameAt(i), QStringLiteral("Path"));
         if (!dbPath.isEmpty()) {
             settings.TableName = tableNameAt(i);
             settings.DatabasePath = dbPath;

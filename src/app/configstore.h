@@ -3,10 +3,10 @@
 #include "classifier/classifiers.h"
 
 #include <QString>
-
 #include <array>
 
-namespace ravk {
+namespace ravk
+{
 
 class Registry;
 
@@ -16,7 +16,8 @@ using InstalledFlags = std::array<bool, kClassifierCount>;
 InstalledFlags DetectInstalledClassifiers(const Registry& registry);
 
 // A string value of a classifier's subkey; empty when the subkey or the value is missing.
-QString ReadClassifierValue(const Registry& registry, const QString& tableName, const QString& name);
+QString ReadClassifierValue(const Registry& registry, const QString& tableName,
+                            const QString& name);
 
 // The settings file Ravk.ini in the configuration folder.
 QString settingsFilePath();
@@ -34,7 +35,8 @@ struct WorkSettings {
 // Chooses the current classifier and reads the code sets; deletes a settings file that names a
 // classifier that cannot be used. Code set texts that are not in the code set form are dropped
 // (and logged).
-void ReadWorkSettings(const Registry& registry, const InstalledFlags& installed, WorkSettings& settings);
+void ReadWorkSettings(const Registry& registry, const InstalledFlags& installed,
+                      WorkSettings& settings);
 
 // Writes section "Work" of the settings file; throws std::runtime_error when it cannot.
 void WriteWorkSettings(const WorkSettings& settings);

@@ -5,22 +5,22 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
-namespace ravk {
+namespace ravk
+{
 
-namespace {
+namespace
+{
 
 constexpr int kRowHeight = 24;
 constexpr int kDataColumnWidth = 10000;
 
 class CardGridDelegate : public QStyledItemDelegate
 {
-public:
-    CardGridDelegate(QTableWidget* grid)
-        : QStyledItemDelegate(grid), m_grid(grid)
-    {
-    }
+  public:
+    CardGridDelegate(QTableWidget* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    void paint(QPainter* p, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
     {
         const bool dataColumn = index.column() == m_grid->columnCount() - 1;
         p->save();
@@ -37,19 +37,19 @@ public:
         }
         p->setFont(option.font);
         const QRect r = option.rect.adjusted(2, 2, 0, 0);
-        p->drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                    index.data(Qt::DisplayRole).toString().replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        p->drawText(
+            r, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+            index.data(Qt::DisplayRole).toString().replace(QLatin1Char('\n'), QLatin1Char(' ')));
         p->restore();
     }
 
-private:
+  private:
     QTableWidget* m_grid;
 };
 
 } // namespace
 
-CardGrid::CardGrid(int columns, QWidget* parent)
-    : QTableWidget(0, columns, parent)
+CardGrid::CardGrid(int columns, QWidget* parent) : QTableWidget(0, columns, parent)
 {
     horizontalHeader()->hide();
     verticalHeader()->hide();
@@ -132,7 +132,8 @@ void CardGrid::mouseReleaseEvent(QMouseEvent* event)
 
 void CardGrid::mousePressEvent(QMouseEvent* event)
 {
-    const int edge = event->button() == Qt::LeftButton ? columnEdgeAt(event->position().toPoint().x()) : -1;
+    const int edge =
+        event->button() == Qt::LeftButton ? columnEdgeAt(event->position().toPoint().x()) : -1;
     if (edge >= 0) {
         m_resizing = edge;
         m_resizeStartX = event->position().toPoint().x();

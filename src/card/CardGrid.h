@@ -2,7 +2,8 @@
 
 #include <QTableWidget>
 
-namespace ravk {
+namespace ravk
+{
 
 // The common look of the two grids of the code card: a few rows of fixed height, heading-style
 // title columns, a last column 10000 pixels wide whose text is drawn without highlight, 2 pixels
@@ -11,7 +12,7 @@ class CardGrid : public QTableWidget
 {
     Q_OBJECT
 
-public:
+  public:
     CardGrid(int columns, QWidget* parent = nullptr);
 
     void setRows(int rows);
@@ -21,17 +22,17 @@ public:
     void setGridHeight(int height);
     int layoutHeight() const { return m_layoutHeight; }
 
-signals:
+  signals:
     // A click on the data column of `row`.
     void dataCellClicked(int row);
 
-protected:
+  protected:
     int m_layoutHeight = 0;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+  private:
     // The column whose right edge lies under x (within a few pixels), or -1. The headers are
     // hidden, so columns are widened by dragging their edges in the grid itself.
     int columnEdgeAt(int x) const;

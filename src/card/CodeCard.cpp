@@ -14,9 +14,11 @@
 #include <QGroupBox>
 #include <QVBoxLayout>
 
-namespace ravk {
+namespace ravk
+{
 
-namespace {
+namespace
+{
 
 QString u(const char* s)
 {
@@ -156,7 +158,8 @@ void CodeCard::ShowExtraUnits()
         emit unitsShown(QString());
         return;
     }
-    const RecordSet units = m_s.classifierDb.query(sql::extraUnits(m_s.TableName, m_s.list.currentCode()));
+    const RecordSet units =
+        m_s.classifierDb.query(sql::extraUnits(m_s.TableName, m_s.list.currentCode()));
     emit unitsShown(units.isEmpty() ? QString() : u("Доп. ед. изм.: ") + units.textAt(0, 1));
 }
 
@@ -167,10 +170,11 @@ void CodeCard::ShowCodeDescription()
         viewerOpen = viewerOpen || (m_viewers[i] && m_viewers[i]->isVisible());
     if (m_descriptionTicked || viewerOpen) {
         const WorkingList& list = m_s.list;
-        const QStringList texts = list.currentRow() >= 0
-                                      ? descriptionTexts(m_s.classifierDb, m_s.ClassifierIndex, m_s.TableName,
-                                                         list.records(), list.currentRow())
-                                      : QStringList();
+        const QStringList texts =
+            list.currentRow() >= 0
+                ? descriptionTexts(m_s.classifierDb, m_s.ClassifierIndex, m_s.TableName,
+                                   list.records(), list.currentRow())
+                : QStringList();
         for (int r = 0; r < texts.size() && r < m_description->rowCount(); ++r)
             m_description->setText(r, 1, texts[r]);
     }
@@ -227,7 +231,8 @@ void CodeCard::RefreshNamesPanel()
     m_names->setUpdatesEnabled(false);
     if (m_s.QuickNames) {
         const int current = std::max(0, list.currentRow());
-        const int n = quickNamesCount(m_names->clientHeight(), m_names->lineHeight(), current, list.count());
+        const int n =
+            quickNamesCount(m_names->clientHeight(), m_names->lineHeight(), current, list.count());
         m_names->fill(list.records(), current, n);
     } else {
         emit progressShown(0);

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QSplitter>
-
 #include <array>
 #include <memory>
 
 class QGroupBox;
 
-namespace ravk {
+namespace ravk
+{
 
 class DescriptionGrid;
 class HierarchyGrid;
@@ -24,7 +24,7 @@ class CodeCard : public QSplitter
 {
     Q_OBJECT
 
-public:
+  public:
     CodeCard(Session& session, QWidget* parent);
     ~CodeCard() override;
 
@@ -64,13 +64,13 @@ public:
     // Viewer flags: 0 the name viewer, 1 to 4 the description viewers.
     std::array<bool, 5> ViewerShown{};
 
-signals:
-    void codeCountShown(int count);              // "Кодов: "
-    void unitsShown(const QString& text);        // the third status panel
+  signals:
+    void codeCountShown(int count);       // "Кодов: "
+    void unitsShown(const QString& text); // the third status panel
     void progressShown(int percent);
-    void focusBackToList();                      // after a click on a grid or a viewer's close
+    void focusBackToList(); // after a click on a grid or a viewer's close
 
-private:
+  private:
     Session& m_s;
     std::unique_ptr<HierarchyPath> m_path;
     bool m_descriptionTicked = false;

@@ -2,10 +2,10 @@
 
 #include "classifier/classifiers.h"
 
-namespace ravk {
+namespace ravk
+{
 
-DescriptionGrid::DescriptionGrid(QWidget* parent)
-    : CardGrid(2, parent)
+DescriptionGrid::DescriptionGrid(QWidget* parent) : CardGrid(2, parent)
 {
     setObjectName(QStringLiteral("StringGrid2"));
     // The sizes it is created with; the layout table overrides them for all but OKDP.

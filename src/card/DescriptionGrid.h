@@ -2,7 +2,8 @@
 
 #include "CardGrid.h"
 
-namespace ravk {
+namespace ravk
+{
 
 struct CardLayout;
 
@@ -11,7 +12,7 @@ class DescriptionGrid : public CardGrid
 {
     Q_OBJECT
 
-public:
+  public:
     explicit DescriptionGrid(QWidget* parent = nullptr);
     void applyLayout(const CardLayout& layout);
     void setTitles(const QStringList& titles);

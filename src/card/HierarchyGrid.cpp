@@ -3,10 +3,10 @@
 #include "card/hierarchypath.h"
 #include "classifier/classifiers.h"
 
-namespace ravk {
+namespace ravk
+{
 
-HierarchyGrid::HierarchyGrid(QWidget* parent)
-    : CardGrid(3, parent)
+HierarchyGrid::HierarchyGrid(QWidget* parent) : CardGrid(3, parent)
 {
     setObjectName(QStringLiteral("StringGrid1"));
     setRows(HierarchyPath::kRows);

@@ -2,7 +2,8 @@
 
 #include "CardGrid.h"
 
-namespace ravk {
+namespace ravk
+{
 
 class HierarchyPath;
 struct CardLayout;
@@ -12,7 +13,7 @@ class HierarchyGrid : public CardGrid
 {
     Q_OBJECT
 
-public:
+  public:
     explicit HierarchyGrid(QWidget* parent = nullptr);
     void applyLayout(const CardLayout& layout);
     void showPath(const HierarchyPath& path);

@@ -8,15 +8,16 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
+namespace ravk
+{
 
-namespace ravk {
-
-namespace {
+namespace
+{
 
 // Every line is exactly one font line high, so the quick mode's arithmetic matches what shows.
 class LineDelegate : public QStyledItemDelegate
 {
-public:
+  public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -28,8 +29,7 @@ public:
 
 } // namespace
 
-NamesPanel::NamesPanel(QWidget* parent)
-    : QListView(parent), m_model(new NamesModel(this))
+NamesPanel::NamesPanel(QWidget* parent) : QListView(parent), m_model(new NamesModel(this))
 {
     setObjectName(QStringLiteral("RichEdit1"));
     setModel(m_model);

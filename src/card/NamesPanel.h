@@ -2,7 +2,8 @@
 
 #include <QListView>
 
-namespace ravk {
+namespace ravk
+{
 
 class NamesModel;
 class RecordSet;
@@ -14,7 +15,7 @@ class NamesPanel : public QListView
 {
     Q_OBJECT
 
-public:
+  public:
     explicit NamesPanel(QWidget* parent = nullptr);
 
     NamesModel* namesModel() const { return m_model; }
@@ -29,14 +30,14 @@ public:
     int firstVisibleLine() const;
     void setPanelFont(const QFont& font);
 
-signals:
+  signals:
     void resized();
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     NamesModel* m_model;
     bool m_quick = true;
 };

@@ -2,25 +2,23 @@
 
 #include <QBrush>
 #include <QColor>
-
 #include <cmath>
 
-namespace ravk {
+namespace ravk
+{
 
 int quickNamesCount(int clientHeight, int lineHeight, int currentRow, int rowCount)
 {
     if (lineHeight <= 0 || rowCount <= 0)
         return 0;
-    const int lines = static_cast<int>(std::nearbyint(static_cast<double>(clientHeight) / lineHeight));
+    const int lines =
+        static_cast<int>(std::nearbyint(static_cast<double>(clientHeight) / lineHeight));
     const int codes = lines / 2;
     const int remaining = rowCount - std::max(currentRow, 0);
     return std::max(0, std::min(codes, remaining));
 }
 
-NamesModel::NamesModel(QObject* parent)
-    : QAbstractListModel(parent)
-{
-}
+NamesModel::NamesModel(QObject* parent) : QAbstractListModel(parent) {}
 
 void NamesModel::fill(const RecordSet& rows, int first, int count)
 {

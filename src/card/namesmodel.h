@@ -3,11 +3,11 @@
 #include "platform/recordset.h"
 
 #include <QAbstractListModel>
-
 #include <unordered_map>
 #include <vector>
 
-namespace ravk {
+namespace ravk
+{
 
 // How many codes the quick mode shows: the lines that fit (client height over line height,
 // rounded half to even) make half as many codes, and no more than the rows from the current one
@@ -21,7 +21,7 @@ class NamesModel : public QAbstractListModel
 {
     Q_OBJECT
 
-public:
+  public:
     enum Role { CodeLineRole = Qt::UserRole + 1 };
 
     explicit NamesModel(QObject* parent = nullptr);
@@ -46,7 +46,7 @@ public:
     static QString codeLinePrefix() { return QStringLiteral("  \u2022  "); }
     static QString nameLinePrefix() { return QStringLiteral("   "); }
 
-private:
+  private:
     QString codeOf(int entry) const;
     void indexCodes() const;
 

@@ -2,10 +2,10 @@
 
 #include "app/QelMain.h"
 
-namespace ravk {
+namespace ravk
+{
 
-TListCatalog::TListCatalog(TQelForm* mainWindow)
-    : QDialog(mainWindow), m_main(mainWindow)
+TListCatalog::TListCatalog(TQelForm* mainWindow) : QDialog(mainWindow), m_main(mainWindow)
 {
     setObjectName(QStringLiteral("TListCatalog"));
     setWindowTitle(QString::fromUtf8("Каталог списков"));

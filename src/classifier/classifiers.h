@@ -2,11 +2,11 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <array>
 #include <vector>
 
-namespace ravk {
+namespace ravk
+{
 
 // Positions of the fourteen classifiers; the order is fixed and many rules depend on it.
 enum ClassifierId : int {

@@ -3,7 +3,8 @@
 #include "platform/database.h"
 #include "platform/registry.h"
 
-namespace ravk {
+namespace ravk
+{
 
 ProductValues readProductValues(const Registry& registry)
 {

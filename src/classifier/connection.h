@@ -3,7 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
-namespace ravk {
+namespace ravk
+{
 
 class Database;
 class Registry;

@@ -3,10 +3,10 @@
 #include "unicodelike.h"
 
 #include <QFile>
-
 #include <sqlite3.h>
 
-namespace ravk {
+namespace ravk
+{
 
 Database::~Database()
 {
@@ -30,7 +30,8 @@ Database& Database::operator=(Database&& other) noexcept
 
 void Database::fail(const QString& context) const
 {
-    QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("no database");
+    QString message =
+        m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("no database");
     if (!context.isEmpty())
         message = context + QStringLiteral(": ") + message;
     throw DatabaseError(message);
@@ -61,7 +62,8 @@ void Database::open(const QString& path, Mode mode, const QByteArray& key)
     const int rc = sqlite3_open_v2(file.constData(), &db, flags, nullptr);
     m_db = db;
     if (rc != SQLITE_OK) {
-        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        const QString message =
+            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
         close();
         throw DatabaseError(message);
     }
@@ -69,7 +71,8 @@ void Database::open(const QString& path, Mode mode, const QByteArray& key)
         if (!key.isEmpty()) {
             // The cipher guard: a plain SQLite library would ignore the key and write clear text.
             if (!scalar(QStringLiteral("PRAGMA cipher_version")).isValid())
-                throw DatabaseError(QStringLiteral("the database library has no encryption support"));
+                throw DatabaseError(
+                    QStringLiteral("the database library has no encryption support"));
             if (sqlite3_key(m_db, key.constData(), static_cast<int>(key.size())) != SQLITE_OK)
                 fail();
         }
@@ -86,7 +89,8 @@ void Database::open(const QString& path, Mode mode, const QByteArray& key)
 void Database::openMemory()
 {
     close();
-    if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
         close();
         throw DatabaseError(QStringLiteral("cannot open an in-memory database"));
     }
@@ -136,19 +140,21 @@ QVariant Database::scalar(const QString& sql) const
 
 bool Database::tableExists(const QString& name) const
 {
-    Statement st(*this, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE"));
+    Statement st(*this,
+                 QStringLiteral(
+                     "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE"));
     st.bind(1, name);
     return st.step();
 }
 
-Statement::Statement(const Database& db, const QString& sql)
-    : m_db(db)
+Statement::Statement(const Database& db, const QString& sql) : m_db(db)
 {
     if (!db.m_db)
         throw DatabaseError(QStringLiteral("the database is not open"));
     ++db.m_statements;
     const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(db.m_db, text.constData(), static_cast<int>(text.size()), &m_stmt, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db.m_db, text.constData(), static_cast<int>(text.size()), &m_stmt,
+                           nullptr) != SQLITE_OK)
         db.fail();
     if (!m_stmt)
         throw DatabaseError(QStringLiteral("empty statement"));
@@ -164,14 +170,15 @@ void Statement::bind(int index, const QVariant& value)
     int rc = SQLITE_OK;
     if (value.isNull()) {
         rc = sqlite3_bind_null(m_stmt, index);
-    } else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong
-               || value.typeId() == QMetaType::UInt || value.typeId() == QMetaType::Bool) {
+    } else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong ||
+               value.typeId() == QMetaType::UInt || value.typeId() == QMetaType::Bool) {
         rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
     } else if (value.typeId() == QMetaType::Double) {
         rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
     } else {
         const QByteArray text = value.toString().toUtf8();
-        rc = sqlite3_bind_text(m_stmt, index, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_bind_text(m_stmt, index, text.constData(), static_cast<int>(text.size()),
+                               SQLITE_TRANSIENT);
     }
     if (rc != SQLITE_OK)
         m_db.fail();

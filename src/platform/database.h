@@ -6,26 +6,26 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
 #include <stdexcept>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace ravk {
+namespace ravk
+{
 
 // A failure of the database engine, carrying the engine's own message. The database key never
 // appears in it.
 class DatabaseError : public std::runtime_error
 {
-public:
+  public:
     explicit DatabaseError(const QString& message)
         : std::runtime_error(message.toStdString()), m_message(message)
     {
     }
     const QString& message() const { return m_message; }
 
-private:
+  private:
     QString m_message;
 };
 
@@ -33,7 +33,7 @@ private:
 // so that LIKE compares Cyrillic text without regard to case.
 class Database
 {
-public:
+  public:
     enum class Mode { ReadOnly, ReadWrite, Create };
 
     Database() = default;
@@ -64,7 +64,7 @@ public:
     // Number of statements prepared on this connection; lets tests see that a step ran none.
     int statementCount() const { return m_statements; }
 
-private:
+  private:
     friend class Statement;
     void registerFunctions();
     [[noreturn]] void fail(const QString& context = QString()) const;
@@ -76,7 +76,7 @@ private:
 // A prepared statement (RAII). Parameters are bound by position, counted from 1.
 class Statement
 {
-public:
+  public:
     Statement(const Database& db, const QString& sql);
     ~Statement();
     Statement(const Statement&) = delete;
@@ -94,7 +94,7 @@ public:
     // Fetches every remaining row.
     RecordSet fetchAll();
 
-private:
+  private:
     const Database& m_db;
     sqlite3_stmt* m_stmt = nullptr;
 };

@@ -4,15 +4,16 @@
 #include <QFile>
 #include <QLocale>
 
-namespace ravk {
+namespace ravk
+{
 
 void appendErrorLog(const QString& message) noexcept
 {
     try {
         const QLocale locale = QLocale::system();
         const QDateTime now = QDateTime::currentDateTime();
-        const QString stamp = locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-                              + locale.toString(now.time(), QLocale::LongFormat);
+        const QString stamp = locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                              locale.toString(now.time(), QLocale::LongFormat);
         QFile file(errorLogName());
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
             return;

@@ -5,9 +5,11 @@
 #include <QFile>
 #include <QSaveFile>
 
-namespace ravk {
+namespace ravk
+{
 
-namespace {
+namespace
+{
 
 QStringList splitLines(const QString& text)
 {
@@ -168,7 +170,8 @@ QStringList IniDocument::sectionNames() const
     return names;
 }
 
-namespace profile {
+namespace profile
+{
 
 QString readString(const QString& file, const QString& section, const QString& key,
                    const QString& defaultValue)
@@ -188,7 +191,8 @@ bool writeString(const QString& file, const QString& section, const QString& key
         return false; // never replace a file we could not read
     // A value is one line: line breaks would split it into a key of its own.
     QString oneLine = value;
-    oneLine.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    oneLine.replace(QLatin1Char('\r'), QLatin1Char(' '))
+        .replace(QLatin1Char('\n'), QLatin1Char(' '));
     doc.setValue(section, key, oneLine);
     return doc.save(file);
 }

@@ -2,10 +2,10 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <vector>
 
-namespace ravk {
+namespace ravk
+{
 
 // An INI-layout text file held in memory: sections in file order, each with its keys in order.
 // Section and key names compare case-insensitively, as the profile functions of the original
@@ -13,7 +13,7 @@ namespace ravk {
 // profile reader below, not to the document.
 class IniDocument
 {
-public:
+  public:
     struct Entry {
         QString key;
         QString value;
@@ -39,7 +39,7 @@ public:
     void removeSection(const QString& section);
     QStringList sectionNames() const;
 
-private:
+  private:
     const Section* findSection(const QString& name) const;
     Section* findSection(const QString& name);
 
@@ -48,7 +48,8 @@ private:
 
 // The profile functions: a reader that returns at most 2047 characters of a value, and writers
 // that store the whole value on one line.
-namespace profile {
+namespace profile
+{
 
 inline constexpr int kMaxReadLength = 2047;
 

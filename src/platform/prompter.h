@@ -2,13 +2,14 @@
 
 #include <QString>
 
-namespace ravk {
+namespace ravk
+{
 
 // Every message box, question and beep of the program goes through one Prompter, so that the
 // program uses real dialogs and tests a recording one that answers from a script.
 class Prompter
 {
-public:
+  public:
     enum class Answer { Ok, Yes, No, Cancel };
 
     virtual ~Prompter() = default;

@@ -1,15 +1,14 @@
 #include "recordset.h"
 
-namespace ravk {
+namespace ravk
+{
 
-namespace {
+namespace
+{
 const QVariant kNull;
 }
 
-RecordSet::RecordSet()
-    : m_data(std::make_shared<const Data>())
-{
-}
+RecordSet::RecordSet() : m_data(std::make_shared<const Data>()) {}
 
 RecordSet::RecordSet(QStringList columns, std::vector<QVariant> cells)
 {

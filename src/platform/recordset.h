@@ -3,18 +3,18 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
 #include <memory>
 #include <vector>
 
-namespace ravk {
+namespace ravk
+{
 
 // A client-side result set: the column names and every row in memory, with a cursor. A bookmark
 // is a row index. A clone shares the rows and has its own cursor. Cells hold a null, a qint64 or
 // a QString.
 class RecordSet
 {
-public:
+  public:
     using Bookmark = int;
 
     RecordSet();
@@ -78,7 +78,7 @@ public:
     // Raw access for writers of the snapshot format.
     const std::vector<QVariant>& cells() const { return m_data->cells; }
 
-private:
+  private:
     struct Data {
         QStringList columns;
         std::vector<QVariant> cells; // row-major

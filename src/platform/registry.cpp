@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace ravk {
+namespace ravk
+{
 
-namespace {
+namespace
+{
 
 QString envPath(const char* name)
 {
@@ -33,8 +35,7 @@ QString dataDir()
     return base + QStringLiteral("/ravk");
 }
 
-Registry::Registry(const QString& filePath)
-    : m_path(filePath.isEmpty() ? defaultPath() : filePath)
+Registry::Registry(const QString& filePath) : m_path(filePath.isEmpty() ? defaultPath() : filePath)
 {
     m_doc = IniDocument::load(m_path);
 }

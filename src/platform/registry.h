@@ -3,15 +3,21 @@
 #include "profile.h"
 
 #include <QString>
-
 #include <optional>
 
-namespace ravk {
+namespace ravk
+{
 
 // The product key under which the installation is registered; a classifier's subkey is this key,
 // a backslash and the classifier's table name.
-inline QString productKey() { return QStringLiteral("SOFTWARE\\QEL\\RAVK"); }
-inline QString classifierKey(const QString& tableName) { return productKey() + QLatin1Char('\\') + tableName; }
+inline QString productKey()
+{
+    return QStringLiteral("SOFTWARE\\QEL\\RAVK");
+}
+inline QString classifierKey(const QString& tableName)
+{
+    return productKey() + QLatin1Char('\\') + tableName;
+}
 
 // Folders of this installation: the configuration folder ($RAVK_CONFIG_DIR, else
 // $XDG_CONFIG_HOME/ravk, else ~/.config/ravk) holds registry.ini and Ravk.ini; the data folder
@@ -24,7 +30,7 @@ QString dataDir();
 // leading and trailing backslashes.
 class Registry
 {
-public:
+  public:
     // Reads `filePath` (default: registry.ini in the configuration folder). A missing or garbage
     // file reads as an empty registry.
     explicit Registry(const QString& filePath = QString());
@@ -47,7 +53,7 @@ public:
     // Writes the store back; false when the file cannot be written.
     bool save() const;
 
-private:
+  private:
     static QString normalise(const QString& key);
 
     QString m_path;

@@ -3,15 +3,15 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStringEncoder>
-
 #include <algorithm>
-
 #include <cstdio>
 #include <cstring>
 
-namespace ravk {
+namespace ravk
+{
 
-namespace {
+namespace
+{
 
 constexpr char kMagic[8] = {'R', 'A', 'V', 'K', 'S', 'N', 'A', 'P'};
 constexpr quint32 kVersion = 2;
@@ -23,7 +23,7 @@ enum CellType : quint8 { Null = 0, Integer = 1, Text = 2, Real = 3 };
 // the same value as over the whole text at once.
 class Checksum
 {
-public:
+  public:
     void add(const char* data, qsizetype n)
     {
         qsizetype i = 0;
@@ -49,7 +49,7 @@ public:
         return h;
     }
 
-private:
+  private:
     void mixWord(const char* p)
     {
         quint64 w = 0;
@@ -72,12 +72,8 @@ quint64 checksum(const char* data, qsizetype n)
 // a list of a hundred thousand rows needs no buffer of its own size.
 class Writer
 {
-public:
-    explicit Writer(QIODevice& out)
-        : m_out(out)
-    {
-        m_buf.reserve(kChunk + 64 * 1024);
-    }
+  public:
+    explicit Writer(QIODevice& out) : m_out(out) { m_buf.reserve(kChunk + 64 * 1024); }
     void u8(quint8 v) { m_buf.append(static_cast<char>(v)); }
     void u32(quint32 v)
     {
@@ -119,7 +115,7 @@ public:
         return !m_failed;
     }
 
-private:
+  private:
     static constexpr qsizetype kChunk = 1024 * 1024;
 
     void flush()
@@ -139,11 +135,8 @@ private:
 
 class Reader
 {
-public:
-    Reader(const char* p, qsizetype n)
-        : m_p(p), m_end(p + n)
-    {
-    }
+  public:
+    Reader(const char* p, qsizetype n) : m_p(p), m_end(p + n) {}
     void need(qsizetype n) const
     {
         if (m_end - m_p < n)
@@ -179,14 +172,15 @@ public:
     }
     bool atEnd() const { return m_p == m_end; }
 
-private:
+  private:
     const char* m_p;
     const char* m_end;
 };
 
 } // namespace
 
-namespace {
+namespace
+{
 
 void writeSnapshot(const RecordSet& rows, Writer& w)
 {
@@ -253,7 +247,8 @@ void saveSnapshot(const RecordSet& rows, const QString& path, SnapshotSync sync)
             throw failed(why);
         }
     }
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
+    if (std::rename(QFile::encodeName(temporary).constData(),
+                    QFile::encodeName(path).constData()) != 0) {
         QFile::remove(temporary);
         throw failed(QStringLiteral("rename failed"));
     }
@@ -263,7 +258,8 @@ RecordSet loadSnapshot(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw SnapshotError(QStringLiteral("cannot read ") + path + QStringLiteral(": ") + file.errorString());
+        throw SnapshotError(QStringLiteral("cannot read ") + path + QStringLiteral(": ") +
+                            file.errorString());
     const QByteArray data = file.readAll();
     const qsizetype headerSize = static_cast<qsizetype>(sizeof kMagic) + 4;
     if (data.size() < headerSize + 8 || std::memcmp(data.constData(), kMagic, sizeof kMagic) != 0)
@@ -272,7 +268,8 @@ RecordSet loadSnapshot(const QString& path)
     if (tail.u64() != checksum(data.constData(), data.size() - 8))
         throw SnapshotError(QStringLiteral("snapshot file is damaged: ") + path);
 
-    Reader r(data.constData() + sizeof kMagic, data.size() - static_cast<qsizetype>(sizeof kMagic) - 8);
+    Reader r(data.constData() + sizeof kMagic,
+             data.size() - static_cast<qsizetype>(sizeof kMagic) - 8);
     const quint32 version = r.u32();
     if (version != kVersion)
         throw SnapshotError(QStringLiteral("unknown snapshot version %1: ").arg(version) + path);

@@ -3,21 +3,21 @@
 #include "recordset.h"
 
 #include <QString>
-
 #include <stdexcept>
 
-namespace ravk {
+namespace ravk
+{
 
 class SnapshotError : public std::runtime_error
 {
-public:
+  public:
     explicit SnapshotError(const QString& message)
         : std::runtime_error(message.toStdString()), m_message(message)
     {
     }
     const QString& message() const { return m_message; }
 
-private:
+  private:
     QString m_message;
 };
 
@@ -27,7 +27,8 @@ private:
 // Durable files are flushed to disk before they replace the old one (the exit snapshot, which
 // outlives the program); fast ones only replace it atomically (the undo snapshot).
 enum class SnapshotSync { Durable, Fast };
-void saveSnapshot(const RecordSet& rows, const QString& path, SnapshotSync sync = SnapshotSync::Durable);
+void saveSnapshot(const RecordSet& rows, const QString& path,
+                  SnapshotSync sync = SnapshotSync::Durable);
 RecordSet loadSnapshot(const QString& path);
 
 } // namespace ravk

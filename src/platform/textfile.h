@@ -3,7 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
-namespace ravk {
+namespace ravk
+{
 
 // Settings and list files are written in UTF-8; files made on the original platform are in
 // Windows-1251. Bytes that are not valid UTF-8 are therefore decoded as Windows-1251.

@@ -3,15 +3,15 @@
 #include <QChar>
 #include <QList>
 #include <QString>
-
-#include <sqlite3.h>
-
 #include <memory>
+#include <sqlite3.h>
 #include <vector>
 
-namespace ravk {
+namespace ravk
+{
 
-namespace {
+namespace
+{
 
 constexpr char32_t kAnySequence = 0xFFFFFFFFu; // "%"
 constexpr char32_t kAnyOne = 0xFFFFFFFEu;      // "_"
@@ -24,8 +24,7 @@ inline char32_t fold(char32_t c)
 }
 
 // Decodes UTF-8, replacing malformed bytes by U+FFFD; `fold` applies case folding on the way.
-template <bool Fold>
-void decodeUtf8(const unsigned char* s, int n, std::vector<char32_t>& out)
+template <bool Fold> void decodeUtf8(const unsigned char* s, int n, std::vector<char32_t>& out)
 {
     out.clear();
     out.reserve(static_cast<size_t>(n));
@@ -44,8 +43,8 @@ void decodeUtf8(const unsigned char* s, int n, std::vector<char32_t>& out)
             c = ((b & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
             len = 3;
         } else if ((b & 0xF8) == 0xF0 && i + 3 < n) {
-            c = ((b & 0x07u) << 18) | ((s[i + 1] & 0x3Fu) << 12) | ((s[i + 2] & 0x3Fu) << 6)
-                | (s[i + 3] & 0x3Fu);
+            c = ((b & 0x07u) << 18) | ((s[i + 1] & 0x3Fu) << 12) | ((s[i + 2] & 0x3Fu) << 6) |
+                (s[i + 3] & 0x3Fu);
             len = 4;
         } else {
             c = 0xFFFD;
@@ -57,7 +56,8 @@ void decodeUtf8(const unsigned char* s, int n, std::vector<char32_t>& out)
 }
 
 // Turns a pattern into folded characters and wildcard tokens.
-std::vector<char32_t> compilePattern(const std::vector<char32_t>& raw, char32_t escape, bool hasEscape)
+std::vector<char32_t> compilePattern(const std::vector<char32_t>& raw, char32_t escape,
+                                     bool hasEscape)
 {
     std::vector<char32_t> out;
     out.reserve(raw.size());
@@ -141,7 +141,8 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     if (!compiled || argc == 3) {
         const auto* p = sqlite3_value_text(argv[0]);
         decodeUtf8<false>(p, sqlite3_value_bytes(argv[0]), scratch);
-        owned = std::make_unique<CompiledPattern>(CompiledPattern{compilePattern(scratch, escape, hasEscape)});
+        owned = std::make_unique<CompiledPattern>(
+            CompiledPattern{compilePattern(scratch, escape, hasEscape)});
         compiled = owned.get();
     }
     const auto* t = sqlite3_value_text(argv[1]);
@@ -156,8 +157,10 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 bool registerUnicodeLike(sqlite3* db)
 {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    return sqlite3_create_function(db, "like", 2, flags, nullptr, likeFunction, nullptr, nullptr) == SQLITE_OK
-           && sqlite3_create_function(db, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr) == SQLITE_OK;
+    return sqlite3_create_function(db, "like", 2, flags, nullptr, likeFunction, nullptr, nullptr) ==
+               SQLITE_OK &&
+           sqlite3_create_function(db, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr) ==
+               SQLITE_OK;
 }
 
 bool unicodeLike(const QString& pattern, const QString& text, QChar escape)

@@ -4,7 +4,8 @@
 
 struct sqlite3;
 
-namespace ravk {
+namespace ravk
+{
 
 // Registers like(pattern, text) and like(pattern, text, escape) on a connection, replacing the
 // built-in ASCII-only function: letters compare after Unicode case folding, "%" matches any run of

@@ -3,10 +3,10 @@
 #include <QCursor>
 #include <QGuiApplication>
 
-namespace ravk {
+namespace ravk
+{
 
-WaitGuard::WaitGuard(StatusSink* sink, const QString& text)
-    : m_sink(sink)
+WaitGuard::WaitGuard(StatusSink* sink, const QString& text) : m_sink(sink)
 {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));

@@ -2,12 +2,13 @@
 
 #include <QString>
 
-namespace ravk {
+namespace ravk
+{
 
 // Where long operations report: the third status panel and the progress bar of the main window.
 class StatusSink
 {
-public:
+  public:
     virtual ~StatusSink() = default;
     virtual void setWaitText(const QString& text) = 0; // third panel; empty clears it
     virtual void setProgress(int percent) = 0;         // 0..100
@@ -17,13 +18,13 @@ public:
 // taken back on every way out, also when an exception leaves the scope.
 class WaitGuard
 {
-public:
+  public:
     explicit WaitGuard(StatusSink* sink = nullptr, const QString& text = QString());
     ~WaitGuard();
     WaitGuard(const WaitGuard&) = delete;
     WaitGuard& operator=(const WaitGuard&) = delete;
 
-private:
+  private:
     StatusSink* m_sink;
     bool m_cursor = false;
     bool m_text = false;

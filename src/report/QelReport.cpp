@@ -2,10 +2,10 @@
 
 #include "app/QelMain.h"
 
-namespace ravk {
+namespace ravk
+{
 
-TReportClass::TReportClass(TQelForm* mainWindow)
-    : QDialog(mainWindow), m_main(mainWindow)
+TReportClass::TReportClass(TQelForm* mainWindow) : QDialog(mainWindow), m_main(mainWindow)
 {
     setObjectName(QStringLiteral("TReportClass"));
     setWindowTitle(QString::fromUtf8("Отчет"));

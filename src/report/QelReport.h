@@ -2,7 +2,8 @@
 
 #include <QDialog>
 
-namespace ravk {
+namespace ravk
+{
 
 class TQelForm;
 
@@ -11,10 +12,10 @@ class TReportClass : public QDialog
 {
     Q_OBJECT
 
-public:
+  public:
     explicit TReportClass(TQelForm* mainWindow);
 
-private:
+  private:
     TQelForm* m_main;
 };
 

@@ -2,10 +2,10 @@
 
 #include "app/QelMain.h"
 
-namespace ravk {
+namespace ravk
+{
 
-TContextFinding::TContextFinding(TQelForm* mainWindow)
-    : QDialog(mainWindow), m_main(mainWindow)
+TContextFinding::TContextFinding(TQelForm* mainWindow) : QDialog(mainWindow), m_main(mainWindow)
 {
     setObjectName(QStringLiteral("TContextFinding"));
     setWindowTitle(QString::fromUtf8("Контекстный поиск"));

@@ -2,7 +2,8 @@
 
 #include <QDialog>
 
-namespace ravk {
+namespace ravk
+{
 
 class TQelForm;
 
@@ -11,14 +12,14 @@ class TContextFinding : public QDialog
 {
     Q_OBJECT
 
-public:
+  public:
     explicit TContextFinding(TQelForm* mainWindow);
 
     // Search among the codes captured from the working list instead of the whole table.
     void setSearchInFound(bool inFound) { SearchInFound = inFound; }
     bool SearchInFound = false;
 
-private:
+  private:
     TQelForm* m_main;
 };
 

@@ -5,21 +5,21 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
-namespace ravk {
+namespace ravk
+{
 
-namespace {
+namespace
+{
 
 // Draws the current row's cell with yellow text while the grid has the focus, so that the
 // current row stays visible among marked rows; every other cell the default way.
 class ListGridDelegate : public QStyledItemDelegate
 {
-public:
-    explicit ListGridDelegate(QTableView* view)
-        : QStyledItemDelegate(view), m_view(view)
-    {
-    }
+  public:
+    explicit ListGridDelegate(QTableView* view) : QStyledItemDelegate(view), m_view(view) {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
     {
         if (!m_view->hasFocus() || index.row() != m_view->currentIndex().row()) {
             QStyledItemDelegate::paint(painter, option, index);
@@ -30,17 +30,17 @@ public:
         painter->setPen(QColor(Qt::yellow));
         painter->setFont(option.font);
         const QRect text = option.rect.adjusted(2, 2, -2, 0);
-        painter->drawText(text, Qt::AlignLeft | Qt::AlignTop, index.data(Qt::DisplayRole).toString());
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignTop,
+                          index.data(Qt::DisplayRole).toString());
     }
 
-private:
+  private:
     QTableView* m_view;
 };
 
 } // namespace
 
-ListGrid::ListGrid(QWidget* parent)
-    : QTableView(parent)
+ListGrid::ListGrid(QWidget* parent) : QTableView(parent)
 {
     setObjectName(QStringLiteral("RxDBGrid1"));
     setSelectionMode(QAbstractItemView::NoSelection);

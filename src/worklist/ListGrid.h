@@ -2,7 +2,8 @@
 
 #include <QTableView>
 
-namespace ravk {
+namespace ravk
+{
 
 // The list grid: one column of codes with a row indicator. Marks belong to the working list
 // model, so the view's own selection is off; keys and mouse buttons are turned into commands
@@ -11,7 +12,7 @@ class ListGrid : public QTableView
 {
     Q_OBJECT
 
-public:
+  public:
     enum Command {
         GoDown,
         GoUp,
@@ -33,14 +34,14 @@ public:
     // Makes `row` current without selecting anything and keeps it in view.
     void showRow(int row);
 
-signals:
+  signals:
     void command(int command);
     void currentRowChanged(int row);
     // A mouse button went down on a data row (already made current).
     void rowPressed(int row, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     void rowDoubleClicked(int row);
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -1,8 +1,10 @@
 #include "codeset.h"
 
-namespace ravk {
+namespace ravk
+{
 
-namespace {
+namespace
+{
 
 QString quoted(const QString& code)
 {
@@ -102,8 +104,7 @@ QString CodeSetBuilder::take()
     return std::exchange(m_text, QString());
 }
 
-CodeSetIndex::CodeSetIndex(const QString& set)
-    : m_text(set)
+CodeSetIndex::CodeSetIndex(const QString& set) : m_text(set)
 {
     if (m_text.size() < 3)
         return;

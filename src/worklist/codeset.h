@@ -4,11 +4,11 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
-
 #include <unordered_map>
 #include <vector>
 
-namespace ravk {
+namespace ravk
+{
 
 // A code set text is an SQL IN-list of quoted codes: "('01.1','01.2')"; the empty set is the
 // empty string. A code is a member when the code in single quotes occurs in the text.
@@ -29,14 +29,14 @@ QStringList codeSetCodes(const QString& set);
 // Builds a set text code by code, in the order given.
 class CodeSetBuilder
 {
-public:
+  public:
     void reserve(qsizetype chars) { m_text.reserve(chars); }
     void append(QStringView code);
     bool isEmpty() const { return m_count == 0; }
     qsizetype count() const { return m_count; }
     QString take();
 
-private:
+  private:
     QString m_text;
     qsizetype m_count = 0;
 };
@@ -44,12 +44,12 @@ private:
 // Answers membership of many codes in one set text with a hash index built once.
 class CodeSetIndex
 {
-public:
+  public:
     explicit CodeSetIndex(const QString& set);
     bool contains(QStringView code) const;
     qsizetype size() const { return static_cast<qsizetype>(m_codes.size()); }
 
-private:
+  private:
     QString m_text; // the views below point into it
     QHash<QStringView, int> m_codes;
 };
@@ -58,14 +58,14 @@ private:
 // AddCodeToSet would give step by step, without scanning the text for every code.
 class CodeSetEditor
 {
-public:
+  public:
     explicit CodeSetEditor(const QString& set);
     bool remove(const QString& code);
     void add(const QString& code);
     bool contains(const QString& code) const;
     QString text() const;
 
-private:
+  private:
     struct Hash {
         size_t operator()(const QString& v) const noexcept { return qHash(v); }
     };

@@ -1,18 +1,20 @@
 #include "levelmoves.h"
 
+#include "classifier/statements.h"
 #include "codeset.h"
 #include "levelrules.h"
 #include "listcommands.h"
 #include "listhost.h"
-#include "session.h"
-#include "classifier/statements.h"
 #include "platform/errorlog.h"
 #include "platform/prompter.h"
 #include "platform/waitguard.h"
+#include "session.h"
 
-namespace ravk {
+namespace ravk
+{
 
-namespace {
+namespace
+{
 
 QString u(const char* s)
 {
@@ -22,17 +24,13 @@ QString u(const char* s)
 // Holds LevelMoveIdle false while a move runs and sets it back however the move ends.
 class MoveGuard
 {
-public:
-    explicit MoveGuard(bool& idle)
-        : m_idle(idle)
-    {
-        m_idle = false;
-    }
+  public:
+    explicit MoveGuard(bool& idle) : m_idle(idle) { m_idle = false; }
     ~MoveGuard() { m_idle = true; }
     MoveGuard(const MoveGuard&) = delete;
     MoveGuard& operator=(const MoveGuard&) = delete;
 
-private:
+  private:
     bool& m_idle;
 };
 
@@ -79,7 +77,8 @@ void LevelMoves::GoDown()
     // probe, not its whole result (the new list reads the children anyway).
     QString first;
     {
-        Statement probe(m_s.classifierDb, sql::childrenProbe(m_s.TableName, code).join(QLatin1Char('\n')));
+        Statement probe(m_s.classifierDb,
+                        sql::childrenProbe(m_s.TableName, code).join(QLatin1Char('\n')));
         if (!probe.step()) {
             noLevel(true);
             return;
@@ -172,7 +171,8 @@ void LevelMoves::ListAllBelow(Target target, bool marking)
             ~Finally() { host.ShowExtraUnits(); }
         } finally{m_host};
 
-        const RecordSet subtree = m_s.classifierDb.query(sql::listAllBelow(m_s.TableName, classifier, level, code));
+        const RecordSet subtree =
+            m_s.classifierDb.query(sql::listAllBelow(m_s.TableName, classifier, level, code));
         if (subtree.recordCount() == 1) {
             noLevel(true);
             return;

@@ -2,7 +2,8 @@
 
 #include <QStringList>
 
-namespace ravk {
+namespace ravk
+{
 
 class ListCommands;
 class ListHost;
@@ -12,7 +13,7 @@ struct Session;
 // code, up to its parent's level, back to the top level, or out to the whole subtree below it.
 class LevelMoves
 {
-public:
+  public:
     LevelMoves(Session& session, ListHost& host, ListCommands& commands);
 
     void GoDown();
@@ -27,7 +28,7 @@ public:
     void MAllDownUnClick() { ListAllBelow(Target::Unmarked, true); }
     void MAllDownCodesClick();
 
-private:
+  private:
     // Opens the list of a level move; on refusal reports it and rolls back. False when refused.
     bool openLevel(const QStringList& lines);
     void noLevel(bool below);

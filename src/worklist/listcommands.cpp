@@ -2,17 +2,19 @@
 
 #include "codeset.h"
 #include "listhost.h"
-#include "session.h"
 #include "platform/errorlog.h"
 #include "platform/prompter.h"
 #include "platform/snapshot.h"
 #include "platform/waitguard.h"
+#include "session.h"
 
 #include <QFile>
 
-namespace ravk {
+namespace ravk
+{
 
-namespace {
+namespace
+{
 
 QString u(const char* s)
 {
@@ -31,8 +33,7 @@ QString nothingToDeleteMessage()
 
 } // namespace
 
-ListCommands::ListCommands(Session& session, ListHost& host)
-    : m_s(session), m_host(host)
+ListCommands::ListCommands(Session& session, ListHost& host) : m_s(session), m_host(host)
 {
     QObject::connect(&m_s.list, &WorkingList::listReopened, [this] { RangeAnchor = -1; });
 }

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace ravk {
+namespace ravk
+{
 
 class ListHost;
 struct Session;
@@ -11,7 +12,7 @@ struct Session;
 // deletion. They run on the session's list and report through the host.
 class ListCommands
 {
-public:
+  public:
     ListCommands(Session& session, ListHost& host);
 
     // Reopens the list from the two sets; when the engine refuses, says so and rolls back.
@@ -41,7 +42,7 @@ public:
     static QString refusedListMessage();
     static QString refusedMarksMessage();
 
-private:
+  private:
     Session& m_s;
     ListHost& m_host;
     bool m_inRollback = false;

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 
-namespace ravk {
+namespace ravk
+{
 
 class Prompter;
 class StatusSink;
@@ -14,7 +14,7 @@ class StatusSink;
 // recording one.
 class ListHost
 {
-public:
+  public:
     virtual ~ListHost() = default;
 
     virtual void ShowCurrentCode() = 0;

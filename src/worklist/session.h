@@ -5,7 +5,8 @@
 
 #include <QString>
 
-namespace ravk {
+namespace ravk
+{
 
 // The state that every part of the program shares for one run: the current classifier, its
 // connection, the installation's folders and the working list.

@@ -8,9 +8,11 @@
 #include <QGuiApplication>
 #include <QPalette>
 
-namespace ravk {
+namespace ravk
+{
 
-namespace {
+namespace
+{
 
 QString savingText()
 {
@@ -19,10 +21,7 @@ QString savingText()
 
 } // namespace
 
-WorkingList::WorkingList(QObject* parent)
-    : QAbstractTableModel(parent)
-{
-}
+WorkingList::WorkingList(QObject* parent) : QAbstractTableModel(parent) {}
 
 void WorkingList::setConnection(const Database* db, const QString& tableName)
 {

@@ -7,10 +7,10 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
-
 #include <vector>
 
-namespace ravk {
+namespace ravk
+{
 
 class Database;
 class StatusSink;
@@ -23,7 +23,7 @@ class WorkingList : public QAbstractTableModel
 {
     Q_OBJECT
 
-public:
+  public:
     enum Role { MarkedRole = Qt::UserRole + 1 };
 
     explicit WorkingList(QObject* parent = nullptr);
@@ -38,7 +38,8 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
 
     // --- the main list query
     const RecordSet& records() const { return m_rows; }
@@ -104,14 +105,14 @@ public:
     QStringList topLevelStatement() const;
     QStringList rebuildStatement() const;
 
-signals:
+  signals:
     void markCountChanged(int count);
     void currentRowChanged(int row);
     // The undo command's enabled state as a capture sets it.
     void undoAvailabilityChanged(bool enabled);
     void listReopened();
 
-private:
+  private:
     void resetRows(RecordSet rows);
     int codeColumn() const { return m_codeColumn; }
     void emitMarksChanged();

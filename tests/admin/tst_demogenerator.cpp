@@ -342,13 +342,12 @@ void TestDemoGenerator::bigSizes()
     Database db;
     db.open(path, Database::Mode::ReadOnly, "bench-key");
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ") + data.table).toInt(), codes);
-    QCOMPARE(
-        db.scalar(QStringLiteral(
-                      "SELECT max(n) FROM (SELECT count(*) AS n FROM %1 WHERE REL_KOD <> '' "
-                      "GROUP BY REL_KOD)")
-                      .arg(data.table))
-            .toInt(),
-        int(most));
+    QCOMPARE(db.scalar(QStringLiteral(
+                           "SELECT max(n) FROM (SELECT count(*) AS n FROM %1 WHERE REL_KOD <> '' "
+                           "GROUP BY REL_KOD)")
+                           .arg(data.table))
+                 .toInt(),
+             int(most));
 }
 
 QTEST_GUILESS_MAIN(TestDemoGenerator)

@@ -1,8 +1,8 @@
-#include "testfiles.h"
 #include "app/configstore.h"
 #include "platform/errorlog.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>

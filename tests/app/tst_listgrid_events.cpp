@@ -1,25 +1,24 @@
 // The list grid of the real main window, driven by key and mouse events: the events reach the
 // level moves, marks and deletion, and the status bar and the code card follow.
-#include "testinstallation.h"
-#include "recordingprompter.h"
-
 #include "app/QelMain.h"
 #include "card/CodeCard.h"
 #include "card/HierarchyGrid.h"
 #include "classifier/classifiers.h"
+#include "recordingprompter.h"
+#include "testinstallation.h"
 #include "worklist/ListGrid.h"
 #include "worklist/codeset.h"
 
 #include <QFile>
 #include <QHeaderView>
 #include <QtTest>
-
 #include <memory>
 
 using namespace ravk;
 using namespace ravk::test;
 
-namespace {
+namespace
+{
 
 QString u(const char* s)
 {
@@ -32,7 +31,7 @@ class TestListGridEvents : public QObject
 {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init();
     void cleanup();
 
@@ -50,7 +49,7 @@ private slots:
     void shiftRightClickMarksRange();
     void deleteKeyNeedsGridFocus();
 
-private:
+  private:
     QStringList listed() const;
     QStringList marked() const;
     int current() const { return m_form->session().list.currentRow(); }
@@ -122,7 +121,8 @@ bool TestListGridEvents::marksInStep() const
 QPoint TestListGridEvents::rowPoint(int row) const
 {
     ListGrid* grid = m_form->listGrid();
-    return QPoint(grid->columnViewportPosition(0) + 8, grid->rowViewportPosition(row) + grid->rowHeight(row) / 2);
+    return QPoint(grid->columnViewportPosition(0) + 8,
+                  grid->rowViewportPosition(row) + grid->rowHeight(row) / 2);
 }
 
 void TestListGridEvents::click(int row, Qt::MouseButton button, Qt::KeyboardModifiers mods)

@@ -1,13 +1,12 @@
 // Start-up and exit of the main window on a real installation: the choice of the list at start,
 // the three answers at exit, and the failures that must end calmly.
 
-#include "testinstallation.h"
-#include "recordingprompter.h"
-
 #include "app/Application.h"
 #include "app/QelMain.h"
 #include "classifier/classifiers.h"
 #include "platform/registry.h"
+#include "recordingprompter.h"
+#include "testinstallation.h"
 #include "worklist/codeset.h"
 #include "worklist/levelmoves.h"
 #include "worklist/listcommands.h"
@@ -21,7 +20,8 @@
 using namespace ravk;
 using namespace ravk::test;
 
-namespace {
+namespace
+{
 
 QString u(const char* s)
 {
@@ -91,7 +91,7 @@ class StartupTest : public QObject
 {
     Q_OBJECT
 
-private slots:
+  private slots:
     void firstStartShowsTopLevel();
     void exitYesBringsListBack_data();
     void exitYesBringsListBack();
@@ -135,8 +135,11 @@ void StartupTest::exitYesBringsListBack()
     std::vector<Row> rows = smallOkved();
     if (longList) {
         for (int i = 0; i < 400; ++i)
-            rows.push_back(Row{QStringLiteral("A 02.%1").arg(i, 3, 10, QLatin1Char('0')), 3, QStringLiteral("A 02"),
-                               QStringLiteral("name"), {}});
+            rows.push_back(Row{QStringLiteral("A 02.%1").arg(i, 3, 10, QLatin1Char('0')),
+                               3,
+                               QStringLiteral("A 02"),
+                               QStringLiteral("name"),
+                               {}});
     }
     TestInstallation inst(QStringLiteral("OKVED"), rows);
     QVERIFY2(inst.isValid(), qPrintable(inst.error()));
@@ -280,7 +283,8 @@ void StartupTest::brokenClassifierEndsCalmly()
     TestInstallation inst(QStringLiteral("OKVED"), smallOkved());
     QVERIFY2(inst.isValid(), qPrintable(inst.error()));
     Registry registry;
-    const QString dbPath = registry.readString(classifierKey(QStringLiteral("OKVED")), QStringLiteral("Path"));
+    const QString dbPath =
+        registry.readString(classifierKey(QStringLiteral("OKVED")), QStringLiteral("Path"));
     if (fault == QLatin1String("missing")) {
         QVERIFY(QFile::remove(dbPath));
     } else if (fault == QLatin1String("garbage")) {
@@ -296,12 +300,14 @@ void StartupTest::brokenClassifierEndsCalmly()
     }
     Started s;
     QVERIFY(!s.ok);
-    QCOMPARE(s.prompts->log,
-             QStringList{u("message: Завершение работы.\r\nКлассификатор отсутствует или поврежден!\r\n"
-                           "Целесообразно восстановить БД с дистрибутивного диска.")});
+    QCOMPARE(
+        s.prompts->log,
+        QStringList{u("message: Завершение работы.\r\nКлассификатор отсутствует или поврежден!\r\n"
+                      "Целесообразно восстановить БД с дистрибутивного диска.")});
     // The key is never shown or logged.
     QVERIFY(!s.prompts->log.join(QString()).contains(QStringLiteral("Tq8")));
-    QVERIFY(!QFile::exists(inst.errorLogPath()) || !readLines(inst.errorLogPath()).join(QString()).contains(QStringLiteral("Tq8")));
+    QVERIFY(!QFile::exists(inst.errorLogPath()) ||
+            !readLines(inst.errorLogPath()).join(QString()).contains(QStringLiteral("Tq8")));
 }
 
 void StartupTest::missingCatalogueHidesListAndReportMenus()
@@ -309,7 +315,8 @@ void StartupTest::missingCatalogueHidesListAndReportMenus()
     TestInstallation inst(QStringLiteral("OKVED"), smallOkved());
     QVERIFY2(inst.isValid(), qPrintable(inst.error()));
     Registry registry;
-    registry.writeString(productKey(), QStringLiteral("Path"), inst.path() + QStringLiteral("/nowhere/Catalog.db"));
+    registry.writeString(productKey(), QStringLiteral("Path"),
+                         inst.path() + QStringLiteral("/nowhere/Catalog.db"));
     QVERIFY(registry.save());
     Started s;
     QVERIFY(s.ok);

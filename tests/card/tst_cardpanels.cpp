@@ -1,17 +1,16 @@
 // The code card in the running window: the hierarchy grid with its titles and the name viewer,
 // the level-move commands' enabled state, the units of measure, and the names panel in both modes.
 
-#include "testinstallation.h"
-#include "recordingprompter.h"
-
 #include "app/QelMain.h"
-#include "card/CodeCard.h"
 #include "app/TextViewForm.h"
+#include "card/CodeCard.h"
 #include "card/HierarchyGrid.h"
 #include "card/NamesPanel.h"
 #include "card/namesmodel.h"
 #include "classifier/connection.h"
 #include "platform/registry.h"
+#include "recordingprompter.h"
+#include "testinstallation.h"
 #include "worklist/ListGrid.h"
 #include "worklist/levelmoves.h"
 #include "worklist/listcommands.h"
@@ -22,7 +21,8 @@
 using namespace ravk;
 using namespace ravk::test;
 
-namespace {
+namespace
+{
 
 QString u(const char* s)
 {
@@ -59,7 +59,8 @@ struct Window {
     {
         HierarchyGrid* g = form.card()->hierarchyGrid();
         const QRect rect = g->visualRect(g->model()->index(r, c));
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(rect.left() + 5, rect.center().y()));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(rect.left() + 5, rect.center().y()));
     }
 };
 
@@ -69,7 +70,7 @@ class CardPanelsTest : public QObject
 {
     Q_OBJECT
 
-private slots:
+  private slots:
     void quickModeCount_data();
     void quickModeCount();
     void pathAndTitlesFollowTheCurrentCode();
@@ -211,8 +212,11 @@ void CardPanelsTest::namesPanelFullModeDeletesExactlyTwoLines()
 {
     std::vector<Row> rows = smallOkved();
     for (int i = 0; i < 30; ++i)
-        rows.push_back(Row{QStringLiteral("A 02.%1").arg(i, 2, 10, QLatin1Char('0')), 3, u("A 02"),
-                           QStringLiteral("name %1").arg(i), {}});
+        rows.push_back(Row{QStringLiteral("A 02.%1").arg(i, 2, 10, QLatin1Char('0')),
+                           3,
+                           u("A 02"),
+                           QStringLiteral("name %1").arg(i),
+                           {}});
     TestInstallation inst(QStringLiteral("OKVED"), rows);
     QVERIFY2(inst.isValid(), qPrintable(inst.error()));
     Window w;

@@ -1,6 +1,6 @@
-#include "testfiles.h"
 #include "platform/profile.h"
 #include "platform/textfile.h"
+#include "testfiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,24 +1,30 @@
 #pragma once
 
-#include "recordingprompter.h"
-
 #include "platform/waitguard.h"
+#include "recordingprompter.h"
 #include "worklist/listhost.h"
 
 #include <deque>
 
-namespace ravk::test {
+namespace ravk::test
+{
 
 // A list host without windows: records what the list operations ask of the card, answers the
 // search dialog from a script.
 class FakeHost : public ListHost, public StatusSink
 {
-public:
+  public:
     void ShowCurrentCode() override { calls << QStringLiteral("ShowCurrentCode"); }
     void RefreshNamesPanel() override { calls << QStringLiteral("RefreshNamesPanel"); }
     void FollowCurrentRow() override { calls << QStringLiteral("FollowCurrentRow"); }
-    void ScrollNamesToCode(const QString& code) override { calls << QStringLiteral("ScrollNamesToCode ") + code; }
-    void RemoveNamesOfCode(const QString& code) override { calls << QStringLiteral("RemoveNamesOfCode ") + code; }
+    void ScrollNamesToCode(const QString& code) override
+    {
+        calls << QStringLiteral("ScrollNamesToCode ") + code;
+    }
+    void RemoveNamesOfCode(const QString& code) override
+    {
+        calls << QStringLiteral("RemoveNamesOfCode ") + code;
+    }
     void ShowExtraUnits() override { calls << QStringLiteral("ShowExtraUnits"); }
     void repaintCard() override {}
     void setUndoCommandEnabled(bool enabled) override { undoEnabled = enabled; }

@@ -4,18 +4,20 @@
 #include "classifier/connection.h"
 #include "worklist/codeset.h"
 
-namespace ravk::test {
+namespace ravk::test
+{
 
 void createClassifierTable(Database& db, const QString& table, const QStringList& textColumns,
                            const std::vector<Row>& rows)
 {
-    QString create = QStringLiteral("CREATE TABLE ") + table
-                     + QStringLiteral("(K_O_D TEXT, NUM_UR INTEGER, REL_KOD TEXT, INTERPRET TEXT");
+    QString create = QStringLiteral("CREATE TABLE ") + table +
+                     QStringLiteral("(K_O_D TEXT, NUM_UR INTEGER, REL_KOD TEXT, INTERPRET TEXT");
     for (const QString& c : textColumns)
         create += QStringLiteral(", ") + c + QStringLiteral(" TEXT");
     create += QLatin1Char(')');
     db.exec(create);
-    QString insert = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" VALUES (?1, ?2, ?3, ?4");
+    QString insert =
+        QStringLiteral("INSERT INTO ") + table + QStringLiteral(" VALUES (?1, ?2, ?3, ?4");
     for (int i = 0; i < textColumns.size(); ++i)
         insert += QStringLiteral(", ?%1").arg(i + 5);
     insert += QLatin1Char(')');
@@ -34,7 +36,8 @@ void createClassifierTable(Database& db, const QString& table, const QStringList
     db.exec(QStringLiteral("COMMIT"));
 }
 
-SessionFixture::SessionFixture(int classifier, const std::vector<Row>& rows, const QStringList& textColumns)
+SessionFixture::SessionFixture(int classifier, const std::vector<Row>& rows,
+                               const QStringList& textColumns)
     : commands(session, host), moves(session, host, commands), search(session, host, commands)
 {
     session.TableName = tableNameAt(classifier);
@@ -109,7 +112,9 @@ QString marksOutOfStep(const SessionFixture& f)
         return QStringLiteral("MarkedSet %1 but marked rows %2")
             .arg(inSet.join(QLatin1Char('|')), marked.join(QLatin1Char('|')));
     if (f.session.list.markCount() != marked.size())
-        return QStringLiteral("MarkCount %1 for %2 marked rows").arg(f.session.list.markCount()).arg(marked.size());
+        return QStringLiteral("MarkCount %1 for %2 marked rows")
+            .arg(f.session.list.markCount())
+            .arg(marked.size());
     return QString();
 }
 

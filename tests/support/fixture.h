@@ -1,7 +1,6 @@
 #pragma once
 
 #include "fakehost.h"
-
 #include "platform/database.h"
 #include "worklist/codesearch.h"
 #include "worklist/levelmoves.h"
@@ -9,10 +8,10 @@
 #include "worklist/session.h"
 
 #include <QTemporaryDir>
-
 #include <vector>
 
-namespace ravk::test {
+namespace ravk::test
+{
 
 // One row of a classifier's main table.
 struct Row {
@@ -32,8 +31,9 @@ void createClassifierTable(Database& db, const QString& table, const QStringList
 // searches, and a temporary work folder for the snapshots. The list starts at the top level.
 class SessionFixture
 {
-public:
-    SessionFixture(int classifier, const std::vector<Row>& rows, const QStringList& textColumns = {});
+  public:
+    SessionFixture(int classifier, const std::vector<Row>& rows,
+                   const QStringList& textColumns = {});
 
     // Makes `code` the current row; fails the test (returns false) when it is not listed.
     bool go(const QString& code);

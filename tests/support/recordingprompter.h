@@ -3,16 +3,16 @@
 #include "platform/prompter.h"
 
 #include <QStringList>
-
 #include <deque>
 
-namespace ravk::test {
+namespace ravk::test
+{
 
 // Records every message, question and beep as a line ("message: ...", "error: ...",
 // "question: ...", "beep") and answers questions from a script (Yes when the script is empty).
 class RecordingPrompter : public Prompter
 {
-public:
+  public:
     void message(const QString& text) override { log << QStringLiteral("message: ") + text; }
     void error(const QString& text) override { log << QStringLiteral("error: ") + text; }
     Answer askYesNoCancel(const QString& text) override { return ask(text); }
@@ -22,7 +22,7 @@ public:
     QStringList log;
     std::deque<Answer> answers;
 
-private:
+  private:
     Answer ask(const QString& text)
     {
         log << QStringLiteral("question: ") + text;

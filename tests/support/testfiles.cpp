@@ -5,7 +5,8 @@
 #include <QDir>
 #include <QFile>
 
-namespace ravk::test {
+namespace ravk::test
+{
 
 bool writeBytes(const QString& path, const QByteArray& bytes)
 {
@@ -32,8 +33,7 @@ QString longSet(int n, const QString& prefix)
     return QLatin1Char('(') + items.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
-TemporaryCurrentDir::TemporaryCurrentDir()
-    : m_old(QDir::currentPath())
+TemporaryCurrentDir::TemporaryCurrentDir() : m_old(QDir::currentPath())
 {
     m_valid = m_dir.isValid() && QDir::setCurrent(m_dir.path());
 }

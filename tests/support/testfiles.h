@@ -5,7 +5,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-namespace ravk::test {
+namespace ravk::test
+{
 
 // Writes `bytes` as the whole file.
 bool writeBytes(const QString& path, const QByteArray& bytes);
@@ -18,7 +19,7 @@ QString longSet(int n, const QString& prefix);
 // lifetime.
 class TemporaryCurrentDir
 {
-public:
+  public:
     TemporaryCurrentDir();
     ~TemporaryCurrentDir();
     TemporaryCurrentDir(const TemporaryCurrentDir&) = delete;
@@ -26,7 +27,7 @@ public:
     bool isValid() const { return m_valid; }
     QString path() const { return m_dir.path(); }
 
-private:
+  private:
     QTemporaryDir m_dir;
     QString m_old;
     bool m_valid = false;

@@ -1,16 +1,16 @@
 #include "testinstallation.h"
 
 #include "adminerror.h"
+#include "classifier/classifiers.h"
 #include "classifierdata.h"
 #include "demogenerator.h"
 #include "installation.h"
-
-#include "classifier/classifiers.h"
 #include "platform/database.h"
 
 #include <QDir>
 
-namespace ravk::test {
+namespace ravk::test
+{
 
 TestInstallation::TestInstallation(const QString& table, const std::vector<Row>& rows,
                                    const QStringList& textColumns)
@@ -30,14 +30,14 @@ TestInstallation::TestInstallation(const QString& table, const std::vector<Row>&
         admin::ClassifierData data;
         data.table = table;
         const int index = FindClassifierIndex(table);
-        const QStringList texts = textColumns.isEmpty() && index >= 0 ? admin::demoTextColumnNames(index)
-                                                                      : textColumns;
-        data.columns = QStringList{QStringLiteral("K_O_D"), QStringLiteral("NUM_UR"), QStringLiteral("REL_KOD"),
-                                   QStringLiteral("INTERPRET")}
-                       + texts;
+        const QStringList texts =
+            textColumns.isEmpty() && index >= 0 ? admin::demoTextColumnNames(index) : textColumns;
+        data.columns = QStringList{QStringLiteral("K_O_D"), QStringLiteral("NUM_UR"),
+                                   QStringLiteral("REL_KOD"), QStringLiteral("INTERPRET")} +
+                       texts;
         for (const Row& r : rows) {
-            QStringList fields{r.code, QString::number(r.level), r.parent.isNull() ? QStringLiteral("") : r.parent,
-                               r.name};
+            QStringList fields{r.code, QString::number(r.level),
+                               r.parent.isNull() ? QStringLiteral("") : r.parent, r.name};
             for (int i = 0; i < texts.size(); ++i)
                 fields << (i < r.texts.size() ? r.texts[i] : QStringLiteral(""));
             data.rows.push_back(fields);

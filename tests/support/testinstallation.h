@@ -6,10 +6,10 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-
 #include <vector>
 
-namespace ravk::test {
+namespace ravk::test
+{
 
 // A real installation in a temporary folder for tests that start the main window: the
 // configuration folder, the data folder with its catalogue and work folder, and one encrypted
@@ -18,7 +18,7 @@ namespace ravk::test {
 // directory is the folder (so Error.log lands there); all four are restored on destruction.
 class TestInstallation
 {
-public:
+  public:
     // `textColumns` empty: the text columns the program reads for that classifier.
     TestInstallation(const QString& table, const std::vector<Row>& rows,
                      const QStringList& textColumns = QStringList());
@@ -34,7 +34,7 @@ public:
     QString workFolder() const;
     QString errorLogPath() const;
 
-private:
+  private:
     struct SavedEnv {
         const char* name;
         bool wasSet;

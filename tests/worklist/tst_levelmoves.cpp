@@ -1,29 +1,27 @@
 // Level moves and the subtree commands, below the window: a session on a small in-memory
 // classifier with a recording host.
-#include "fixture.h"
-#include "testfiles.h"
-
 #include "classifier/classifiers.h"
 #include "classifier/statements.h"
+#include "fixture.h"
+#include "testfiles.h"
 #include "worklist/codeset.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
-
 #include <sqlite3.h>
 
 using namespace ravk;
 using namespace ravk::test;
 
-namespace {
+namespace
+{
 
 QString u(const char* s)
 {
     return QString::fromUtf8(s);
 }
-
 
 // ENAO with the two sections whose subtrees are named by their parents: "1" (its children and
 // those of 100 and 101) and "10" (its children and those of 1000). A plain prefix match would
@@ -31,24 +29,27 @@ QString u(const char* s)
 std::vector<Row> enaoRows()
 {
     const auto r = [](const char* code, int level, const char* parent) {
-        return Row{QString::fromUtf8(code), level, QString::fromUtf8(parent), QStringLiteral("n"), {}};
+        return Row{
+            QString::fromUtf8(code), level, QString::fromUtf8(parent), QStringLiteral("n"), {}};
     };
     return {
-        r("1", 1, ""),         r("100", 2, "1"),      r("101", 2, "1"),    r("10001", 3, "100"),
-        r("10101", 3, "101"),  r("10", 1, ""),        r("1000", 2, "10"),  r("1001", 2, "10"),
-        r("100001", 3, "1000"), r("2", 1, ""),        r("200", 2, "2"),    r("20001", 3, "200"),
-        r("19", 1, ""),        r("1900", 2, "19"),
+        r("1", 1, ""),          r("100", 2, "1"),   r("101", 2, "1"),   r("10001", 3, "100"),
+        r("10101", 3, "101"),   r("10", 1, ""),     r("1000", 2, "10"), r("1001", 2, "10"),
+        r("100001", 3, "1000"), r("2", 1, ""),      r("200", 2, "2"),   r("20001", 3, "200"),
+        r("19", 1, ""),         r("1900", 2, "19"),
     };
 }
 
 std::vector<Row> okpdRows()
 {
     const auto r = [](const char* code, int level, const char* parent) {
-        return Row{QString::fromUtf8(code), level, QString::fromUtf8(parent), QStringLiteral("n"), {}};
+        return Row{
+            QString::fromUtf8(code), level, QString::fromUtf8(parent), QStringLiteral("n"), {}};
     };
     return {
-        r("A", 1, ""),           r("01", 2, "A"),         r("01.1", 3, "01"),      r("01.11", 4, "01.1"),
-        r("01.11.1", 5, "01.11"), r("01.2", 3, "01"),     r("01.21", 4, "01.2"),
+        r("A", 1, ""),         r("01", 2, "A"),          r("01.1", 3, "01"),
+        r("01.11", 4, "01.1"), r("01.11.1", 5, "01.11"), r("01.2", 3, "01"),
+        r("01.21", 4, "01.2"),
     };
 }
 
@@ -58,7 +59,7 @@ class TestLevelMoves : public QObject
 {
     Q_OBJECT
 
-private slots:
+  private slots:
     // The error log is written in the current directory: keep it in a temporary one.
     void initTestCase() { QVERIFY(m_cwd.isValid()); }
 
@@ -83,7 +84,7 @@ private slots:
     void subtreeOfOneCode_data();
     void subtreeOfOneCode();
 
-private:
+  private:
     TemporaryCurrentDir m_cwd;
 };
 
@@ -249,15 +250,21 @@ void TestLevelMoves::refusedLevelStatementRollsBack()
     QVERIFY(f.go(u("A")));
     // The engine refuses statements longer than the children probe: the level statement with
     // its marked codes is refused, as a statement with very many codes would be.
-    const qsizetype probe = sql::childrenProbe(u("OKVED"), u("A")).join(QLatin1Char('\n')).toUtf8().size();
-    const qsizetype level = sql::levelList(u("OKVED"), u("A"), f.session.list.MarkedSet).join(QLatin1Char('\n')).toUtf8().size();
+    const qsizetype probe =
+        sql::childrenProbe(u("OKVED"), u("A")).join(QLatin1Char('\n')).toUtf8().size();
+    const qsizetype level = sql::levelList(u("OKVED"), u("A"), f.session.list.MarkedSet)
+                                .join(QLatin1Char('\n'))
+                                .toUtf8()
+                                .size();
     QVERIFY(level > probe + 4);
-    sqlite3_limit(f.session.classifierDb.handle(), SQLITE_LIMIT_SQL_LENGTH, static_cast<int>(probe + 2));
+    sqlite3_limit(f.session.classifierDb.handle(), SQLITE_LIMIT_SQL_LENGTH,
+                  static_cast<int>(probe + 2));
 
     f.moves.GoDown();
 
-    QCOMPARE(f.host.prompts.log,
-             QStringList{u("error: Операции с таким большим числом отмеченных кодов невозможны...")});
+    QCOMPARE(
+        f.host.prompts.log,
+        QStringList{u("error: Операции с таким большим числом отмеченных кодов невозможны...")});
     QCOMPARE(f.codes(), codes({"A", "B", "C"}));
     QCOMPARE(f.markedCodes(), codes({"B", "C"}));
     CHECK_MARKS(f);
@@ -289,7 +296,8 @@ void TestLevelMoves::subtreeRefusedAtUpperOkpdLevels()
             f.moves.MAllDownUnClick();
         else
             f.moves.MAllDownCodesClick();
-        QCOMPARE(f.host.prompts.log, QStringList{u("error: Построение списка возможно только с 3 уровня")});
+        QCOMPARE(f.host.prompts.log,
+                 QStringList{u("error: Построение списка возможно только с 3 уровня")});
         QCOMPARE(f.codes(), shown);
         QCOMPARE(f.markedCodes(), QStringList{u("01")});
         QVERIFY(!QFile::exists(f.session.undoSnapshotPath()));
@@ -306,7 +314,8 @@ void TestLevelMoves::subtreeOfCode_data()
     QTest::newRow("ENAO other section") << int(ENAO) << u("2") << codes({"2", "200", "20001"});
     QTest::newRow("ENAO level 2") << int(ENAO) << u("100") << codes({"100", "10001"});
     QTest::newRow("OKPD level 3") << int(OKPD) << u("01.1") << codes({"01.1", "01.11", "01.11.1"});
-    QTest::newRow("OKVED level 1") << int(OKVED) << u("A") << codes({"A", "A 01", "A 01.1", "A 01.2", "A 02"});
+    QTest::newRow("OKVED level 1")
+        << int(OKVED) << u("A") << codes({"A", "A 01", "A 01.1", "A 01.2", "A 02"});
 }
 
 // "Вывести все коды ниже по иерахии": the subtree alone, without marks, on its first row.
@@ -315,7 +324,9 @@ void TestLevelMoves::subtreeOfCode()
     QFETCH(int, classifier);
     QFETCH(QString, current);
     QFETCH(QStringList, expected);
-    SessionFixture f(classifier, classifier == ENAO ? enaoRows() : classifier == OKPD ? okpdRows() : smallOkved());
+    SessionFixture f(classifier, classifier == ENAO   ? enaoRows()
+                                 : classifier == OKPD ? okpdRows()
+                                                      : smallOkved());
     QStringList shown = {current};
     const QString other = classifier == ENAO ? u("19") : classifier == OKPD ? u("A") : u("C");
     shown << other;

@@ -1,8 +1,7 @@
 // Marking commands below the window: single rows, the bulk commands and range marking, with
 // MarkedSet and MarkCount kept in step with the marked rows.
-#include "fixture.h"
-
 #include "classifier/classifiers.h"
+#include "fixture.h"
 #include "worklist/codeset.h"
 
 #include <QtTest>
@@ -10,7 +9,8 @@
 using namespace ravk;
 using namespace ravk::test;
 
-namespace {
+namespace
+{
 
 QString u(const char* s)
 {
@@ -48,14 +48,13 @@ QList<int> markedRows(const SessionFixture& f)
     return out;
 }
 
-
 } // namespace
 
 class TestMarks : public QObject
 {
     Q_OBJECT
 
-private slots:
+  private slots:
     void toggleWithMoveOn_data();
     void toggleWithMoveOn();
     void toggleWithoutMove();
@@ -163,15 +162,18 @@ void TestMarks::rangeMarking_data()
     QTest::addColumn<int>("current");
     QTest::addColumn<int>("anchor");
     // Rows 5 then 2 as the user counts them: rows 2 to 5 are toggled, each once.
-    QTest::newRow("upwards") << QList<int>{} << QList<int>{4, 1} << QList<int>{1, 2, 3, 4} << 4 << -1;
-    QTest::newRow("downwards") << QList<int>{} << QList<int>{1, 4} << QList<int>{1, 2, 3, 4} << 4 << -1;
-    QTest::newRow("marked rows inside are unmarked") << QList<int>{0, 2, 3} << QList<int>{4, 1}
-                                                     << QList<int>{0, 1, 4} << 4 << -1;
+    QTest::newRow("upwards") << QList<int>{} << QList<int>{4, 1} << QList<int>{1, 2, 3, 4} << 4
+                             << -1;
+    QTest::newRow("downwards") << QList<int>{} << QList<int>{1, 4} << QList<int>{1, 2, 3, 4} << 4
+                               << -1;
+    QTest::newRow("marked rows inside are unmarked")
+        << QList<int>{0, 2, 3} << QList<int>{4, 1} << QList<int>{0, 1, 4} << 4 << -1;
     QTest::newRow("neighbours") << QList<int>{} << QList<int>{6, 7} << QList<int>{6, 7} << 7 << -1;
-    QTest::newRow("same row twice") << QList<int>{3} << QList<int>{5, 5} << QList<int>{3} << 5 << -1;
+    QTest::newRow("same row twice")
+        << QList<int>{3} << QList<int>{5, 5} << QList<int>{3} << 5 << -1;
     QTest::newRow("open range") << QList<int>{} << QList<int>{8} << QList<int>{8} << 8 << 9;
-    QTest::newRow("two ranges") << QList<int>{} << QList<int>{0, 2, 9, 7} << QList<int>{0, 1, 2, 7, 8, 9} << 9
-                                << -1;
+    QTest::newRow("two ranges") << QList<int>{} << QList<int>{0, 2, 9, 7}
+                                << QList<int>{0, 1, 2, 7, 8, 9} << 9 << -1;
 }
 
 void TestMarks::rangeMarking()

@@ -1,8 +1,7 @@
 // Undo and the three deletions below the window.
+#include "classifier/classifiers.h"
 #include "fixture.h"
 #include "testfiles.h"
-
-#include "classifier/classifiers.h"
 #include "worklist/codeset.h"
 
 #include <QDir>
@@ -10,35 +9,63 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
-
 #include <sqlite3.h>
 
 using namespace ravk;
 using namespace ravk::test;
 
-namespace {
+namespace
+{
 
 QString u(const char* s)
 {
     return QString::fromUtf8(s);
 }
 
-
-enum Op { GoDown, GoUp, GoTop, MarkAllBelow, UnmarkAllBelow, ListAllBelow, DeleteCurrent, DeleteMarked, DeleteUnmarked };
+enum Op {
+    GoDown,
+    GoUp,
+    GoTop,
+    MarkAllBelow,
+    UnmarkAllBelow,
+    ListAllBelow,
+    DeleteCurrent,
+    DeleteMarked,
+    DeleteUnmarked
+};
 
 void run(SessionFixture& f, int op)
 {
     switch (op) {
-    case GoDown: f.moves.GoDown(); break;
-    case GoUp: f.moves.GoUp(); break;
-    case GoTop: f.moves.MGTopClick(); break;
-    case MarkAllBelow: f.moves.MAllDownSelClick(); break;
-    case UnmarkAllBelow: f.moves.MAllDownUnClick(); break;
-    case ListAllBelow: f.moves.MAllDownCodesClick(); break;
-    case DeleteCurrent: f.commands.DeleteCurrentCode(); break;
-    case DeleteMarked: f.commands.DeleteMarkedCodes(); break;
-    case DeleteUnmarked: f.commands.DeleteUnmarkedCodes(); break;
-    default: break;
+    case GoDown:
+        f.moves.GoDown();
+        break;
+    case GoUp:
+        f.moves.GoUp();
+        break;
+    case GoTop:
+        f.moves.MGTopClick();
+        break;
+    case MarkAllBelow:
+        f.moves.MAllDownSelClick();
+        break;
+    case UnmarkAllBelow:
+        f.moves.MAllDownUnClick();
+        break;
+    case ListAllBelow:
+        f.moves.MAllDownCodesClick();
+        break;
+    case DeleteCurrent:
+        f.commands.DeleteCurrentCode();
+        break;
+    case DeleteMarked:
+        f.commands.DeleteMarkedCodes();
+        break;
+    case DeleteUnmarked:
+        f.commands.DeleteUnmarkedCodes();
+        break;
+    default:
+        break;
     }
 }
 
@@ -48,7 +75,7 @@ class TestUndoDelete : public QObject
 {
     Q_OBJECT
 
-private slots:
+  private slots:
     // The error log is written in the current directory: keep it in a temporary one.
     void initTestCase() { QVERIFY(m_cwd.isValid()); }
 
@@ -68,7 +95,7 @@ private slots:
     void deleteMarkedCodes();
     void deleteUnmarkedCodes();
 
-private:
+  private:
     TemporaryCurrentDir m_cwd;
 };
 
@@ -79,15 +106,22 @@ void TestUndoDelete::undoRestoresPreviousList_data()
     QTest::addColumn<QStringList>("marked");
     QTest::addColumn<QString>("current");
     QTest::newRow("go down") << int(GoDown) << codes({"A", "B", "C"}) << codes({"C"}) << u("A");
-    QTest::newRow("go up") << int(GoUp) << codes({"A 01.1", "A 01.2", "B"}) << codes({"B"}) << u("A 01.1");
+    QTest::newRow("go up") << int(GoUp) << codes({"A 01.1", "A 01.2", "B"}) << codes({"B"})
+                           << u("A 01.1");
     QTest::newRow("top") << int(GoTop) << codes({"A 01", "A 02"}) << codes({"A 02"}) << u("A 01");
-    QTest::newRow("mark all below") << int(MarkAllBelow) << codes({"A", "C"}) << codes({"C"}) << u("A");
-    QTest::newRow("unmark all below") << int(UnmarkAllBelow) << codes({"A 01", "A 01.1", "A 01.2", "C"})
-                                      << codes({"A 01.1", "C"}) << u("A 01");
-    QTest::newRow("list all below") << int(ListAllBelow) << codes({"A", "B"}) << codes({"B"}) << u("A");
-    QTest::newRow("delete current") << int(DeleteCurrent) << codes({"A", "B", "C"}) << codes({"B"}) << u("B");
-    QTest::newRow("delete marked") << int(DeleteMarked) << codes({"A", "B", "C"}) << codes({"A", "C"}) << u("B");
-    QTest::newRow("delete unmarked") << int(DeleteUnmarked) << codes({"A", "B", "C"}) << codes({"B"}) << u("A");
+    QTest::newRow("mark all below")
+        << int(MarkAllBelow) << codes({"A", "C"}) << codes({"C"}) << u("A");
+    QTest::newRow("unmark all below")
+        << int(UnmarkAllBelow) << codes({"A 01", "A 01.1", "A 01.2", "C"}) << codes({"A 01.1", "C"})
+        << u("A 01");
+    QTest::newRow("list all below")
+        << int(ListAllBelow) << codes({"A", "B"}) << codes({"B"}) << u("A");
+    QTest::newRow("delete current")
+        << int(DeleteCurrent) << codes({"A", "B", "C"}) << codes({"B"}) << u("B");
+    QTest::newRow("delete marked")
+        << int(DeleteMarked) << codes({"A", "B", "C"}) << codes({"A", "C"}) << u("B");
+    QTest::newRow("delete unmarked")
+        << int(DeleteUnmarked) << codes({"A", "B", "C"}) << codes({"B"}) << u("A");
 }
 
 void TestUndoDelete::undoRestoresPreviousList()
@@ -198,7 +232,8 @@ void TestUndoDelete::refusedRebuildRollsBack()
 
     f.commands.DeleteCurrentCode();
 
-    QCOMPARE(f.host.prompts.log, QStringList{u("error: Операции с таким большим списком невозможны...")});
+    QCOMPARE(f.host.prompts.log,
+             QStringList{u("error: Операции с таким большим списком невозможны...")});
     QCOMPARE(f.codes(), codes({"A 01", "A 01.1", "A 01.2", "B", "C"}));
     QCOMPARE(f.markedCodes(), codes({"A 01.2", "C"}));
     CHECK_MARKS(f);
@@ -218,8 +253,9 @@ void TestUndoDelete::refusedRollbackShowsTopLevel()
     // No snapshot and undo copies too long: the rollback's rebuild is refused as well.
     QVERIFY(!f.commands.RebuildList());
 
-    QCOMPARE(f.host.prompts.log, QStringList({u("error: Операции с таким большим списком невозможны..."),
-                                              u("error: Операции с таким большим списком невозможны...")}));
+    QCOMPARE(f.host.prompts.log,
+             QStringList({u("error: Операции с таким большим списком невозможны..."),
+                          u("error: Операции с таким большим списком невозможны...")}));
     QCOMPARE(f.codes(), codes({"A", "B", "C"}));
     CHECK_MARKS(f);
     QVERIFY(!f.host.undoEnabled);
@@ -232,14 +268,18 @@ void TestUndoDelete::deleteCurrentCode_data()
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<QString>("expectedCurrent");
     QTest::addColumn<int>("expectedCount");
-    QTest::newRow("last row") << QStringList() << u("C") << codes({"A", "B", "B 05"}) << u("B 05") << 0;
-    QTest::newRow("middle row") << QStringList() << u("B") << codes({"A", "B 05", "C"}) << u("B 05") << 0;
-    QTest::newRow("first row") << QStringList() << u("A") << codes({"B", "B 05", "C"}) << u("B") << 0;
-    QTest::newRow("middle row among marks") << codes({"A", "C"}) << u("B") << codes({"A", "B 05", "C"}) << u("B 05")
-                                            << 2;
-    QTest::newRow("marked current") << codes({"A", "B", "C"}) << u("B") << codes({"A", "B 05", "C"}) << u("B 05")
-                                    << 2;
-    QTest::newRow("marked last") << codes({"B", "C"}) << u("C") << codes({"A", "B", "B 05"}) << u("B 05") << 1;
+    QTest::newRow("last row") << QStringList() << u("C") << codes({"A", "B", "B 05"}) << u("B 05")
+                              << 0;
+    QTest::newRow("middle row") << QStringList() << u("B") << codes({"A", "B 05", "C"}) << u("B 05")
+                                << 0;
+    QTest::newRow("first row") << QStringList() << u("A") << codes({"B", "B 05", "C"}) << u("B")
+                               << 0;
+    QTest::newRow("middle row among marks")
+        << codes({"A", "C"}) << u("B") << codes({"A", "B 05", "C"}) << u("B 05") << 2;
+    QTest::newRow("marked current")
+        << codes({"A", "B", "C"}) << u("B") << codes({"A", "B 05", "C"}) << u("B 05") << 2;
+    QTest::newRow("marked last") << codes({"B", "C"}) << u("C") << codes({"A", "B", "B 05"})
+                                 << u("B 05") << 1;
 }
 
 void TestUndoDelete::deleteCurrentCode()
@@ -292,7 +332,8 @@ void TestUndoDelete::deleteMarkedOrUnmarkedRefused_data()
     QTest::newRow("marked, none marked") << true << codes({"A", "B"}) << QStringList() << nothing;
     QTest::newRow("marked, all marked") << true << codes({"A", "B"}) << codes({"A", "B"}) << all;
     QTest::newRow("marked, one row marked") << true << codes({"A"}) << codes({"A"}) << all;
-    QTest::newRow("unmarked, all marked") << false << codes({"A", "B"}) << codes({"A", "B"}) << nothing;
+    QTest::newRow("unmarked, all marked")
+        << false << codes({"A", "B"}) << codes({"A", "B"}) << nothing;
     QTest::newRow("unmarked, none marked") << false << codes({"A", "B"}) << QStringList() << all;
     QTest::newRow("unmarked, one row marked") << false << codes({"A"}) << codes({"A"}) << nothing;
 }

@@ -374,7 +374,8 @@ QString demoText(int row, int column)
     return text;
 }
 
-namespace {
+namespace
+{
 
 QStringList mainColumns(int index)
 {
