@@ -1,6 +1,7 @@
 #include "registry.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace ravk
@@ -107,7 +108,11 @@ void Registry::deleteKey(const QString& key)
 bool Registry::save() const
 {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    return m_doc.save(m_path);
+    if (!m_doc.save(m_path))
+        return false;
+    // The store holds the database key: readable by its owner alone.
+    QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
 }
 
 } // namespace ravk
