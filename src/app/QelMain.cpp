@@ -13,6 +13,7 @@
 #include "platform/errorlog.h"
 #include "platform/registry.h"
 #include "platform/snapshot.h"
+#include "platform/utf8.h"
 #include "search/QelFindContext.h"
 #include "worklist/ListGrid.h"
 #include "worklist/SearchCode.h"
@@ -42,16 +43,6 @@
 
 namespace ravk
 {
-
-namespace
-{
-
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
-} // namespace
 
 TQelForm::TQelForm(QWidget* parent)
     : QMainWindow(parent), m_prompter(std::make_unique<MessagePrompter>(this))

@@ -9,6 +9,7 @@
 #include "card/namesmodel.h"
 #include "classifier/classifiers.h"
 #include "classifier/statements.h"
+#include "platform/utf8.h"
 #include "worklist/session.h"
 
 #include <QGroupBox>
@@ -19,11 +20,6 @@ namespace ravk
 
 namespace
 {
-
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
 
 // Dragging the splitter under a grid never makes it lower than this.
 constexpr int kMinGridHeight = 30;
@@ -129,13 +125,6 @@ void CodeCard::setDescriptionTicked(bool ticked)
     }
     placeGrids();
     ShowCodeDescription();
-}
-
-void CodeCard::SetLevelTitles()
-{
-    m_path->setLevelTitles(m_s.ClassifierIndex);
-    m_hierarchy->showPath(*m_path);
-    m_description->setTitles(descriptionTitles(m_s.ClassifierIndex));
 }
 
 void CodeCard::ShowCurrentCode()

@@ -47,7 +47,6 @@ class CodeCard : public QSplitter
     void setDescriptionTicked(bool ticked);
 
     void ShowCurrentCode();
-    void SetLevelTitles();
     void ShowCodeDescription();
     void ShowExtraUnits();
     void ShowHierarchyRowText(int row);

@@ -1,17 +1,9 @@
 #include "classifiers.h"
 
+#include "platform/utf8.h"
+
 namespace ravk
 {
-
-namespace
-{
-
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-} // namespace
 
 const std::array<ClassifierInfo, kClassifierCount>& classifiers()
 {

@@ -58,11 +58,6 @@ ListGrid::ListGrid(QWidget* parent) : QTableView(parent)
     verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
 }
 
-void ListGrid::setModel(QAbstractItemModel* model)
-{
-    QTableView::setModel(model);
-}
-
 void ListGrid::showRow(int row)
 {
     if (!model() || row < 0 || row >= model()->rowCount())

@@ -30,7 +30,6 @@ class ListGrid : public QTableView
 
     explicit ListGrid(QWidget* parent = nullptr);
 
-    void setModel(QAbstractItemModel* model) override;
     // Makes `row` current without selecting anything and keeps it in view.
     void showRow(int row);
 

@@ -112,7 +112,6 @@ CodeSetIndex::CodeSetIndex(const QString& set) : m_text(set)
     const QStringView all(m_text);
     m_codes.reserve(all.count(QLatin1Char('\'')) / 2);
     qsizetype i = 0;
-    int ordinal = 0;
     while (true) {
         const qsizetype open = all.indexOf(QLatin1Char('\''), i);
         if (open < 0)
@@ -120,7 +119,7 @@ CodeSetIndex::CodeSetIndex(const QString& set) : m_text(set)
         const qsizetype close = all.indexOf(QLatin1Char('\''), open + 1);
         if (close < 0)
             break;
-        m_codes.insert(all.mid(open + 1, close - open - 1), ordinal++);
+        m_codes.insert(all.mid(open + 1, close - open - 1));
         i = close + 1;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -51,7 +52,7 @@ class CodeSetIndex
 
   private:
     QString m_text; // the views below point into it
-    QHash<QStringView, int> m_codes;
+    QSet<QStringView> m_codes;
 };
 
 // A set text under many removals and additions: the same text that RemoveCodeFromSet and

@@ -7,6 +7,7 @@
 #include "listhost.h"
 #include "platform/errorlog.h"
 #include "platform/prompter.h"
+#include "platform/utf8.h"
 #include "platform/waitguard.h"
 #include "session.h"
 
@@ -15,11 +16,6 @@ namespace ravk
 
 namespace
 {
-
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
 
 // Holds LevelMoveIdle false while a move runs and sets it back however the move ends.
 class MoveGuard

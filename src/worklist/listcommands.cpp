@@ -5,6 +5,7 @@
 #include "platform/errorlog.h"
 #include "platform/prompter.h"
 #include "platform/snapshot.h"
+#include "platform/utf8.h"
 #include "platform/waitguard.h"
 #include "session.h"
 
@@ -15,11 +16,6 @@ namespace ravk
 
 namespace
 {
-
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
 
 QString allCodesMessage()
 {

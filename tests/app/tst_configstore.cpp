@@ -2,6 +2,7 @@
 #include "platform/errorlog.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
+#include "platform/utf8.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -12,15 +13,6 @@
 
 using namespace ravk;
 using namespace ravk::test;
-
-namespace
-{
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-} // namespace
 
 class TestConfigStore : public QObject
 {

@@ -4,6 +4,7 @@
 #include "card/CodeCard.h"
 #include "card/HierarchyGrid.h"
 #include "classifier/classifiers.h"
+#include "platform/utf8.h"
 #include "recordingprompter.h"
 #include "testinstallation.h"
 #include "worklist/ListGrid.h"
@@ -16,16 +17,6 @@
 
 using namespace ravk;
 using namespace ravk::test;
-
-namespace
-{
-
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
-} // namespace
 
 class TestListGridEvents : public QObject
 {

@@ -5,6 +5,7 @@
 #include "app/QelMain.h"
 #include "classifier/classifiers.h"
 #include "platform/registry.h"
+#include "platform/utf8.h"
 #include "recordingprompter.h"
 #include "testinstallation.h"
 #include "worklist/codeset.h"
@@ -22,11 +23,6 @@ using namespace ravk::test;
 
 namespace
 {
-
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
 
 // A window with a recording prompter, started up.
 struct Started {

@@ -9,6 +9,7 @@
 #include "card/namesmodel.h"
 #include "classifier/connection.h"
 #include "platform/registry.h"
+#include "platform/utf8.h"
 #include "recordingprompter.h"
 #include "testinstallation.h"
 #include "worklist/ListGrid.h"
@@ -23,11 +24,6 @@ using namespace ravk::test;
 
 namespace
 {
-
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
 
 struct Window {
     TQelForm form;

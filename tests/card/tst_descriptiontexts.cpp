@@ -2,6 +2,7 @@
 #include "classifier/classifiers.h"
 #include "fixture.h"
 #include "platform/database.h"
+#include "platform/utf8.h"
 
 #include <QtTest>
 
@@ -10,11 +11,6 @@ using namespace ravk::test;
 
 namespace
 {
-
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 // The whole main table, as the working list holds it.
 RecordSet allRows(const Database& db, const QString& table)

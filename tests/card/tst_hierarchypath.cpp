@@ -1,6 +1,7 @@
 #include "card/hierarchypath.h"
 #include "classifier/classifiers.h"
 #include "platform/database.h"
+#include "platform/utf8.h"
 
 #include <QFile>
 #include <QtTest>
@@ -9,11 +10,6 @@ using namespace ravk;
 
 namespace
 {
-
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 const QString kTable = QStringLiteral("OKPD");
 

@@ -1,6 +1,7 @@
 #include "classifier/classifiers.h"
 #include "classifier/statements.h"
 #include "platform/database.h"
+#include "platform/utf8.h"
 
 #include <QtTest>
 #include <algorithm>
@@ -9,11 +10,6 @@ using namespace ravk;
 
 namespace
 {
-
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 // The codes of the first column, sorted, so that tests do not depend on the engine's order.
 QStringList codesOf(const RecordSet& rows)

@@ -1,5 +1,6 @@
 #include "platform/database.h"
 #include "platform/unicodelike.h"
+#include "platform/utf8.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,11 +10,6 @@ using namespace ravk;
 
 namespace
 {
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
 const QByteArray kKey("s3cr3t-Ключ-42");
 
 enum class OpenCase { WrongKey, NoKey, NotADatabase, NotADatabaseWithKey, Missing };

@@ -1,5 +1,6 @@
 #include "platform/profile.h"
 #include "platform/textfile.h"
+#include "platform/utf8.h"
 #include "testfiles.h"
 
 #include <QFile>
@@ -11,11 +12,6 @@ using namespace ravk::test;
 
 namespace
 {
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
 QByteArray readBytes(const QString& path)
 {
     QFile f(path);

@@ -1,4 +1,5 @@
 #include "platform/recordset.h"
+#include "platform/utf8.h"
 
 #include <QtTest>
 
@@ -6,11 +7,6 @@ using namespace ravk;
 
 namespace
 {
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
 // Four codes of a small classifier: code, level, name (the last one without a name).
 RecordSet sample()
 {

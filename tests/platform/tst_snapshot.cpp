@@ -1,5 +1,6 @@
 #include "platform/recordset.h"
 #include "platform/snapshot.h"
+#include "platform/utf8.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,11 +15,6 @@ using namespace ravk;
 
 namespace
 {
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
 RecordSet mixed()
 {
     const QString longText =

@@ -1,6 +1,7 @@
 #include "classifier/classifiers.h"
 #include "csvreader.h"
 #include "fixture.h"
+#include "platform/utf8.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -10,11 +11,6 @@ using namespace ravk::test;
 
 namespace
 {
-
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 const QString kCodeNotFound = QStringLiteral("message: ") + QString::fromUtf8("Код не найден");
 const QString kContextNotFound =

@@ -1,3 +1,4 @@
+#include "platform/utf8.h"
 #include "worklist/codeset.h"
 
 #include <QRandomGenerator>
@@ -7,11 +8,6 @@ using namespace ravk;
 
 namespace
 {
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
 // Codes that are prefixes of one another, with blanks, dots and Cyrillic, as the classifiers have.
 const QStringList kPool = {u("1"),     u("12"),         u("123"),  u("01"),     u("01.1"),
                            u("01.11"), u("A"),          u("A 01"), u("A 01.1"), u("05"),

@@ -3,6 +3,7 @@
 #include "classifier/classifiers.h"
 #include "classifier/statements.h"
 #include "fixture.h"
+#include "platform/utf8.h"
 #include "testfiles.h"
 #include "worklist/codeset.h"
 
@@ -17,11 +18,6 @@ using namespace ravk::test;
 
 namespace
 {
-
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
 
 // ENAO with the two sections whose subtrees are named by their parents: "1" (its children and
 // those of 100 and 101) and "10" (its children and those of 1000). A plain prefix match would

@@ -1,4 +1,5 @@
 #include "classifier/classifiers.h"
+#include "platform/utf8.h"
 #include "worklist/levelrules.h"
 
 #include <QtTest>
@@ -6,14 +7,6 @@
 using namespace ravk;
 
 Q_DECLARE_METATYPE(ravk::SubtreeCase)
-
-namespace
-{
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-} // namespace
 
 class TestLevelRules : public QObject
 {

@@ -2,6 +2,7 @@
 // MarkedSet and MarkCount kept in step with the marked rows.
 #include "classifier/classifiers.h"
 #include "fixture.h"
+#include "platform/utf8.h"
 #include "worklist/codeset.h"
 
 #include <QtTest>
@@ -11,11 +12,6 @@ using namespace ravk::test;
 
 namespace
 {
-
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
 
 // Ten top-level codes 01 .. 10, each with one child.
 std::vector<Row> tenCodes()

@@ -1,3 +1,4 @@
+#include "platform/utf8.h"
 #include "worklist/SearchCode.h"
 
 #include <QApplication>
@@ -12,11 +13,6 @@ using namespace ravk;
 
 namespace
 {
-
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 // Types `text` into `w` one key event per character, as a keyboard would.
 void typeText(QWidget* w, const QString& text)

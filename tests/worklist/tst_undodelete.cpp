@@ -1,6 +1,7 @@
 // Undo and the three deletions below the window.
 #include "classifier/classifiers.h"
 #include "fixture.h"
+#include "platform/utf8.h"
 #include "testfiles.h"
 #include "worklist/codeset.h"
 
@@ -16,11 +17,6 @@ using namespace ravk::test;
 
 namespace
 {
-
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
 
 enum Op {
     GoDown,

@@ -1,6 +1,7 @@
 #include "classifier/classifiers.h"
 #include "fixture.h"
 #include "platform/errorlog.h"
+#include "platform/utf8.h"
 #include "worklist/codeset.h"
 #include "worklist/workinglist.h"
 
@@ -14,11 +15,6 @@ using namespace ravk::test;
 
 namespace
 {
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
 // Opens the list on exactly `codes` (no marks); an empty list when `codes` is empty.
 void listCodes(WorkingList& list, const QStringList& codes)
 {
