@@ -4,7 +4,7 @@
 #include "classifier/statements.h"
 #include "platform/database.h"
 #include "platform/recordset.h"
-#include "worklist/levelrules.h"
+#include "classifier/levelrules.h"
 
 #include <algorithm>
 

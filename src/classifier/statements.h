@@ -1,6 +1,6 @@
 #pragma once
 
-#include "worklist/levelrules.h"
+#include "levelrules.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,7 +2,7 @@
 
 #include "classifier/statements.h"
 #include "codeset.h"
-#include "levelrules.h"
+#include "classifier/levelrules.h"
 #include "listcommands.h"
 #include "listhost.h"
 #include "platform/errorlog.h"

@@ -1,6 +1,6 @@
 #include "classifier/classifiers.h"
 #include "platform/utf8.h"
-#include "worklist/levelrules.h"
+#include "classifier/levelrules.h"
 
 #include <QtTest>
 
