@@ -144,7 +144,7 @@ void Scenarios::prepareExitState()
 
     WorkingList list;
     list.setConnection(&m_floorDb, m_c.table);
-    list.UnmarkedSet = m_allListed;
+    list.setCodeSets(m_allListed, QString());
     list.RebuildList();
     check(list.count() == m_c.listCodes.size(), "the exit list does not hold the listed codes");
     const QString workFolder = readProductValues(Registry()).WorkFolder;
@@ -200,8 +200,7 @@ void Scenarios::resetLargeList()
 {
     WorkingList& list = m_form->session().list;
     list.takeOver(m_largeRows);
-    list.UnmarkedSet = m_unmarkedSet;
-    list.MarkedSet = m_markedSet;
+    list.setCodeSets(m_unmarkedSet, m_markedSet);
     list.RestoreMarks();
     settle();
 }
@@ -238,14 +237,14 @@ void Scenarios::rebuildAndMarks()
     // Capture and restore against a tenth of the rebuild's floor.
     const double tenth = m_rebuildFloor / 10.0;
     const double captureMs = measure([this] { resetLargeList(); }, [&] { list.CaptureCodeSets(); });
-    check(list.MarkedSet == m_markedSet && list.UnmarkedSet == m_unmarkedSet,
+    check(list.markedSet() == m_markedSet && list.unmarkedSet() == m_unmarkedSet,
           "the capture differs");
     m_report.limitLine(QStringLiteral("capture_code_sets"), captureMs, -1, tenth,
                        QStringLiteral("rows=%1, limit = rebuild floor / 10").arg(n));
     const double restoreMs = measure(
         [&] {
             resetLargeList();
-            list.clearMarks();
+            list.takeOver(m_largeRows); // reopened: no marks
         },
         [&] { list.RestoreMarks(); });
     check(list.markCount() == (n + 1) / 2, "the marks were not restored");
@@ -255,7 +254,7 @@ void Scenarios::rebuildAndMarks()
     // Marks.
     const double markAllMs =
         measure([this] { resetLargeList(); }, [&] { commands.TBSelectClick(); });
-    check(list.markCount() == n && list.markedRowCount() == n, "mark all");
+    check(list.markCount() == n && list.markedRows().size() == static_cast<size_t>(n), "mark all");
     const QString rowsNote = QStringLiteral("rows=%1").arg(n);
     m_report.limitLine(QStringLiteral("mark_all"), markAllMs, -1, 100, rowsNote);
     const double invertMs =
@@ -285,7 +284,7 @@ void Scenarios::rebuildAndMarks()
     // Deleting the marked codes: its rebuild statement is the unmarked set alone.
     resetLargeList();
     list.CaptureCodeSets();
-    list.MarkedSet.clear();
+    list.setCodeSets(list.unmarkedSet(), QString());
     const QStringList afterDelete = list.rebuildStatement();
     const auto [deleteMs, deleteFloor] = measureWithFloor(
         [this] { resetLargeList(); }, [&] { commands.DeleteMarkedCodes(); }, afterDelete);
@@ -354,9 +353,7 @@ void Scenarios::browsing()
     const QStringList downLines = sql::levelList(m_c.table, m_c.wideParent, QString());
     const QStringList upLines = sql::levelList(m_c.table, m_c.wideGrandParent, QString());
     auto atWideParent = [&] {
-        list.MarkedSet.clear();
-        list.UnmarkedSet.clear();
-        list.setMarkCount(0);
+        list.setCodeSets(QString(), QString());
         list.open(upLines);
         list.setCurrentRow(list.findCode(m_c.wideParent));
         settle();
@@ -397,8 +394,7 @@ void Scenarios::browsing()
     int subtreeRows = 0;
     const auto [subtreeMs, subtreeFloor] = measureWithFloor(
         [&] {
-            list.MarkedSet.clear();
-            list.UnmarkedSet.clear();
+            list.setCodeSets(QString(), QString());
             list.ShowTopLevel();
             list.setCurrentRow(list.findCode(m_c.bigRoot));
             settle();

@@ -1,8 +1,7 @@
 #include "Application.h"
 
-#include "platform/database.h"
+#include "platform/error.h"
 #include "platform/errorlog.h"
-#include "platform/snapshot.h"
 
 namespace ravk
 {
@@ -23,9 +22,7 @@ void LogException(const std::exception_ptr& error) noexcept
 {
     try {
         std::rethrow_exception(error);
-    } catch (const DatabaseError& e) {
-        appendErrorLog(e.message());
-    } catch (const SnapshotError& e) {
+    } catch (const Error& e) {
         appendErrorLog(e.message());
     } catch (const std::exception& e) {
         appendErrorLog(QString::fromLocal8Bit(e.what()));

@@ -3,17 +3,19 @@
 #include "Application.h"
 #include "MessagePrompter.h"
 #include "SplashScr.h"
-#include "TextViewForm.h"
 #include "card/CodeCard.h"
 #include "card/NamesPanel.h"
+#include "card/TextViewForm.h"
+#include "catalog/CatList.h"
 #include "classifier/classifiers.h"
 #include "classifier/connection.h"
-#include "classifier/statements.h"
 #include "configstore.h"
+#include "displayoptions.h"
 #include "platform/errorlog.h"
 #include "platform/registry.h"
 #include "platform/snapshot.h"
 #include "platform/utf8.h"
+#include "report/QelReport.h"
 #include "search/QelFindContext.h"
 #include "worklist/ListGrid.h"
 #include "worklist/SearchCode.h"
@@ -61,8 +63,9 @@ TQelForm::TQelForm(QWidget* parent)
 
     connect(&m_s.list, &WorkingList::markCountChanged, this,
             [this](int n) { m_panels[1]->setText(u("Выделено: ") + QString::number(n)); });
-    connect(&m_s.list, &WorkingList::undoAvailabilityChanged, this,
-            &TQelForm::setUndoCommandEnabled);
+    // The undo command mirrors the list's undo availability.
+    connect(&m_s.list, &WorkingList::undoAvailableChanged, action(Cmd::MUndo),
+            &QAction::setEnabled);
     connect(&m_s.list, &WorkingList::currentRowChanged, this, &TQelForm::onListCurrentRowChanged);
     m_panels[1]->setText(u("Выделено: ") + QString::number(0));
 }
@@ -74,11 +77,6 @@ void TQelForm::setPrompter(std::unique_ptr<Prompter> prompter)
     m_prompter = std::move(prompter);
 }
 
-QAction* TQelForm::action(const QString& objectName) const
-{
-    return findChild<QAction*>(objectName);
-}
-
 QString TQelForm::statusText(int panel) const
 {
     return m_panels[static_cast<size_t>(panel)]->text();
@@ -86,169 +84,146 @@ QString TQelForm::statusText(int panel) const
 
 // ---------------------------------------------------------------- building the window
 
-QAction* TQelForm::makeAction(const char* objectName, const QString& text, const QString& hint,
-                              const QKeySequence& shortcut)
-{
-    auto* a = new QAction(text, this);
-    a->setObjectName(QString::fromLatin1(objectName));
-    if (!hint.isEmpty())
-        a->setToolTip(hint);
-    if (!shortcut.isEmpty())
-        a->setShortcut(shortcut);
-    return a;
-}
-
 void TQelForm::buildActions()
 {
-    const auto h = [](const char* first, const char* second = nullptr) {
-        return second ? u(first) + QLatin1Char('\n') + u(second) : u(first);
-    };
-    // Level moves and subtree commands.
-    connect(makeAction("MGDown", u("Перейти на следующий уровень"), h("Следующий уровень")),
-            &QAction::triggered, this, [this] { m_moves->GoDown(); });
-    connect(makeAction("MGUp", u("Перейти на предыдущий уровень"), h("Предыдущий уровень")),
-            &QAction::triggered, this, [this] { m_moves->GoUp(); });
-    connect(makeAction("MGTop", u("Перейти на верхний уровень"), h("Верхний уровень")),
-            &QAction::triggered, this, [this] { m_moves->MGTopClick(); });
-    connect(makeAction("MAllDownSel", u("Показать и отметить все коды ниже по иерархии"),
-                       h("Показать и отметить все", "коды ниже по иерерхии")),
-            &QAction::triggered, this, [this] { m_moves->MAllDownSelClick(); });
-    connect(makeAction("MAllDownUn", u("Снять отметки со всех кодов ниже по иерархии"),
-                       h("Снять отметки со всех", "кодов ниже по иерархии")),
-            &QAction::triggered, this, [this] { m_moves->MAllDownUnClick(); });
-    connect(makeAction("MAllDownCodes", u("Вывести все коды ниже по иерахии")), &QAction::triggered,
-            this, [this] { m_moves->MAllDownCodesClick(); });
-    // Marks.
-    connect(makeAction("MASel", u("Отметить все коды"), h("Отметить все коды")),
-            &QAction::triggered, this, [this] { m_commands->TBSelectClick(); });
-    connect(makeAction("MNSel", u("Снять все отметки"), h("Снять отметки")), &QAction::triggered,
-            this, [this] { m_commands->TBUnselectClick(); });
-    connect(makeAction("MISel", u("Инвертировать отметки"), h("Инвертировать отметки")),
-            &QAction::triggered, this, [this] { m_commands->TBReverseClick(); });
-    // Deletion and undo.
-    connect(makeAction("MDel", u("Удалить код"), h("Удалить текущий код"),
-                       QKeySequence(Qt::Key_Delete)),
-            &QAction::triggered, this, [this] { m_commands->DeleteCurrentCode(); });
-    connect(makeAction("MSDel", u("Удалить отмеченные коды"), h("Удалить отмеченные коды"),
-                       QKeySequence(Qt::CTRL | Qt::Key_Delete)),
-            &QAction::triggered, this, [this] { m_commands->DeleteMarkedCodes(); });
-    connect(makeAction("MUDel", u("Удалить неотмеченные коды"), h("Удалить неотмеченные коды"),
-                       QKeySequence(Qt::ALT | Qt::Key_Delete)),
-            &QAction::triggered, this, [this] { m_commands->DeleteUnmarkedCodes(); });
-    QAction* undo =
-        makeAction("MUndo", u("Откат списка"), QString(), QKeySequence(Qt::CTRL | Qt::Key_Z));
-    undo->setEnabled(false);
-    connect(undo, &QAction::triggered, this, [this] {
-        if (action(QStringLiteral("MUndo"))->isEnabled())
+    for (const CommandSpec& c : commandTable()) {
+        auto* a = new QAction(u(c.caption), this);
+        a->setObjectName(QString::fromLatin1(c.name));
+        if (*c.hint)
+            a->setToolTip(u(c.hint));
+        if (c.shortcut.toCombined() != 0)
+            a->setShortcut(QKeySequence(c.shortcut));
+        a->setCheckable(c.checkable);
+        a->setChecked(c.checked);
+        const Cmd id = c.id;
+        connect(a, &QAction::triggered, this, [this, id] { runCommand(id); });
+        m_actions[static_cast<size_t>(id)] = a;
+    }
+    // Commands whose windows are not built yet stay disabled.
+    for (Cmd id : {Cmd::MSearch, Cmd::MSearchC, Cmd::MLLoad, Cmd::MLSave, Cmd::MRepGen,
+                   Cmd::MReportCatalog, Cmd::TBPrint, Cmd::TBClip, Cmd::MTreeView, Cmd::MOptions,
+                   Cmd::MFont, Cmd::MContent, Cmd::MKeyboard, Cmd::MDoc, Cmd::MAbout})
+        action(id)->setEnabled(false);
+    action(Cmd::MUndo)->setEnabled(false);
+}
+
+void TQelForm::runCommand(Cmd id)
+{
+    switch (id) {
+    case Cmd::MGDown:
+        m_moves->GoDown();
+        break;
+    case Cmd::MGUp:
+        m_moves->GoUp();
+        break;
+    case Cmd::MGTop:
+        m_moves->MGTopClick();
+        break;
+    case Cmd::MAllDownSel:
+        m_moves->MAllDownSelClick();
+        break;
+    case Cmd::MAllDownUn:
+        m_moves->MAllDownUnClick();
+        break;
+    case Cmd::MAllDownCodes:
+        m_moves->MAllDownCodesClick();
+        break;
+    case Cmd::MASel:
+        m_commands->TBSelectClick();
+        break;
+    case Cmd::MNSel:
+        m_commands->TBUnselectClick();
+        break;
+    case Cmd::MISel:
+        m_commands->TBReverseClick();
+        break;
+    case Cmd::MDel:
+        m_commands->DeleteCurrentCode();
+        break;
+    case Cmd::MSDel:
+        m_commands->DeleteMarkedCodes();
+        break;
+    case Cmd::MUDel:
+        m_commands->DeleteUnmarkedCodes();
+        break;
+    case Cmd::MUndo:
+        // Undo runs only while it is available (a shortcut can arrive after it was disabled).
+        if (m_s.list.undoAvailable())
             m_commands->MUndoClick();
-    });
-    // Searches.
-    connect(
-        makeAction("MFind", u("Найти код"), h("Поиск кода"), QKeySequence(Qt::ALT | Qt::Key_F7)),
-        &QAction::triggered, this, [this] { m_search->MFindClick(); });
-    connect(makeAction("MContext", u("Найти часть кода"), h("Найти часть кода"),
-                       QKeySequence(Qt::CTRL | Qt::Key_F7)),
-            &QAction::triggered, this, [this] { m_search->MContextClick(); });
-    connect(makeAction("MGNFind", u("Найти контекст в наименованиях группировок"), QString(),
-                       QKeySequence(Qt::CTRL | Qt::Key_F8)),
-            &QAction::triggered, this, [this] { m_search->SearchNames(false); });
-    connect(makeAction("MGNIFind", u("Найти контекст вниз от текущего кода"), QString(),
-                       QKeySequence(Qt::CTRL | Qt::Key_F9)),
-            &QAction::triggered, this, [this] { m_search->SearchNames(true); });
-    connect(makeAction("MFCont", u("Продолжить поиск по контексту"), h("Найти далее"),
-                       QKeySequence(Qt::Key_F3)),
-            &QAction::triggered, this, [this] { m_search->MFContClick(); });
-    QAction* search = makeAction("MSearch", u("Контекстный поиск"), h("Контекстный поиск"));
-    search->setEnabled(false);
-    connect(search, &QAction::triggered, this, [this] { openContextSearch(false); });
-    QAction* searchC = makeAction("MSearchC", u("Поиск в найденном"));
-    searchC->setEnabled(false);
-    connect(searchC, &QAction::triggered, this, [this] { openContextSearch(true); });
-    // Lists, reports, printing: their windows are not built yet.
-    makeAction("MLLoad", u("Загрузить"), h("Загрузить список"))->setEnabled(false);
-    makeAction("MLSave", u("Сохранить"), h("Сохранить список"))->setEnabled(false);
-    makeAction("MRepGen", u("Формировать отчет"))->setEnabled(false);
-    makeAction("MReportCatalog", u("Каталог отчетов"))->setEnabled(false);
-    makeAction("TBPrint", u("Печать"), h("Печать наименований", "группировок"))->setEnabled(false);
-    makeAction("TBClip", u("Буфер обмена"), h("Забрать в буфер обмена", "наименования группировок"))
-        ->setEnabled(false);
-    // View.
-    QAction* mvi = makeAction("MVI", u("Иерархия"));
-    mvi->setCheckable(true);
-    mvi->setChecked(true);
-    connect(mvi, &QAction::triggered, this, [this] { MVIClick(); });
-    QAction* mvo = makeAction("MVO", u("Наименования группировок"));
-    mvo->setCheckable(true);
-    mvo->setChecked(true);
-    connect(mvo, &QAction::triggered, this, [this] { MVOClick(); });
-    QAction* mve = makeAction("MVE", u("Описание группировки. Исключения"));
-    mve->setCheckable(true);
-    connect(mve, &QAction::triggered, this, [this] { MVEClick(); });
-    QAction* tree = makeAction("MTreeView", u("Дерево Иерархии Кодов"));
-    tree->setCheckable(true);
-    tree->setEnabled(false);
-    makeAction("MOptions", u("Настройки"))->setEnabled(false);
-    makeAction("MFont", u("Шрифт"))->setEnabled(false);
-    // Help.
-    makeAction("MContent", u("Содержание"))->setEnabled(false);
-    makeAction("MKeyboard", u("Клавиши управления"))->setEnabled(false);
-    makeAction("MDoc", u("Документация"))->setEnabled(false);
-    makeAction("MAbout", u("О программе"))->setEnabled(false);
-    // Exit: only asks the window to close.
-    connect(makeAction("MExit", u("Выход"), h("Выход"), QKeySequence(Qt::ALT | Qt::Key_F4)),
-            &QAction::triggered, this, &QWidget::close);
-    // The report view's items (hidden except while a report is viewed).
-    makeAction("MReturn", u("Возврат"));
-    makeAction("MWord", u("MS Word"));
-    makeAction("MRSave", u("Сохранить"));
+        break;
+    case Cmd::MFind:
+        m_search->MFindClick();
+        break;
+    case Cmd::MContext:
+        m_search->MContextClick();
+        break;
+    case Cmd::MGNFind:
+        m_search->SearchNames(false);
+        break;
+    case Cmd::MGNIFind:
+        m_search->SearchNames(true);
+        break;
+    case Cmd::MFCont:
+        m_search->MFContClick();
+        break;
+    case Cmd::MSearch:
+        openContextSearch(false);
+        break;
+    case Cmd::MSearchC:
+        openContextSearch(true);
+        break;
+    case Cmd::MExit:
+        close(); // only asks the window to close
+        break;
+    case Cmd::MVI:
+        MVIClick();
+        break;
+    case Cmd::MVO:
+        MVOClick();
+        break;
+    case Cmd::MVE:
+        MVEClick();
+        break;
+    case Cmd::MTreeView:
+        MTreeViewClick();
+        break;
+    default:
+        break;
+    }
 }
 
 void TQelForm::buildMenus()
 {
     QMenuBar* bar = menuBar();
-    const auto a = [this](const char* name) { return action(QString::fromLatin1(name)); };
-    for (const char* name : {"MReturn", "MWord", "MRSave"}) {
-        bar->addAction(a(name));
-        a(name)->setVisible(false);
-    }
-    MAction = bar->addMenu(u("Выполнить"));
-    MAction->setObjectName(QStringLiteral("MAction"));
-    const std::vector<std::vector<const char*>> actionGroups = {
-        {"MGDown", "MGUp", "MGTop"},
-        {"MAllDownSel", "MAllDownUn", "MAllDownCodes"},
-        {"MASel", "MNSel", "MISel"},
-        {"MDel", "MSDel", "MUDel", "MUndo"},
-        {"MFind", "MContext", "MGNFind", "MGNIFind", "MFCont"},
-        {"MSearch", "MSearchC"},
-        {"MExit"},
+    const auto addMenu = [this, bar](MenuId id, const char* objectName, const char* caption) {
+        QMenu* m = bar->addMenu(u(caption));
+        m->setObjectName(QString::fromLatin1(objectName));
+        m_menus[static_cast<size_t>(id)] = m;
     };
-    for (size_t g = 0; g < actionGroups.size(); ++g) {
-        if (g > 0)
-            MAction->addSeparator();
-        for (const char* name : actionGroups[g])
-            MAction->addAction(a(name));
+    // The report view's items stand first in the bar, hidden until a report is viewed.
+    for (const CommandSpec& c : commandTable()) {
+        if (c.menu == MenuId::Bar) {
+            bar->addAction(action(c.id));
+            action(c.id)->setVisible(false);
+        }
     }
-    MReport = bar->addMenu(u("Отчет"));
-    MReport->setObjectName(QStringLiteral("MReport"));
-    MReport->addAction(a("MRepGen"));
-    MReport->addAction(a("MReportCatalog"));
-    MList = bar->addMenu(u("Список"));
-    MList->setObjectName(QStringLiteral("MList"));
-    MList->addAction(a("MLLoad"));
-    MList->addAction(a("MLSave"));
-    MView = bar->addMenu(u("Вид"));
-    MView->setObjectName(QStringLiteral("MView"));
-    for (const char* name : {"MVI", "MVO", "MVE", "MTreeView"})
-        MView->addAction(a(name));
-    MView->addSeparator();
-    MView->addAction(a("MOptions"));
-    MView->addAction(a("MFont"));
-    MHelp = bar->addMenu(u("Помощь"));
-    MHelp->setObjectName(QStringLiteral("MHelp"));
-    for (const char* name : {"MContent", "MKeyboard", "MDoc"})
-        MHelp->addAction(a(name));
-    MHelp->addSeparator();
-    MHelp->addAction(a("MAbout"));
+    addMenu(MenuId::Action, "MAction", "Выполнить");
+    addMenu(MenuId::Report, "MReport", "Отчет");
+    addMenu(MenuId::List, "MList", "Список");
+    addMenu(MenuId::View, "MView", "Вид");
+    addMenu(MenuId::Help, "MHelp", "Помощь");
+    std::array<int, 7> lastGroup{};
+    lastGroup.fill(-1);
+    for (const CommandSpec& c : commandTable()) {
+        QMenu* m = menu(c.menu);
+        if (!m)
+            continue;
+        int& last = lastGroup[static_cast<size_t>(c.menu)];
+        if (last >= 0 && last != c.menuGroup)
+            m->addSeparator();
+        last = c.menuGroup;
+        m->addAction(action(c.id));
+    }
 }
 
 namespace
@@ -279,45 +254,19 @@ void TQelForm::buildToolBar()
     m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
     m_toolBar->setMovable(false);
     m_toolBar->setIconSize(QSize(24, 24));
-    struct Button {
-        const char* action;
-        const char* button;
-        const char* glyph;
-        QColor color;
-    };
-    const QColor nav(0x1F, 0x3A, 0x68);
-    const QColor mark(0x1E, 0x7B, 0x34);
-    const QColor del(0xB0, 0x20, 0x20);
-    const QColor find(0x6A, 0x3D, 0x9A);
-    const std::vector<std::vector<Button>> groups = {
-        {{"MGDown", "TBNext", "\u2193", nav},
-         {"MGUp", "TBPrior", "\u2191", nav},
-         {"MGTop", "TBTop", "\u21D1", nav}},
-        {{"MAllDownSel", "TBAllDown", "\u21CA", mark},
-         {"MAllDownUn", "TBAllDownUn", "\u21F5", mark}},
-        {{"MASel", "TBSelect", "+", mark},
-         {"MNSel", "TBUnselect", "\u2212", mark},
-         {"MISel", "TBReverse", "*", mark}},
-        {{"MDel", "TBDelete", "\u2715", del},
-         {"MSDel", "TBSelDel", "\u2716", del},
-         {"MUDel", "TBUnSelDel", "\u2717", del}},
-        {{"MFind", "TBFind", "?", find},
-         {"MContext", "TBContext", "\u2026", find},
-         {"MFCont", "TBF3", "\u00BB", find},
-         {"MSearch", "TBCSearch", "\u2315", find}},
-        {{"MLLoad", "TBOpen", "\u25A4", nav}, {"MLSave", "TBSave", "\u25BC", nav}},
-        {{"TBPrint", "TBPrint", "\u25A6", nav}, {"TBClip", "TBClip", "\u2702", nav}},
-        {{"MExit", "TBExit", "\u2297", del}},
-    };
-    for (size_t g = 0; g < groups.size(); ++g) {
-        if (g > 0)
-            m_toolBar->addSeparator();
-        for (const Button& b : groups[g]) {
-            QAction* a = action(QString::fromLatin1(b.action));
-            a->setIcon(glyphIcon(QString::fromUtf8(b.glyph), b.color));
+    int lastGroup = -1;
+    for (int group = 0; group < 8; ++group) {
+        for (const CommandSpec& c : commandTable()) {
+            if (c.toolbarGroup != group)
+                continue;
+            if (lastGroup >= 0 && lastGroup != group)
+                m_toolBar->addSeparator();
+            lastGroup = group;
+            QAction* a = action(c.id);
+            a->setIcon(glyphIcon(u(c.icon), QColor(0x1F, 0x3A, 0x68)));
             m_toolBar->addAction(a);
             if (QWidget* w = m_toolBar->widgetForAction(a))
-                w->setObjectName(QString::fromLatin1(b.button));
+                w->setObjectName(QString::fromLatin1(c.button));
         }
     }
 }
@@ -343,6 +292,7 @@ void TQelForm::buildCentral()
             [this](const QString& text) { m_panels[2]->setText(text); });
     connect(m_card, &CodeCard::progressShown, this, &TQelForm::setProgress);
     connect(m_card, &CodeCard::focusBackToList, this, &TQelForm::focusListGrid);
+    connect(m_card, &CodeCard::levelMovesChanged, this, &TQelForm::UpdateLevelMoves);
 
     m_mainSplitter->setStretchFactor(0, 0);
     m_mainSplitter->setStretchFactor(1, 1);
@@ -413,8 +363,7 @@ bool TQelForm::FormCreate()
     ReadWorkSettings(registry, installed, settings);
     m_s.TableName = settings.TableName;
     m_s.DatabasePath = settings.DatabasePath;
-    m_s.list.UnmarkedSet = settings.UnmarkedSet;
-    m_s.list.MarkedSet = settings.MarkedSet;
+    m_s.list.setCodeSets(settings.UnmarkedSet, settings.MarkedSet);
     m_s.ClassifierIndex = FindClassifierIndex(m_s.TableName);
     // 8.
     if (!ConnectClassifier(registry))
@@ -430,6 +379,7 @@ bool TQelForm::FormCreate()
     FirstActivation = true;
     m_s.LevelMoveIdle = true;
     // 17. The data columns of the card grids are 10000 pixels wide (set when they are built).
+    createWindows();
     return true;
 }
 
@@ -457,7 +407,16 @@ void TQelForm::startWorkingList(const WorkSettings& settings)
         m_s.list.ShowTopLevel();
     // 14, 15.
     ShowCurrentCode();
-    ScrollNamesToCode(m_s.list.currentCode());
+    m_card->ScrollNamesToCode(m_s.list.currentCode());
+}
+
+void TQelForm::createWindows()
+{
+    // In the order the program has always created them: catalogue, report settings, context
+    // search.
+    m_catalog = new TListCatalog(*this, this);
+    m_report = new TReportClass(*this, this);
+    m_contextSearch = new TContextFinding(*this, this);
 }
 
 void TQelForm::OpenCatalogDatabase(const Registry& registry)
@@ -471,8 +430,8 @@ void TQelForm::OpenCatalogDatabase(const Registry& registry)
     } catch (const DatabaseError&) {
         m_s.catalogOpen = false;
         m_prompter->error(catalogueMissingMessage());
-        MList->menuAction()->setVisible(false);
-        MReport->menuAction()->setVisible(false);
+        menu(MenuId::List)->menuAction()->setVisible(false);
+        menu(MenuId::Report)->menuAction()->setVisible(false);
     }
 }
 
@@ -497,7 +456,7 @@ void TQelForm::ApplyCardLayout()
 
 void TQelForm::ApplyClassifierMenus()
 {
-    QAction* mve = action(QStringLiteral("MVE"));
+    QAction* mve = action(Cmd::MVE);
     switch (m_s.ClassifierIndex) {
     case OKDP:
         mve->setVisible(false);
@@ -515,25 +474,24 @@ void TQelForm::ApplyClassifierMenus()
 
 void TQelForm::ApplyOptions()
 {
-    const Registry registry;
-    const QString key = classifierKey(m_s.TableName);
-    const std::optional<qint64> value = registry.readInteger(key, QStringLiteral("Options"));
-    if (!value) {
+    const std::optional<DisplayOptions> options = readDisplayOptions(Registry(), m_s.TableName);
+    if (!options) {
         m_card->namesPanel()->setQuickMode(true);
         m_s.QuickNames = true;
         m_s.setUndoEnabled(true);
         m_s.ReportAllCodes = false;
         return;
     }
-    const qint64 v = *value;
-    m_s.QuickNames = (v & 0x01) != 0;
+    m_s.QuickNames = options->quickNames;
     m_card->namesPanel()->setQuickMode(m_s.QuickNames);
-    action(QStringLiteral("MVI"))->setChecked((v & 0x02) == 0);
-    action(QStringLiteral("MVO"))->setChecked((v & 0x04) == 0);
-    action(QStringLiteral("MVE"))->setChecked((v & 0x10) == 0);
-    action(QStringLiteral("MTreeView"))->setChecked((v & 0x80) == 0);
-    m_s.setUndoEnabled((v & 0x20) != 0);
-    m_s.ReportAllCodes = (v & 0x40) != 0;
+    // Each item is set to the opposite of what is asked; its click handler then flips it back
+    // and shows or hides its panel to match.
+    action(Cmd::MVI)->setChecked(!options->hierarchy);
+    action(Cmd::MVO)->setChecked(!options->names);
+    action(Cmd::MVE)->setChecked(!options->description);
+    action(Cmd::MTreeView)->setChecked(!options->tree);
+    m_s.setUndoEnabled(options->undo);
+    m_s.ReportAllCodes = options->reportAllCodes;
     MTreeViewClick();
     MVIClick();
     MVOClick();
@@ -560,10 +518,11 @@ void TQelForm::FormActivate()
     m_card->repaintGrids();
     m_grid->setFocus(Qt::ActiveWindowFocusReason);
     if (FirstActivation) {
-        FirstActivation = false;
         raiseSplash();
         ApplyOptions();
         RefreshNamesPanel();
+        // Cleared only when both ran: after a failure the next activation tries again.
+        FirstActivation = false;
     }
     m_commands->RangeAnchor = -1;
 }
@@ -598,8 +557,8 @@ bool TQelForm::FormClose()
         WorkSettings settings;
         settings.SettingsPath = settingsFilePath();
         settings.TableName = m_s.TableName;
-        settings.UnmarkedSet = m_s.list.UnmarkedSet;
-        settings.MarkedSet = m_s.list.MarkedSet;
+        settings.UnmarkedSet = m_s.list.unmarkedSet();
+        settings.MarkedSet = m_s.list.markedSet();
         WriteWorkSettings(settings);
     }
     QFile::remove(m_s.undoSnapshotPath());
@@ -614,21 +573,21 @@ bool TQelForm::FormClose()
 
 void TQelForm::MVIClick()
 {
-    QAction* a = action(QStringLiteral("MVI"));
+    QAction* a = action(Cmd::MVI);
     a->setChecked(!a->isChecked());
     m_card->setHierarchyShown(a->isChecked());
 }
 
 void TQelForm::MVOClick()
 {
-    QAction* a = action(QStringLiteral("MVO"));
+    QAction* a = action(Cmd::MVO);
     a->setChecked(!a->isChecked());
     m_card->namesBox()->setVisible(a->isChecked());
 }
 
 void TQelForm::MVEClick()
 {
-    QAction* a = action(QStringLiteral("MVE"));
+    QAction* a = action(Cmd::MVE);
     a->setChecked(!a->isChecked());
     m_card->setDescriptionTicked(a->isChecked());
 }
@@ -636,58 +595,17 @@ void TQelForm::MVEClick()
 void TQelForm::MTreeViewClick()
 {
     // The code tree is not built yet: its panel stays hidden and its item unticked.
-    action(QStringLiteral("MTreeView"))->setChecked(false);
+    action(Cmd::MTreeView)->setChecked(false);
     m_card->treePanel()->hide();
 }
 
-// ---------------------------------------------------------------- the code card
+// ---------------------------------------------------------------- the list grid
 
-void TQelForm::ShowCurrentCode()
+void TQelForm::UpdateLevelMoves(bool down, bool up)
 {
-    m_card->ShowCurrentCode();
-    UpdateLevelMoves();
-    m_card->ShowCodeDescription();
-    m_card->ShowExtraUnits();
+    action(Cmd::MGDown)->setEnabled(down);
+    action(Cmd::MGUp)->setEnabled(up);
 }
-
-void TQelForm::UpdateLevelMoves()
-{
-    const int level = m_s.list.currentLevel();
-    action(QStringLiteral("MGDown"))->setEnabled(level != m_s.MaxLevel);
-    action(QStringLiteral("MGUp"))->setEnabled(level != 1);
-}
-
-void TQelForm::ShowExtraUnits()
-{
-    m_card->ShowExtraUnits();
-}
-
-void TQelForm::RefreshNamesPanel()
-{
-    m_card->RefreshNamesPanel();
-}
-
-void TQelForm::ScrollNamesToCode(const QString& code)
-{
-    m_card->ScrollNamesToCode(code);
-}
-
-void TQelForm::FollowCurrentRow()
-{
-    m_card->FollowCurrentRow();
-}
-
-void TQelForm::RemoveNamesOfCode(const QString& code)
-{
-    m_card->RemoveNamesOfCode(code);
-}
-
-void TQelForm::repaintCard()
-{
-    m_card->repaintGrids();
-}
-
-// ---------------------------------------------------------------- list grid events
 
 void TQelForm::onGridCurrentChanged(int row)
 {
@@ -701,8 +619,8 @@ void TQelForm::onListCurrentRowChanged(int row)
 
 void TQelForm::followAndShow()
 {
-    FollowCurrentRow();
-    ShowCurrentCode();
+    m_card->FollowCurrentRow();
+    m_card->ShowCurrentCode();
 }
 
 void TQelForm::onGridCommand(int command)
@@ -752,13 +670,15 @@ void TQelForm::onGridPressed(int row, Qt::MouseButton button, Qt::KeyboardModifi
         modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     m_s.list.setCurrentRow(row);
     if (button == Qt::RightButton) {
-        if (mods == Qt::ControlModifier)
+        if (mods == Qt::ControlModifier) {
             m_commands->ToggleMark(false);
-        else if (mods == Qt::ShiftModifier)
+        } else if (mods == Qt::ShiftModifier) {
             m_commands->RangeMark(row);
-        else {
-            m_moves->GoUp();
-            return;
+        } else {
+            // Up a level from the clicked row; when the move is refused the clicked row stays
+            // current, and the card must show it.
+            if (m_moves->GoUp())
+                return;
         }
     } else if (button == Qt::LeftButton && mods == Qt::ControlModifier) {
         m_commands->ToggleMark(false);
@@ -768,14 +688,9 @@ void TQelForm::onGridPressed(int row, Qt::MouseButton button, Qt::KeyboardModifi
 
 // ---------------------------------------------------------------- ListHost
 
-void TQelForm::setUndoCommandEnabled(bool enabled)
+CardView& TQelForm::cardView()
 {
-    action(QStringLiteral("MUndo"))->setEnabled(enabled);
-}
-
-bool TQelForm::undoCommandEnabled() const
-{
-    return action(QStringLiteral("MUndo"))->isEnabled();
+    return *m_card;
 }
 
 void TQelForm::focusListGrid()
@@ -793,25 +708,65 @@ std::optional<QString> TQelForm::askSearchText(const QString& caption, const QSt
     return TSearch::ask(this, caption, label);
 }
 
-void TQelForm::setContextSearchWindow(TContextFinding* window)
+// ---------------------------------------------------------------- WindowHost
+
+void TQelForm::SaveUndoSnapshot()
 {
-    m_contextSearch = window;
-    action(QStringLiteral("MSearch"))->setEnabled(window != nullptr);
-    action(QStringLiteral("MSearchC"))->setEnabled(window != nullptr);
+    m_commands->SaveUndoSnapshot();
+}
+
+bool TQelForm::RebuildList()
+{
+    return m_commands->RebuildList();
+}
+
+void TQelForm::RestoreMarks()
+{
+    m_s.list.RestoreMarks();
+}
+
+void TQelForm::ShowCurrentCode()
+{
+    m_card->ShowCurrentCode();
+}
+
+void TQelForm::RefreshNamesPanel()
+{
+    m_card->RefreshNamesPanel();
+}
+
+void TQelForm::SaveListAs(const QString&, const QString&, int, int)
+{
+    // Saving lists comes with the list files.
+}
+
+void TQelForm::OpenReportView(const QString&, bool)
+{
+    // The report view comes with the report documents.
+}
+
+void TQelForm::CopyTextToClipboard(const QString&)
+{
+    // The clipboard comes with the names panel's copy command.
+}
+
+void TQelForm::showHelpTopic(int)
+{
+    // Help comes with the help window.
 }
 
 void TQelForm::openContextSearch(bool inFound)
 {
-    if (!m_contextSearch)
-        return;
     m_contextSearch->setWindowTitle(inFound ? u("Поиск в найденном") : u("Контекстный поиск"));
-    const bool undoWasEnabled = undoCommandEnabled();
+    // The capture leaves undo exactly as available as it was.
+    const bool undoWas = m_s.list.undoAvailable();
     m_s.list.CaptureCodeSets();
-    if (!undoWasEnabled)
-        setUndoCommandEnabled(false);
+    m_s.list.setUndoAvailable(undoWas);
     m_contextSearch->setSearchInFound(inFound);
     m_contextSearch->exec();
 }
+
+// ---------------------------------------------------------------- StatusSink
 
 void TQelForm::setWaitText(const QString& text)
 {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "app/commands.h"
 #include "platform/prompter.h"
 #include "platform/waitguard.h"
 #include "worklist/listhost.h"
 #include "worklist/session.h"
+#include "worklist/windowhost.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -16,25 +18,27 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QSplitter;
-class QTableView;
 class QToolBar;
 
 namespace ravk
 {
 
 class CodeCard;
+class CodeSearch;
+class LevelMoves;
 class ListCommands;
 class ListGrid;
-class LevelMoves;
-class CodeSearch;
 class Registry;
 class TContextFinding;
+class TListCatalog;
+class TReportClass;
 struct WorkSettings;
 
 // The main window: builds the widgets, routes their events to the operations and offers the
-// operations that the other windows call. The state lives in the Session and the work in the
-// list, level-move and search objects it owns.
-class TQelForm : public QMainWindow, public ListHost, public StatusSink
+// operations that the other windows call (WindowHost). The state lives in the Session, the work
+// in the list, level-move and search objects and in the code card, which it owns; its own
+// handlers stay short.
+class TQelForm : public QMainWindow, public ListHost, public WindowHost, public StatusSink
 {
     Q_OBJECT
 
@@ -47,43 +51,45 @@ class TQelForm : public QMainWindow, public ListHost, public StatusSink
     bool FormCreate();
     // Puts the splash window back on top after the main window has been shown.
     void raiseSplash();
-
-    Session& session() { return m_s; }
-    ListCommands& commands() { return *m_commands; }
-    LevelMoves& levelMoves() { return *m_moves; }
-    CodeSearch& codeSearch() { return *m_search; }
-    // The context search window, opened by "Контекстный поиск" and "Поиск в найденном".
-    void setContextSearchWindow(TContextFinding* window);
-    void openContextSearch(bool inFound);
     // Tests answer the program's questions through a recording prompter.
     void setPrompter(std::unique_ptr<Prompter> prompter);
 
+    // The parts of the window, for tests and the benchmark.
+    ListCommands& commands() { return *m_commands; }
+    LevelMoves& levelMoves() { return *m_moves; }
+    CodeSearch& codeSearch() { return *m_search; }
     ListGrid* listGrid() const { return m_grid; }
     CodeCard* card() const { return m_card; }
+    QAction* action(Cmd id) const { return m_actions[static_cast<size_t>(id)]; }
     QString statusText(int panel) const;
-    QAction* action(const QString& objectName) const;
+    TContextFinding* contextSearchWindow() const { return m_contextSearch; }
+    TListCatalog* catalogWindow() const { return m_catalog; }
+    TReportClass* reportWindow() const { return m_report; }
 
     // --- ListHost
-    void ShowCurrentCode() override;
-    void RefreshNamesPanel() override;
-    void FollowCurrentRow() override;
-    void ScrollNamesToCode(const QString& code) override;
-    void RemoveNamesOfCode(const QString& code) override;
-    void ShowExtraUnits() override;
-    void repaintCard() override;
-    void setUndoCommandEnabled(bool enabled) override;
-    bool undoCommandEnabled() const override;
+    CardView& cardView() override;
     void focusListGrid() override;
     bool listGridHasFocus() const override;
     std::optional<QString> askSearchText(const QString& caption, const QString& label) override;
     Prompter& prompter() override { return *m_prompter; }
     StatusSink* statusSink() override { return this; }
 
+    // --- WindowHost
+    Session& session() override { return m_s; }
+    void SaveUndoSnapshot() override;
+    bool RebuildList() override;
+    void RestoreMarks() override;
+    void ShowCurrentCode() override;
+    void RefreshNamesPanel() override;
+    void SaveListAs(const QString& unmarkedSet, const QString& markedSet, int codeCount,
+                    int markedCount) override;
+    void OpenReportView(const QString& path, bool hideViewers) override;
+    void CopyTextToClipboard(const QString& text) override;
+    void showHelpTopic(int topic) override;
+
     // --- StatusSink
     void setWaitText(const QString& text) override;
     void setProgress(int percent) override;
-
-    void UpdateLevelMoves();
 
   protected:
     bool event(QEvent* event) override;
@@ -95,9 +101,9 @@ class TQelForm : public QMainWindow, public ListHost, public StatusSink
     void buildToolBar();
     void buildCentral();
     void buildStatusBar();
-    QAction* makeAction(const char* objectName, const QString& text,
-                        const QString& hint = QString(),
-                        const QKeySequence& shortcut = QKeySequence());
+    QMenu* menu(MenuId id) const { return m_menus[static_cast<size_t>(id)]; }
+    // Runs the command of a menu item or tool button.
+    void runCommand(Cmd id);
 
     void OpenCatalogDatabase(const Registry& registry);
     bool ConnectClassifier(const Registry& registry);
@@ -105,6 +111,8 @@ class TQelForm : public QMainWindow, public ListHost, public StatusSink
     void ApplyClassifierMenus();
     void ApplyOptions();
     void startWorkingList(const WorkSettings& settings);
+    // The windows that live as long as the program, created after the main window.
+    void createWindows();
     void FormActivate();
     bool FormClose();
 
@@ -112,7 +120,9 @@ class TQelForm : public QMainWindow, public ListHost, public StatusSink
     void MVOClick();
     void MVEClick();
     void MTreeViewClick();
+    void openContextSearch(bool inFound);
 
+    void UpdateLevelMoves(bool down, bool up);
     void onGridCurrentChanged(int row);
     void onListCurrentRowChanged(int row);
     void onGridCommand(int command);
@@ -126,10 +136,16 @@ class TQelForm : public QMainWindow, public ListHost, public StatusSink
     std::unique_ptr<CodeSearch> m_search;
 
     bool FirstActivation = false;
-    TContextFinding* m_contextSearch = nullptr;
     QPointer<class TSplashScreen> m_splash;
 
-    // Widgets.
+    // Windows owned through the widget tree.
+    TListCatalog* m_catalog = nullptr;
+    TReportClass* m_report = nullptr;
+    TContextFinding* m_contextSearch = nullptr;
+
+    std::array<QAction*, kCommandCount> m_actions{};
+    std::array<QMenu*, 7> m_menus{}; // by MenuId; None and Bar have none
+
     QSplitter* m_mainSplitter = nullptr;
     QGroupBox* m_listPanel = nullptr;
     ListGrid* m_grid = nullptr;
@@ -138,12 +154,6 @@ class TQelForm : public QMainWindow, public ListHost, public StatusSink
     QProgressBar* m_progress = nullptr;
     QLabel* m_clock = nullptr;
     QToolBar* m_toolBar = nullptr;
-
-    QMenu* MAction = nullptr;
-    QMenu* MReport = nullptr;
-    QMenu* MList = nullptr;
-    QMenu* MView = nullptr;
-    QMenu* MHelp = nullptr;
 };
 
 } // namespace ravk

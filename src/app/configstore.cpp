@@ -1,5 +1,6 @@
 #include "configstore.h"
 
+#include "platform/error.h"
 #include "platform/errorlog.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
@@ -7,7 +8,6 @@
 #include "worklist/codeset.h"
 
 #include <QFile>
-#include <stdexcept>
 
 namespace ravk
 {
@@ -112,13 +112,13 @@ void WriteWorkSettings(const WorkSettings& settings)
     bool ok = false;
     IniDocument doc = IniDocument::load(path, &ok);
     if (!ok && QFile::exists(path))
-        throw std::runtime_error("cannot read the settings file " + path.toStdString());
+        throw Error(QStringLiteral("cannot read the settings file ") + path);
     doc.removeSection(kSection);
     doc.setValue(kSection, kBase, oneLine(settings.TableName));
     doc.setValue(kSection, kList, oneLine(settings.UnmarkedSet));
     doc.setValue(kSection, kSelect, oneLine(settings.MarkedSet));
     if (!doc.save(path))
-        throw std::runtime_error("cannot write the settings file " + path.toStdString());
+        throw Error(QStringLiteral("cannot write the settings file ") + path);
 }
 
 } // namespace ravk

@@ -38,7 +38,7 @@ struct WorkSettings {
 void ReadWorkSettings(const Registry& registry, const InstalledFlags& installed,
                       WorkSettings& settings);
 
-// Writes section "Work" of the settings file; throws std::runtime_error when it cannot.
+// Writes section "Work" of the settings file; throws Error when it cannot.
 void WriteWorkSettings(const WorkSettings& settings);
 
 } // namespace ravk

@@ -1,8 +1,5 @@
 #include "app/Application.h"
 #include "app/QelMain.h"
-#include "catalog/CatList.h"
-#include "report/QelReport.h"
-#include "search/QelFindContext.h"
 
 #include <QFont>
 #include <QScreen>
@@ -16,14 +13,10 @@ int main(int argc, char** argv)
     font.setPointSize(8);
     QApplication::setFont(font);
 
-    // The four windows that live as long as the program, in this order.
+    // The main window creates the windows that live as long as the program.
     ravk::TQelForm mainWindow;
     if (!mainWindow.FormCreate())
-        return 0;
-    ravk::TListCatalog catalog(&mainWindow);
-    ravk::TReportClass report(&mainWindow);
-    ravk::TContextFinding contextSearch(&mainWindow);
-    mainWindow.setContextSearchWindow(&contextSearch);
+        return 1; // the classifier could not be opened; the user has been told
     // Maximised; the geometry is set first for desktops without a window manager.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         mainWindow.setGeometry(screen->availableGeometry());

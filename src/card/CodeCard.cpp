@@ -1,14 +1,15 @@
 #include "CodeCard.h"
 
-#include "app/TextViewForm.h"
 #include "card/DescriptionGrid.h"
 #include "card/HierarchyGrid.h"
 #include "card/NamesPanel.h"
+#include "card/TextViewForm.h"
 #include "card/descriptiontexts.h"
 #include "card/hierarchypath.h"
 #include "card/namesmodel.h"
 #include "classifier/classifiers.h"
 #include "classifier/statements.h"
+#include "platform/errorlog.h"
 #include "platform/utf8.h"
 #include "worklist/session.h"
 
@@ -57,8 +58,9 @@ CodeCard::CodeCard(Session& session, QWidget* parent)
         try {
             if (m_s.classifierDb.isOpen() && m_s.QuickNames)
                 RefreshNamesPanel();
-        } catch (...) {
-            // The panel may be resized before it can be filled.
+        } catch (const Error& e) {
+            // The panel may be resized before it can be filled; the failure is only logged.
+            appendErrorLog(e.message());
         }
     });
 }
@@ -138,6 +140,11 @@ void CodeCard::ShowCurrentCode()
     }
     m_hierarchy->showPath(*m_path);
     m_description->setTitles(descriptionTitles(m_s.ClassifierIndex));
+    // UpdateLevelMoves: down while above the deepest level, up while below level 1.
+    const int level = list.currentLevel();
+    emit levelMovesChanged(level != m_s.MaxLevel, level != 1);
+    ShowCodeDescription();
+    ShowExtraUnits();
 }
 
 void CodeCard::ShowExtraUnits()
@@ -148,7 +155,7 @@ void CodeCard::ShowExtraUnits()
         return;
     }
     const RecordSet units =
-        m_s.classifierDb.query(sql::extraUnits(m_s.TableName, m_s.list.currentCode()));
+        sideTableRows(m_s.classifierDb, sql::extraUnits(m_s.TableName, m_s.list.currentCode()));
     emit unitsShown(units.isEmpty() ? QString() : u("Доп. ед. изм.: ") + units.textAt(0, 1));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "worklist/cardview.h"
+
 #include <QSplitter>
 #include <array>
 #include <memory>
@@ -18,9 +20,9 @@ struct Session;
 
 // The code card: the hierarchy grid, the description grid, the code tree's frame and the names
 // panel, one above the other, with the text viewers that show one name or description in full.
-// It shows the session's current code and the working list's names; the main window tells it when
-// and reports what it says into the status bar.
-class CodeCard : public QSplitter
+// It shows the session's current code and the working list's names whenever the list operations
+// ask (CardView); the main window reports what it says into the status bar and the menus.
+class CodeCard : public QSplitter, public CardView
 {
     Q_OBJECT
 
@@ -46,24 +48,29 @@ class CodeCard : public QSplitter
     // The description grid as the "Вид" item asks: ticked or not.
     void setDescriptionTicked(bool ticked);
 
-    void ShowCurrentCode();
+    // --- CardView
+    // The path of the current code, then the level moves, its description and its units.
+    void ShowCurrentCode() override;
+    void RefreshNamesPanel() override;
+    void FollowCurrentRow() override;
+    void ScrollNamesToCode(const QString& code) override;
+    void RemoveNamesOfCode(const QString& code) override;
+    void ShowExtraUnits() override;
+    void repaintCard() override { repaintGrids(); }
+
     void ShowCodeDescription();
-    void ShowExtraUnits();
     void ShowHierarchyRowText(int row);
     void ShowDescriptionRowText(int row);
     void StringGrid1SelectCell(int row);
     void StringGrid2SelectCell(int row);
-
-    void RefreshNamesPanel();
-    void ScrollNamesToCode(const QString& code);
-    void FollowCurrentRow();
-    void RemoveNamesOfCode(const QString& code);
     void repaintGrids();
 
     // Viewer flags: 0 the name viewer, 1 to 4 the description viewers.
     std::array<bool, 5> ViewerShown{};
 
   signals:
+    // Whether the current code can go down and up a level (the level-move commands follow it).
+    void levelMovesChanged(bool down, bool up);
     void codeCountShown(int count);       // "Кодов: "
     void unitsShown(const QString& text); // the third status panel
     void progressShown(int percent);

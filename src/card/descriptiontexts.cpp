@@ -1,10 +1,11 @@
 #include "descriptiontexts.h"
 
 #include "classifier/classifiers.h"
+#include "classifier/levelrules.h"
 #include "classifier/statements.h"
 #include "platform/database.h"
+#include "platform/errorlog.h"
 #include "platform/recordset.h"
-#include "classifier/levelrules.h"
 
 #include <algorithm>
 
@@ -37,14 +38,24 @@ QStringList sideTableTexts(const Database& db, int classifier, const QString& ta
     // A code without two spaces has no handbook key; looking up the empty key would show whatever
     // a side-table row with an empty key holds, so nothing is looked up.
     if (!handbookKey(code, keyLength).isEmpty()) {
-        const RecordSet issueRows = db.query(sql::issueRow(classifier, table, code));
+        const RecordSet issueRows = sideTableRows(db, sql::issueRow(classifier, table, code));
         issue = issueRows.textAt(0, 1);
     }
-    const RecordSet occupation = db.query(sql::occupationRow(classifier, table, code));
+    const RecordSet occupation = sideTableRows(db, sql::occupationRow(classifier, table, code));
     return {issue, occupation.textAt(0, 1) + QStringLiteral(" - ") + occupation.textAt(0, 2)};
 }
 
 } // namespace
+
+RecordSet sideTableRows(const Database& db, const QStringList& lines)
+{
+    try {
+        return db.query(lines);
+    } catch (const DatabaseError& e) {
+        appendErrorLog(e.message());
+        return RecordSet();
+    }
+}
 
 QStringList descriptionTexts(const Database& db, int classifier, const QString& table,
                              const RecordSet& rows, int row)

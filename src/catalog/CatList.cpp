@@ -1,11 +1,11 @@
 #include "CatList.h"
 
-#include "app/QelMain.h"
+#include "worklist/windowhost.h"
 
 namespace ravk
 {
 
-TListCatalog::TListCatalog(TQelForm* mainWindow) : QDialog(mainWindow), m_main(mainWindow)
+TListCatalog::TListCatalog(WindowHost& host, QWidget* parent) : QDialog(parent), m_host(host)
 {
     setObjectName(QStringLiteral("TListCatalog"));
     setWindowTitle(QString::fromUtf8("Каталог списков"));

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "error.h"
 #include "recordset.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <stdexcept>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -16,17 +16,10 @@ namespace ravk
 
 // A failure of the database engine, carrying the engine's own message. The database key never
 // appears in it.
-class DatabaseError : public std::runtime_error
+class DatabaseError : public Error
 {
   public:
-    explicit DatabaseError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message)
-    {
-    }
-    const QString& message() const { return m_message; }
-
-  private:
-    QString m_message;
+    using Error::Error;
 };
 
 // A connection to an SQLCipher database file (RAII). Every connection gets the Unicode like()

@@ -1,24 +1,17 @@
 #pragma once
 
+#include "error.h"
 #include "recordset.h"
 
 #include <QString>
-#include <stdexcept>
 
 namespace ravk
 {
 
-class SnapshotError : public std::runtime_error
+class SnapshotError : public Error
 {
   public:
-    explicit SnapshotError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message)
-    {
-    }
-    const QString& message() const { return m_message; }
-
-  private:
-    QString m_message;
+    using Error::Error;
 };
 
 // A record set saved to a file: magic, format version, columns, rows and a checksum over all of

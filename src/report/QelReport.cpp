@@ -1,11 +1,11 @@
 #include "QelReport.h"
 
-#include "app/QelMain.h"
+#include "worklist/windowhost.h"
 
 namespace ravk
 {
 
-TReportClass::TReportClass(TQelForm* mainWindow) : QDialog(mainWindow), m_main(mainWindow)
+TReportClass::TReportClass(WindowHost& host, QWidget* parent) : QDialog(parent), m_host(host)
 {
     setObjectName(QStringLiteral("TReportClass"));
     setWindowTitle(QString::fromUtf8("Отчет"));

@@ -5,7 +5,7 @@
 namespace ravk
 {
 
-class TQelForm;
+class WindowHost;
 
 // A window that lives as long as the program; it is created at start, after the main window.
 class TReportClass : public QDialog
@@ -13,10 +13,10 @@ class TReportClass : public QDialog
     Q_OBJECT
 
   public:
-    explicit TReportClass(TQelForm* mainWindow);
+    TReportClass(WindowHost& host, QWidget* parent);
 
   private:
-    TQelForm* m_main;
+    WindowHost& m_host;
 };
 
 } // namespace ravk

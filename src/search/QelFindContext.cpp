@@ -1,11 +1,11 @@
 #include "QelFindContext.h"
 
-#include "app/QelMain.h"
+#include "worklist/windowhost.h"
 
 namespace ravk
 {
 
-TContextFinding::TContextFinding(TQelForm* mainWindow) : QDialog(mainWindow), m_main(mainWindow)
+TContextFinding::TContextFinding(WindowHost& host, QWidget* parent) : QDialog(parent), m_host(host)
 {
     setObjectName(QStringLiteral("TContextFinding"));
     setWindowTitle(QString::fromUtf8("Контекстный поиск"));

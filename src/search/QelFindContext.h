@@ -5,7 +5,7 @@
 namespace ravk
 {
 
-class TQelForm;
+class WindowHost;
 
 // A window that lives as long as the program; it is created at start, after the main window.
 class TContextFinding : public QDialog
@@ -13,14 +13,14 @@ class TContextFinding : public QDialog
     Q_OBJECT
 
   public:
-    explicit TContextFinding(TQelForm* mainWindow);
+    TContextFinding(WindowHost& host, QWidget* parent);
 
     // Search among the codes captured from the working list instead of the whole table.
     void setSearchInFound(bool inFound) { SearchInFound = inFound; }
     bool SearchInFound = false;
 
   private:
-    TQelForm* m_main;
+    WindowHost& m_host;
 };
 
 } // namespace ravk

@@ -56,6 +56,32 @@ ListGrid::ListGrid(QWidget* parent) : QTableView(parent)
     verticalHeader()->setFixedWidth(14);
     verticalHeader()->setHighlightSections(false);
     verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    // The row indicator belongs to its row: a press on it is a press on the row.
+    verticalHeader()->setSectionsClickable(false);
+    verticalHeader()->viewport()->installEventFilter(this);
+}
+
+bool ListGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == verticalHeader()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress ||
+            event->type() == QEvent::MouseButtonDblClick) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            const int row = verticalHeader()->logicalIndexAt(mouse->position().toPoint().y());
+            if (row >= 0 && model()) {
+                if (event->type() == QEvent::MouseButtonDblClick &&
+                    mouse->button() == Qt::LeftButton) {
+                    setFocus(Qt::MouseFocusReason);
+                    showRow(row);
+                    emit rowDoubleClicked(row);
+                } else {
+                    pressRow(row, mouse);
+                }
+                return true;
+            }
+        }
+    }
+    return QTableView::eventFilter(watched, event);
 }
 
 void ListGrid::showRow(int row)
@@ -90,6 +116,8 @@ QModelIndex ListGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifier
 void ListGrid::keyPressEvent(QKeyEvent* event)
 {
     const bool keypad = event->modifiers().testFlag(Qt::KeypadModifier);
+    if (event->key() == Qt::Key_Up && !event->isAutoRepeat())
+        m_ctrlUp = (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
     int cmd = -1;
     switch (event->key()) {
     case Qt::Key_Return:
@@ -149,8 +177,9 @@ void ListGrid::keyReleaseEvent(QKeyEvent* event)
         emit command(FollowRow);
         return;
     case Qt::Key_Up: {
-        const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-        emit command(mods == Qt::ControlModifier ? GoTop : FollowRow);
+        const bool top = m_ctrlUp;
+        m_ctrlUp = false;
+        emit command(top ? GoTop : FollowRow);
         return;
     }
     default:
@@ -165,6 +194,11 @@ void ListGrid::mousePressEvent(QMouseEvent* event)
         QTableView::mousePressEvent(event);
         return;
     }
+    pressRow(row, event);
+}
+
+void ListGrid::pressRow(int row, QMouseEvent* event)
+{
     setFocus(Qt::MouseFocusReason);
     showRow(row);
     emit rowPressed(row, event->button(), event->modifiers());

@@ -32,6 +32,9 @@ class ListGrid : public QTableView
 
     // Makes `row` current without selecting anything and keeps it in view.
     void showRow(int row);
+    // The view's type-ahead search would move the current row behind the card's back; the list
+    // has no such search.
+    void keyboardSearch(const QString&) override {}
 
   signals:
     void command(int command);
@@ -41,6 +44,7 @@ class ListGrid : public QTableView
     void rowDoubleClicked(int row);
 
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -49,6 +53,14 @@ class ListGrid : public QTableView
     // The grid has one column, so Home and End go to the first and last row, as Ctrl+Home and
     // Ctrl+End do, instead of the first and last column of the row.
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+
+  private:
+    // A press on a row, in the grid or on its row indicator.
+    void pressRow(int row, QMouseEvent* event);
+
+    // Ctrl+Up goes to the top level on release; whether Ctrl was held is decided when the key
+    // goes down, since the modifier state seen at a quick release is not reliable.
+    bool m_ctrlUp = false;
 };
 
 } // namespace ravk

@@ -1,8 +1,9 @@
 #include "codesearch.h"
 
+#include "cardview.h"
+#include "classifier/levelrules.h"
 #include "classifier/statements.h"
 #include "codeset.h"
-#include "classifier/levelrules.h"
 #include "listcommands.h"
 #include "listhost.h"
 #include "platform/prompter.h"
@@ -89,8 +90,8 @@ bool CodeSearch::LocateInList(const QString& code)
     if (row < 0)
         return false;
     m_s.list.setCurrentRow(row);
-    m_host.FollowCurrentRow();
-    m_host.ShowCurrentCode();
+    m_host.cardView().FollowCurrentRow();
+    m_host.cardView().ShowCurrentCode();
     return true;
 }
 
@@ -106,12 +107,14 @@ void CodeSearch::AddFoundCode(const QString& code)
 {
     WaitGuard wait(m_host.statusSink());
     WorkingList& list = m_s.list;
-    AddCodeToSet(list.UnmarkedSet, code);
+    QString unmarked = list.unmarkedSet();
+    AddCodeToSet(unmarked, code);
+    list.setCodeSets(unmarked, list.markedSet());
     m_commands.RebuildList();
     list.RestoreMarks();
-    m_host.RefreshNamesPanel();
+    m_host.cardView().RefreshNamesPanel();
     LocateInList(code);
-    m_host.repaintCard();
+    m_host.cardView().repaintCard();
 }
 
 void CodeSearch::fillQueueFromList()
@@ -279,7 +282,7 @@ void CodeSearch::NextFoundCode()
     RecordSet& probe = m_s.probe;
     if (SearchMode != -1)
         probe.first();
-    const CodeSetIndex listed(m_s.list.UnmarkedSet);
+    const CodeSetIndex listed(m_s.list.unmarkedSet());
     const int codeColumn = std::max(0, probe.columnIndex(QStringLiteral("K_O_D")));
     while (!probe.atEnd() && probe.position() >= 0 && listed.contains(probe.text(codeColumn)))
         probe.next();

@@ -45,6 +45,17 @@ bool isCodeSetMember(const QString& set, const QString& code)
     return set.contains(quoted(code));
 }
 
+bool isValidCode(QStringView code)
+{
+    if (code.isEmpty())
+        return false;
+    for (const QChar c : code) {
+        if (c == QLatin1Char('\'') || c == QLatin1Char(',') || c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
 bool isValidCodeSet(const QString& text)
 {
     if (text.isEmpty())
@@ -57,12 +68,13 @@ bool isValidCodeSet(const QString& text)
         if (text[i] != QLatin1Char('\''))
             return false;
         ++i;
+        const qsizetype start = i;
         while (i < n && text[i] != QLatin1Char('\'')) {
-            if (text[i] == QLatin1Char(','))
+            if (text[i] == QLatin1Char(',') || text[i].category() == QChar::Other_Control)
                 return false;
             ++i;
         }
-        if (i >= n)
+        if (i >= n || i == start)
             return false;
         ++i; // closing quote
         if (i == n - 1)

@@ -21,6 +21,10 @@ bool RemoveCodeFromSet(QString& set, const QString& code);
 void AddCodeToSet(QString& set, const QString& code);
 bool isCodeSetMember(const QString& set, const QString& code);
 
+// Whether `code` can stand in a code set text: not empty, no quote, no comma, no line break or
+// other control character. Codes read from files are checked with it before they reach a set.
+bool isValidCode(QStringView code);
+
 // Whether `text` has the code set form: empty, or "(" then quoted codes separated by "," then ")",
 // with no quote or comma inside a code.
 bool isValidCodeSet(const QString& text);

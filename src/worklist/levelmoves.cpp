@@ -1,8 +1,9 @@
 #include "levelmoves.h"
 
+#include "cardview.h"
+#include "classifier/levelrules.h"
 #include "classifier/statements.h"
 #include "codeset.h"
-#include "classifier/levelrules.h"
 #include "listcommands.h"
 #include "listhost.h"
 #include "platform/errorlog.h"
@@ -10,6 +11,8 @@
 #include "platform/utf8.h"
 #include "platform/waitguard.h"
 #include "session.h"
+
+#include <QScopeGuard>
 
 namespace ravk
 {
@@ -56,17 +59,17 @@ bool LevelMoves::openLevel(const QStringList& lines)
     }
 }
 
-void LevelMoves::GoDown()
+bool LevelMoves::GoDown()
 {
     if (!m_s.LevelMoveIdle)
-        return;
+        return false;
     MoveGuard guard(m_s.LevelMoveIdle);
     WorkingList& list = m_s.list;
     if (list.currentRow() < 0)
-        return;
+        return false;
     if (list.currentLevel() == m_s.MaxLevel) {
         noLevel(true);
-        return;
+        return false;
     }
     const QString code = list.currentCode();
     // Only whether there are children, and the first of them, is needed here: one step of the
@@ -77,33 +80,34 @@ void LevelMoves::GoDown()
                         sql::childrenProbe(m_s.TableName, code).join(QLatin1Char('\n')));
         if (!probe.step()) {
             noLevel(true);
-            return;
+            return false;
         }
         first = probe.value(0).toString();
     }
     WaitGuard wait(m_host.statusSink());
     list.CaptureMarkedSet();
     m_commands.SaveUndoSnapshotIfEnabled();
-    list.UnmarkedSet.clear();
-    openLevel(sql::levelList(m_s.TableName, code, list.MarkedSet));
+    list.setCodeSets(QString(), list.markedSet());
+    openLevel(sql::levelList(m_s.TableName, code, list.markedSet()));
     list.setCurrentRow(list.findCodePrefix(first));
-    m_host.ShowCurrentCode();
-    m_host.RefreshNamesPanel();
+    m_host.cardView().ShowCurrentCode();
+    m_host.cardView().RefreshNamesPanel();
     list.RestoreMarks();
     list.setCurrentRow(list.findCodePrefix(first));
+    return true;
 }
 
-void LevelMoves::GoUp()
+bool LevelMoves::GoUp()
 {
     if (!m_s.LevelMoveIdle)
-        return;
+        return false;
     MoveGuard guard(m_s.LevelMoveIdle);
     WorkingList& list = m_s.list;
     if (list.currentRow() < 0)
-        return;
+        return false;
     if (list.currentLevel() == 1) {
         noLevel(false);
-        return;
+        return false;
     }
     WaitGuard wait(m_host.statusSink());
     const QString parent = list.currentParent();
@@ -111,13 +115,14 @@ void LevelMoves::GoUp()
     const QString grandParent = lookup.textAt(0, 0);
     list.CaptureMarkedSet();
     m_commands.SaveUndoSnapshotIfEnabled();
-    list.UnmarkedSet.clear();
-    openLevel(sql::levelList(m_s.TableName, grandParent, list.MarkedSet));
+    list.setCodeSets(QString(), list.markedSet());
+    openLevel(sql::levelList(m_s.TableName, grandParent, list.markedSet()));
     list.setCurrentRow(list.findCodePrefix(parent));
-    m_host.ShowCurrentCode();
-    m_host.RefreshNamesPanel();
+    m_host.cardView().ShowCurrentCode();
+    m_host.cardView().RefreshNamesPanel();
     list.RestoreMarks();
     list.setCurrentRow(list.findCodePrefix(parent));
+    return true;
 }
 
 void LevelMoves::MGTopClick()
@@ -126,10 +131,10 @@ void LevelMoves::MGTopClick()
     WorkingList& list = m_s.list;
     list.CaptureMarkedSet();
     m_commands.SaveUndoSnapshot();
-    list.MarkedSet.clear();
+    list.setCodeSets(list.unmarkedSet(), QString());
     list.ShowTopLevel();
-    m_host.ShowCurrentCode();
-    m_host.RefreshNamesPanel();
+    m_host.cardView().ShowCurrentCode();
+    m_host.cardView().RefreshNamesPanel();
 }
 
 void LevelMoves::ListAllBelow(Target target, bool marking)
@@ -149,23 +154,29 @@ void LevelMoves::ListAllBelow(Target target, bool marking)
         return;
     }
     m_commands.SaveUndoSnapshot();
-    if (marking) {
+    if (marking)
         list.CaptureCodeSets();
-    } else {
-        list.MarkedSet.clear();
-        list.UnmarkedSet.clear();
-    }
-    QString* t = target == Target::Marked ? &list.MarkedSet : &list.UnmarkedSet;
-    // The source set is picked by comparing texts: equal texts pick the marked set.
-    QString* s = *t == list.UnmarkedSet ? &list.MarkedSet : &list.UnmarkedSet;
+    else
+        list.setCodeSets(QString(), QString());
+    const bool targetMarked = target == Target::Marked;
+    // The source set is picked by comparing texts: equal texts pick the marked set. The two
+    // texts are equal only when the target is the unmarked set, or when both are empty.
+    const QString& targetText = targetMarked ? list.markedSet() : list.unmarkedSet();
+    const bool sourceMarked = targetText == list.unmarkedSet();
+    const bool sameSet = sourceMarked == targetMarked;
 
     const int position = list.currentRow();
     {
         WaitGuard wait(m_host.statusSink(), u("Формируется список. Ждите..."));
-        struct Finally {
-            ListHost& host;
-            ~Finally() { host.ShowExtraUnits(); }
-        } finally{m_host};
+        // The units panel is brought up to date however the command ends. Its statement may fail;
+        // a destructor must not throw, so a failure there goes to the error log.
+        const auto units = qScopeGuard([this] {
+            try {
+                m_host.cardView().ShowExtraUnits();
+            } catch (const DatabaseError& e) {
+                appendErrorLog(e.message());
+            }
+        });
 
         const RecordSet subtree =
             m_s.classifierDb.query(sql::listAllBelow(m_s.TableName, classifier, level, code));
@@ -175,33 +186,36 @@ void LevelMoves::ListAllBelow(Target target, bool marking)
         }
         if (marking) {
             // One pass with indexed sets gives the text the step-by-step edits would give.
-            CodeSetEditor source(*s);
-            CodeSetEditor targetEditor(*t);
-            CodeSetEditor& tgt = s == t ? source : targetEditor;
+            CodeSetEditor source(sourceMarked ? list.markedSet() : list.unmarkedSet());
+            CodeSetEditor targetEditor(targetText);
+            CodeSetEditor& tgt = sameSet ? source : targetEditor;
             for (int r = 0; r < subtree.recordCount(); ++r) {
                 const QString d = subtree.textAt(r, 0);
-                if (target == Target::Marked) {
+                if (targetMarked) {
                     source.remove(d);
                     tgt.add(d);
                 } else if (source.remove(d)) {
                     tgt.add(d);
                 }
             }
-            *s = source.text();
-            if (s != t)
-                *t = tgt.text();
+            if (sameSet) // equal texts: the marked set is source and target at once
+                list.setCodeSets(list.unmarkedSet(), source.text());
+            else if (targetMarked)
+                list.setCodeSets(source.text(), tgt.text());
+            else
+                list.setCodeSets(tgt.text(), source.text());
             m_commands.RebuildList();
         } else {
             list.takeOver(subtree);
         }
         list.RestoreMarks();
-        m_host.RefreshNamesPanel();
+        m_host.cardView().RefreshNamesPanel();
     }
     if (marking) {
         list.setCurrentRow(std::min(position, list.count() - 1));
-        m_host.ScrollNamesToCode(list.currentCode());
+        m_host.cardView().ScrollNamesToCode(list.currentCode());
     }
-    m_host.ShowCurrentCode();
+    m_host.cardView().ShowCurrentCode();
 }
 
 void LevelMoves::MAllDownCodesClick()
@@ -209,8 +223,8 @@ void LevelMoves::MAllDownCodesClick()
     ListAllBelow(Target::Unmarked, false);
     if (m_s.list.count() > 0) {
         m_s.list.setCurrentRow(0);
-        m_host.FollowCurrentRow();
-        m_host.ShowCurrentCode();
+        m_host.cardView().FollowCurrentRow();
+        m_host.cardView().ShowCurrentCode();
     }
 }
 

@@ -16,8 +16,9 @@ class LevelMoves
   public:
     LevelMoves(Session& session, ListHost& host, ListCommands& commands);
 
-    void GoDown();
-    void GoUp();
+    // Both return whether the list moved; false when the move was refused or not possible.
+    bool GoDown();
+    bool GoUp();
     void MGTopClick();
 
     enum class Target { Marked, Unmarked };

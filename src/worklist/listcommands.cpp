@@ -1,5 +1,6 @@
 #include "listcommands.h"
 
+#include "cardview.h"
 #include "codeset.h"
 #include "listhost.h"
 #include "platform/errorlog.h"
@@ -55,8 +56,7 @@ bool ListCommands::RebuildList()
         if (m_inRollback) {
             // The rollback's own rebuild was refused: show the top level instead, never retry.
             // The sets then describe that list, so the marks restored afterwards stay empty.
-            m_s.list.MarkedSet.clear();
-            m_s.list.UnmarkedSet.clear();
+            m_s.list.setCodeSets(QString(), QString());
             m_s.list.ShowTopLevel();
         } else {
             MUndoClick();
@@ -67,10 +67,7 @@ bool ListCommands::RebuildList()
 
 void ListCommands::SaveUndoSnapshot()
 {
-    m_s.list.saveSnapshot(m_s.undoSnapshotPath(), SnapshotSync::Fast);
-    m_s.list.UndoMarkedSet = m_s.list.MarkedSet;
-    if (m_s.UndoEnabled)
-        m_host.setUndoCommandEnabled(true);
+    m_s.list.SaveUndoSnapshot(m_s.undoSnapshotPath());
 }
 
 void ListCommands::SaveUndoSnapshotIfEnabled()
@@ -90,8 +87,7 @@ void ListCommands::MUndoClick()
     } reset{m_inRollback};
 
     WorkingList& list = m_s.list;
-    list.UnmarkedSet = list.UndoUnmarkedSet;
-    list.MarkedSet = list.UndoMarkedSet;
+    list.restoreUndoCopies();
     {
         WaitGuard wait(m_host.statusSink(), u("Откат списка. Ждите..."));
         const QString path = m_s.undoSnapshotPath();
@@ -108,10 +104,10 @@ void ListCommands::MUndoClick()
         if (!restored)
             RebuildList();
         list.RestoreMarks();
-        m_host.ShowCurrentCode();
-        m_host.RefreshNamesPanel();
+        m_host.cardView().ShowCurrentCode();
+        m_host.cardView().RefreshNamesPanel();
     }
-    m_host.setUndoCommandEnabled(false);
+    list.setUndoAvailable(false);
     m_host.focusListGrid();
 }
 
@@ -121,56 +117,30 @@ void ListCommands::ToggleMark(bool moveOn)
     const int row = list.currentRow();
     if (row < 0)
         return;
-    const bool marked = !list.isMarked(row);
-    list.setMarked(row, marked);
-    const QString code = list.codeAt(row);
-    if (marked) {
-        AddCodeToSet(list.MarkedSet, code);
-        list.setMarkCount(list.markCount() + 1);
-    } else {
-        RemoveCodeFromSet(list.MarkedSet, code);
-        list.setMarkCount(list.markCount() - 1);
-    }
+    list.toggleMark(row);
     if (moveOn) {
         list.setCurrentRow(row + 1);
-        m_host.FollowCurrentRow();
-        m_host.ShowCurrentCode();
+        m_host.cardView().FollowCurrentRow();
+        m_host.cardView().ShowCurrentCode();
     }
-}
-
-void ListCommands::InvertAllRows()
-{
-    m_s.list.invertMarks();
 }
 
 void ListCommands::TBSelectClick()
 {
-    WorkingList& list = m_s.list;
-    list.markAll();
-    CodeSetBuilder all;
-    for (int r = 0; r < list.count(); ++r)
-        all.append(list.codeAt(r));
-    list.MarkedSet = all.take();
+    m_s.list.markAllRows();
     RangeAnchor = -1;
-    list.setMarkCount(list.count());
 }
 
 void ListCommands::TBUnselectClick()
 {
-    WorkingList& list = m_s.list;
-    list.clearMarks();
-    list.MarkedSet.clear();
+    m_s.list.unmarkAllRows();
     RangeAnchor = -1;
-    list.setMarkCount(0);
 }
 
 void ListCommands::TBReverseClick()
 {
-    WorkingList& list = m_s.list;
-    InvertAllRows();
-    list.CaptureMarkedSet();
+    m_s.list.invertAllMarks();
     RangeAnchor = -1;
-    list.setMarkCount(list.count() - list.markCount());
 }
 
 void ListCommands::RangeMark(int row)
@@ -194,34 +164,8 @@ void ListCommands::RangeMark(int row)
     const int a = RangeAnchor;
     WaitGuard wait(m_host.statusSink());
     // Every row strictly between the anchor and the clicked row, and the clicked row itself, is
-    // toggled once; the set is edited through an index so that a long range stays linear.
-    CodeSetEditor marked(list.MarkedSet);
-    int count = list.markCount();
-    auto toggle = [&](int oneBased) {
-        const int i = oneBased - 1;
-        if (i < 0 || i >= list.count())
-            return;
-        const bool on = !list.isMarked(i);
-        list.setMarked(i, on);
-        const QString code = list.codeAt(i);
-        if (on) {
-            marked.add(code);
-            ++count;
-        } else {
-            marked.remove(code);
-            --count;
-        }
-    };
-    toggle(r);
-    if (a < r) {
-        for (int i = a + 1; i <= r - 1; ++i)
-            toggle(i);
-    } else {
-        for (int i = r + 1; i <= a - 1; ++i)
-            toggle(i);
-    }
-    list.MarkedSet = marked.text();
-    list.setMarkCount(count);
+    // toggled once.
+    list.toggleRange(a - 1, row);
     RangeAnchor = -1;
     list.setCurrentRow(std::min(std::max(a, r), list.count()) - 1);
 }
@@ -240,10 +184,7 @@ void ListCommands::DeleteCurrentCode()
     const QString code = list.currentCode();
     list.CaptureCodeSets();
     SaveUndoSnapshot();
-    if (RemoveCodeFromSet(list.MarkedSet, code))
-        list.setMarkCount(list.markCount() - 1);
-    else
-        RemoveCodeFromSet(list.UnmarkedSet, code);
+    list.removeCodeFromSets(code);
     WaitGuard wait(m_host.statusSink());
     RebuildList();
     list.RestoreMarks();
@@ -251,8 +192,8 @@ void ListCommands::DeleteCurrentCode()
         list.setCurrentRow(list.count() - 1);
     else
         list.setCurrentRow(position);
-    m_host.ShowCurrentCode();
-    m_host.RemoveNamesOfCode(code);
+    m_host.cardView().ShowCurrentCode();
+    m_host.cardView().RemoveNamesOfCode(code);
 }
 
 void ListCommands::DeleteMarkedCodes()
@@ -268,11 +209,11 @@ void ListCommands::DeleteMarkedCodes()
     }
     list.CaptureCodeSets();
     SaveUndoSnapshot();
-    list.MarkedSet.clear();
+    list.setCodeSets(list.unmarkedSet(), QString());
     WaitGuard wait(m_host.statusSink());
     RebuildList();
-    m_host.ShowCurrentCode();
-    m_host.RefreshNamesPanel();
+    m_host.cardView().ShowCurrentCode();
+    m_host.cardView().RefreshNamesPanel();
     list.RestoreMarks();
 }
 
@@ -286,11 +227,11 @@ void ListCommands::DeleteUnmarkedCodes()
     if (list.count() > 1 && list.markCount() != 0) {
         list.CaptureCodeSets();
         SaveUndoSnapshot();
-        list.UnmarkedSet.clear();
+        list.setCodeSets(QString(), list.markedSet());
         WaitGuard wait(m_host.statusSink());
         RebuildList();
-        m_host.ShowCurrentCode();
-        m_host.RefreshNamesPanel();
+        m_host.cardView().ShowCurrentCode();
+        m_host.cardView().RefreshNamesPanel();
         list.RestoreMarks();
         return;
     }

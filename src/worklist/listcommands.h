@@ -26,7 +26,6 @@ class ListCommands
 
     // --- marks
     void ToggleMark(bool moveOn);
-    void InvertAllRows();
     void TBSelectClick();
     void TBUnselectClick();
     void TBReverseClick();

@@ -90,6 +90,7 @@ void WorkingList::resetRows(RecordSet rows)
     m_current = m_rows.isEmpty() ? -1 : 0;
     endResetModel();
     emit listReopened();
+    emit markCountChanged(0);
     emit currentRowChanged(m_current);
 }
 
@@ -183,8 +184,6 @@ bool WorkingList::isMarked(int row) const
 
 void WorkingList::setMarked(int row, bool marked)
 {
-    if (row < 0 || row >= static_cast<int>(m_marks.size()))
-        return;
     char& m = m_marks[static_cast<size_t>(row)];
     if (static_cast<bool>(m) == marked)
         return;
@@ -194,34 +193,11 @@ void WorkingList::setMarked(int row, bool marked)
     emit dataChanged(i, i);
 }
 
-void WorkingList::clearMarks()
-{
-    if (m_markedRows == 0)
-        return;
-    std::fill(m_marks.begin(), m_marks.end(), 0);
-    m_markedRows = 0;
-    emitMarksChanged();
-}
-
-void WorkingList::markAll()
-{
-    std::fill(m_marks.begin(), m_marks.end(), 1);
-    m_markedRows = count();
-    emitMarksChanged();
-}
-
-void WorkingList::invertMarks()
-{
-    for (char& m : m_marks)
-        m = m ? 0 : 1;
-    m_markedRows = count() - m_markedRows;
-    emitMarksChanged();
-}
-
-void WorkingList::emitMarksChanged()
+void WorkingList::marksChanged()
 {
     if (count() > 0)
         emit dataChanged(index(0, 0), index(count() - 1, 0));
+    emit markCountChanged(m_markedRows);
 }
 
 std::vector<int> WorkingList::markedRows() const
@@ -235,10 +211,108 @@ std::vector<int> WorkingList::markedRows() const
     return rows;
 }
 
-void WorkingList::setMarkCount(int count)
+bool WorkingList::toggleMark(int row)
 {
-    m_markCount = count;
-    emit markCountChanged(count);
+    if (row < 0 || row >= count())
+        return false;
+    const bool marked = !isMarked(row);
+    setMarked(row, marked);
+    if (marked)
+        AddCodeToSet(m_markedSet, codeAt(row));
+    else
+        RemoveCodeFromSet(m_markedSet, codeAt(row));
+    emit markCountChanged(m_markedRows);
+    return marked;
+}
+
+void WorkingList::toggleRange(int anchor, int row)
+{
+    if (row < 0 || row >= count())
+        return;
+    CodeSetEditor marked(m_markedSet);
+    const auto toggle = [&](int r) {
+        if (r < 0 || r >= count())
+            return;
+        const bool on = !isMarked(r);
+        setMarked(r, on);
+        if (on)
+            marked.add(codeAt(r));
+        else
+            marked.remove(codeAt(r));
+    };
+    toggle(row);
+    for (int r = std::min(anchor, row) + 1; r < std::max(anchor, row); ++r)
+        toggle(r);
+    m_markedSet = marked.text();
+    emit markCountChanged(m_markedRows);
+}
+
+void WorkingList::markAllRows()
+{
+    std::fill(m_marks.begin(), m_marks.end(), 1);
+    m_markedRows = count();
+    CodeSetBuilder all;
+    for (int r = 0; r < count(); ++r)
+        all.append(m_rows.textView(r, m_codeColumn));
+    m_markedSet = all.take();
+    marksChanged();
+}
+
+void WorkingList::unmarkAllRows()
+{
+    std::fill(m_marks.begin(), m_marks.end(), 0);
+    m_markedRows = 0;
+    m_markedSet.clear();
+    marksChanged();
+}
+
+void WorkingList::invertAllMarks()
+{
+    for (char& m : m_marks)
+        m = m ? 0 : 1;
+    m_markedRows = count() - m_markedRows;
+    CaptureMarkedSet();
+    marksChanged();
+}
+
+void WorkingList::setCodeSets(const QString& unmarked, const QString& marked)
+{
+    m_unmarkedSet = unmarked;
+    m_markedSet = marked;
+}
+
+void WorkingList::setUndoCopies(const QString& unmarked, const QString& marked)
+{
+    m_undoUnmarkedSet = unmarked;
+    m_undoMarkedSet = marked;
+}
+
+void WorkingList::restoreUndoCopies()
+{
+    m_unmarkedSet = m_undoUnmarkedSet;
+    m_markedSet = m_undoMarkedSet;
+}
+
+void WorkingList::removeCodeFromSets(const QString& code)
+{
+    if (!RemoveCodeFromSet(m_markedSet, code))
+        RemoveCodeFromSet(m_unmarkedSet, code);
+}
+
+void WorkingList::setUndoAvailable(bool available)
+{
+    if (m_undoAvailable == available)
+        return;
+    m_undoAvailable = available;
+    emit undoAvailableChanged(available);
+}
+
+void WorkingList::SaveUndoSnapshot(const QString& path)
+{
+    saveSnapshot(path, SnapshotSync::Fast);
+    m_undoMarkedSet = m_markedSet;
+    if (m_undoEnabled)
+        setUndoAvailable(true);
 }
 
 QStringList WorkingList::topLevelStatement() const
@@ -249,15 +323,14 @@ QStringList WorkingList::topLevelStatement() const
 
 void WorkingList::ShowTopLevel()
 {
-    setMarkCount(0);
     open(topLevelStatement());
 }
 
 void WorkingList::CaptureCodeSets()
 {
     if (count() == 0) {
-        UnmarkedSet.clear();
-        MarkedSet.clear();
+        m_unmarkedSet.clear();
+        m_markedSet.clear();
     } else {
         WaitGuard wait(m_status, m_undoEnabled ? savingText() : QString());
         // The code is taken from the first column of each row.
@@ -266,12 +339,12 @@ void WorkingList::CaptureCodeSets()
         for (int r = 0; r < count(); ++r) {
             (m_marks[static_cast<size_t>(r)] ? marked : unmarked).append(m_rows.textView(r, 0));
         }
-        MarkedSet = marked.take();
-        UnmarkedSet = unmarked.take();
+        m_markedSet = marked.take();
+        m_unmarkedSet = unmarked.take();
     }
-    emit undoAvailabilityChanged(m_undoEnabled);
-    UndoUnmarkedSet = UnmarkedSet;
-    UndoMarkedSet = MarkedSet;
+    setUndoAvailable(m_undoEnabled);
+    m_undoUnmarkedSet = m_unmarkedSet;
+    m_undoMarkedSet = m_markedSet;
 }
 
 void WorkingList::CaptureMarkedSet()
@@ -284,7 +357,7 @@ void WorkingList::CaptureMarkedSet()
                 marked.append(m_rows.textView(static_cast<int>(r), 0));
         }
     }
-    MarkedSet = marked.take();
+    m_markedSet = marked.take();
 }
 
 void WorkingList::CaptureAllCodes()
@@ -292,19 +365,19 @@ void WorkingList::CaptureAllCodes()
     CodeSetBuilder all;
     for (int r = 0; r < count(); ++r)
         all.append(codeAt(r));
-    UnmarkedSet = all.take();
+    m_unmarkedSet = all.take();
 }
 
 QStringList WorkingList::rebuildStatement() const
 {
     QStringList lines;
     lines << QStringLiteral("SELECT * FROM ") + m_table + QStringLiteral(" WHERE");
-    if (!MarkedSet.isEmpty()) {
-        lines << QStringLiteral(" K_O_D IN ") + MarkedSet;
-        if (!UnmarkedSet.isEmpty())
-            lines << QStringLiteral(" or K_O_D IN ") + UnmarkedSet;
-    } else if (!UnmarkedSet.isEmpty()) {
-        lines << QStringLiteral(" K_O_D IN ") + UnmarkedSet;
+    if (!m_markedSet.isEmpty()) {
+        lines << QStringLiteral(" K_O_D IN ") + m_markedSet;
+        if (!m_unmarkedSet.isEmpty())
+            lines << QStringLiteral(" or K_O_D IN ") + m_unmarkedSet;
+    } else if (!m_unmarkedSet.isEmpty()) {
+        lines << QStringLiteral(" K_O_D IN ") + m_unmarkedSet;
     } else {
         // An empty pair of sets means the top level.
         lines.clear();
@@ -324,8 +397,8 @@ void WorkingList::RestoreMarks()
     std::fill(m_marks.begin(), m_marks.end(), 0);
     m_markedRows = 0;
     int marked = 0;
-    if (!MarkedSet.isEmpty()) {
-        const CodeSetIndex index(MarkedSet);
+    if (!m_markedSet.isEmpty()) {
+        const CodeSetIndex index(m_markedSet);
         for (int r = 0; r < count(); ++r) {
             if (index.contains(m_rows.textView(r, m_codeColumn))) {
                 m_marks[static_cast<size_t>(r)] = 1;
@@ -336,8 +409,7 @@ void WorkingList::RestoreMarks()
         if (count() > 0)
             setCurrentRow(0);
     }
-    emitMarksChanged();
-    setMarkCount(marked);
+    marksChanged();
 }
 
 void WorkingList::saveSnapshot(const QString& path, SnapshotSync sync) const
@@ -347,7 +419,17 @@ void WorkingList::saveSnapshot(const QString& path, SnapshotSync sync) const
 
 void WorkingList::loadSnapshot(const QString& path)
 {
-    takeOver(ravk::loadSnapshot(path));
+    RecordSet rows = ravk::loadSnapshot(path);
+    // The codes go into code set texts and from there into statements: a file is outside input,
+    // so every code must have the form a code set can hold.
+    const int codeColumn = std::max(0, rows.columnIndex(QStringLiteral("K_O_D")));
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        if (!isValidCode(rows.textView(r, codeColumn)))
+            throw SnapshotError(QStringLiteral("%1: damaged snapshot (row %2 holds no valid code)")
+                                    .arg(path)
+                                    .arg(r + 1));
+    }
+    resetRows(std::move(rows));
 }
 
 } // namespace ravk

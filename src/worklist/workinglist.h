@@ -69,23 +69,43 @@ class WorkingList : public QAbstractTableModel
     // The first row whose code begins with `prefix`, or -1.
     int findCodePrefix(const QString& prefix) const;
 
-    // --- marks as the grid holds them; these touch neither MarkCount nor the sets
+    // --- marks. Every operation that changes them keeps MarkedSet and the count of marked codes
+    // (MarkCount) in step, so that the three never drift apart.
     bool isMarked(int row) const;
-    void setMarked(int row, bool marked);
-    void clearMarks();
-    // Bulk changes: one notification for the whole list.
-    void markAll();
-    void invertMarks();
-    int markedRowCount() const { return m_markedRows; }
+    int markCount() const { return m_markedRows; }
     std::vector<int> markedRows() const;
+    // Toggles the mark of `row`; the code joins or leaves MarkedSet. Returns the new state.
+    bool toggleMark(int row);
+    // Toggles `row`, then every row strictly between `anchor` and `row` (rows counted from 0, in
+    // list order); MarkedSet is edited through an index, so a long range stays linear.
+    void toggleRange(int anchor, int row);
+    // Marks every row; MarkedSet := every code of the list.
+    void markAllRows();
+    // Clears every mark; MarkedSet := empty.
+    void unmarkAllRows();
+    // Toggles the mark of every row, then MarkedSet := the marked codes (as CaptureMarkedSet).
+    void invertAllMarks();
 
-    // --- the two code sets, their undo copies and the count of marked codes
-    QString UnmarkedSet;
-    QString MarkedSet;
-    QString UndoUnmarkedSet;
-    QString UndoMarkedSet;
-    int markCount() const { return m_markCount; }
-    void setMarkCount(int count);
+    // --- the two code sets and their undo copies
+    const QString& unmarkedSet() const { return m_unmarkedSet; }
+    const QString& markedSet() const { return m_markedSet; }
+    // The one way to replace both sets (set operations, searches, deletion, settings at start).
+    void setCodeSets(const QString& unmarked, const QString& marked);
+    const QString& undoUnmarkedSet() const { return m_undoUnmarkedSet; }
+    const QString& undoMarkedSet() const { return m_undoMarkedSet; }
+    void setUndoCopies(const QString& unmarked, const QString& marked);
+    // Undo's first step: the sets become their undo copies.
+    void restoreUndoCopies();
+    // Deletion of one code: it leaves MarkedSet when it is there (and the count drops),
+    // otherwise UnmarkedSet.
+    void removeCodeFromSets(const QString& code);
+
+    // --- undo: whether the undo command is available, as captures and snapshots set it
+    bool undoAvailable() const { return m_undoAvailable; }
+    void setUndoAvailable(bool available);
+    // Writes the undo snapshot (the whole list) to `path`; its marked set is remembered and undo
+    // becomes available when it is enabled.
+    void SaveUndoSnapshot(const QString& path);
 
     // --- operations on the list
     void ShowTopLevel();
@@ -98,6 +118,8 @@ class WorkingList : public QAbstractTableModel
     void RestoreMarks();
 
     // The whole list, every column of every row, to a snapshot file and back (SnapshotError).
+    // A snapshot holding a code that cannot stand in a code set (a quote, a comma, a control
+    // character) is damaged and refused.
     void saveSnapshot(const QString& path, SnapshotSync sync = SnapshotSync::Durable) const;
     void loadSnapshot(const QString& path);
 
@@ -108,14 +130,14 @@ class WorkingList : public QAbstractTableModel
   signals:
     void markCountChanged(int count);
     void currentRowChanged(int row);
-    // The undo command's enabled state as a capture sets it.
-    void undoAvailabilityChanged(bool enabled);
+    void undoAvailableChanged(bool available);
     void listReopened();
 
   private:
     void resetRows(RecordSet rows);
-    int codeColumn() const { return m_codeColumn; }
-    void emitMarksChanged();
+    void setMarked(int row, bool marked);
+    // One notification for the whole list after a bulk change of the marks.
+    void marksChanged();
 
     const Database* m_db = nullptr;
     StatusSink* m_status = nullptr;
@@ -133,7 +155,12 @@ class WorkingList : public QAbstractTableModel
     mutable QHash<QString, int> m_rowOfCode; // upper-cased code -> first row
     mutable bool m_codesIndexed = false;
     int m_markedRows = 0;
-    int m_markCount = 0;
+
+    QString m_unmarkedSet;
+    QString m_markedSet;
+    QString m_undoUnmarkedSet;
+    QString m_undoMarkedSet;
+    bool m_undoAvailable = false;
 };
 
 } // namespace ravk

@@ -102,7 +102,7 @@ QStringList TestListGridEvents::marked() const
 
 bool TestListGridEvents::marksInStep() const
 {
-    QStringList inSet = codeSetCodes(m_form->session().list.MarkedSet);
+    QStringList inSet = codeSetCodes(m_form->session().list.markedSet());
     QStringList rows = marked();
     inSet.sort();
     rows.sort();
@@ -340,7 +340,7 @@ void TestListGridEvents::deleteKeyNeedsGridFocus()
     QCOMPARE(listed(), codes({"A", "C"}));
     QCOMPARE(m_form->session().list.currentCode(), u("C"));
     QCOMPARE(m_form->statusText(0), u("Кодов: 2"));
-    QVERIFY(m_form->undoCommandEnabled());
+    QVERIFY(m_form->action(Cmd::MUndo)->isEnabled());
 
     HierarchyGrid* other = m_form->card()->hierarchyGrid();
     other->setFocus();

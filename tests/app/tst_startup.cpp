@@ -114,7 +114,7 @@ void StartupTest::firstStartShowsTopLevel()
     QCOMPARE(s.form.statusText(1), u("Выделено: 0"));
     QCOMPARE(s.form.session().list.currentRow(), 0);
     QVERIFY(s.prompts->log.isEmpty());
-    QVERIFY(!s.form.action(QStringLiteral("MUndo"))->isEnabled());
+    QVERIFY(!s.form.action(Cmd::MUndo)->isEnabled());
 }
 
 void StartupTest::exitYesBringsListBack_data()
@@ -179,7 +179,7 @@ void StartupTest::exitYesBringsListBack()
     QCOMPARE(markedCodes(list), expectedMarks);
     QCOMPARE(list.currentRow(), 0);
     QCOMPARE(list.markCount(), static_cast<int>(expectedMarks.size()));
-    QCOMPARE(codeSetCodes(list.MarkedSet), expectedMarks);
+    QCOMPARE(codeSetCodes(list.markedSet()), expectedMarks);
 }
 
 void StartupTest::exitNoKeepsEarlierList()
@@ -244,8 +244,8 @@ void StartupTest::settingsWithoutSnapshotShowTopLevel()
     Started s;
     const WorkingList& list = s.form.session().list;
     QCOMPARE(listedCodes(list), (QStringList{u("A"), u("B"), u("C")}));
-    QCOMPARE(list.UnmarkedSet, u("('A 01','A 02')"));
-    QCOMPARE(list.MarkedSet, u("('A 01')"));
+    QCOMPARE(list.unmarkedSet(), u("('A 01','A 02')"));
+    QCOMPARE(list.markedSet(), u("('A 01')"));
 }
 
 void StartupTest::damagedSnapshotIsLoggedAndTopLevelShown()

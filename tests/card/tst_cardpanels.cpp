@@ -2,10 +2,10 @@
 // the level-move commands' enabled state, the units of measure, and the names panel in both modes.
 
 #include "app/QelMain.h"
-#include "app/TextViewForm.h"
 #include "card/CodeCard.h"
 #include "card/HierarchyGrid.h"
 #include "card/NamesPanel.h"
+#include "card/TextViewForm.h"
 #include "card/namesmodel.h"
 #include "classifier/connection.h"
 #include "platform/registry.h"
@@ -43,7 +43,7 @@ struct Window {
     {
         list().setCurrentRow(list().findCode(code));
         form.ShowCurrentCode();
-        form.FollowCurrentRow();
+        form.card()->FollowCurrentRow();
     }
     QStringList row(int r) const
     {
@@ -131,8 +131,8 @@ void CardPanelsTest::levelMovesEnabledByLevel()
     TestInstallation inst(QStringLiteral("OKVED"), smallOkved());
     QVERIFY2(inst.isValid(), qPrintable(inst.error()));
     Window w;
-    QAction* down = w.form.action(QStringLiteral("MGDown"));
-    QAction* up = w.form.action(QStringLiteral("MGUp"));
+    QAction* down = w.form.action(Cmd::MGDown);
+    QAction* up = w.form.action(Cmd::MGUp);
     QVERIFY(down->isEnabled());
     QVERIFY(!up->isEnabled());
     w.go(u("B"));

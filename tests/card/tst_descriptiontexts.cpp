@@ -3,6 +3,7 @@
 #include "fixture.h"
 #include "platform/database.h"
 #include "platform/utf8.h"
+#include "testfiles.h"
 
 #include <QtTest>
 
@@ -29,7 +30,7 @@ class TestDescriptionTexts : public QObject
     void columnTexts();
     void sideTableTexts_data();
     void sideTableTexts();
-    void missingSideTableIsADatabaseError();
+    void missingSideTableGivesNoText();
 };
 
 void TestDescriptionTexts::columnTexts_data()
@@ -170,13 +171,29 @@ void TestDescriptionTexts::sideTableTexts()
     QCOMPARE(db.statementCount() - before, statements);
 }
 
-void TestDescriptionTexts::missingSideTableIsADatabaseError()
+void TestDescriptionTexts::missingSideTableGivesNoText()
 {
+    // A classifier installed without its side tables: no extra text, one error-log entry per
+    // refused statement, and never an exception that would stop a cursor or level move.
+    TemporaryCurrentDir cwd;
+    QVERIFY(cwd.isValid());
     Database db;
     db.openMemory();
     createClassifierTable(db, u("OK_P"), {}, {{u("11442 5 13"), 1, QString(), u("профессия"), {}}});
     const RecordSet rows = allRows(db, u("OK_P"));
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, descriptionTexts(db, OK_P, u("OK_P"), rows, 0));
+    QStringList texts;
+    try {
+        texts = descriptionTexts(db, OK_P, u("OK_P"), rows, 0);
+    } catch (const DatabaseError& e) {
+        QFAIL(qPrintable(e.message()));
+    }
+    QCOMPARE(texts, (QStringList{QString(), u(" - ")}));
+    QFile file(cwd.path() + QStringLiteral("/Error.log"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList log = QString::fromUtf8(file.readAll()).split(u("\n"), Qt::SkipEmptyParts);
+    QCOMPARE(log.size(), 4);
+    QVERIFY(log[1].contains(u("OK_P_ETKC")));
+    QVERIFY(log[3].contains(u("OK_P_OKZ")));
 }
 
 QTEST_GUILESS_MAIN(TestDescriptionTexts)

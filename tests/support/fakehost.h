@@ -2,6 +2,7 @@
 
 #include "platform/waitguard.h"
 #include "recordingprompter.h"
+#include "worklist/cardview.h"
 #include "worklist/listhost.h"
 
 #include <deque>
@@ -11,9 +12,10 @@ namespace ravk::test
 
 // A list host without windows: records what the list operations ask of the card, answers the
 // search dialog from a script.
-class FakeHost : public ListHost, public StatusSink
+class FakeHost : public ListHost, public CardView, public StatusSink
 {
   public:
+    CardView& cardView() override { return *this; }
     void ShowCurrentCode() override { calls << QStringLiteral("ShowCurrentCode"); }
     void RefreshNamesPanel() override { calls << QStringLiteral("RefreshNamesPanel"); }
     void FollowCurrentRow() override { calls << QStringLiteral("FollowCurrentRow"); }
@@ -27,8 +29,6 @@ class FakeHost : public ListHost, public StatusSink
     }
     void ShowExtraUnits() override { calls << QStringLiteral("ShowExtraUnits"); }
     void repaintCard() override {}
-    void setUndoCommandEnabled(bool enabled) override { undoEnabled = enabled; }
-    bool undoCommandEnabled() const override { return undoEnabled; }
     void focusListGrid() override {}
     bool listGridHasFocus() const override { return gridHasFocus; }
     std::optional<QString> askSearchText(const QString& caption, const QString& label) override
@@ -53,7 +53,6 @@ class FakeHost : public ListHost, public StatusSink
     QStringList calls;
     QStringList waitTexts;
     std::deque<std::optional<QString>> searchTexts;
-    bool undoEnabled = false;
     bool gridHasFocus = true;
 };
 

@@ -94,8 +94,8 @@ void showList(SessionFixture& f, const QStringList& shown, const QStringList& ma
     for (const QString& c : shown)
         (marked.contains(c) ? m : un).append(c);
     WorkingList& list = f.session.list;
-    list.MarkedSet = m.take();
-    list.UnmarkedSet = un.take();
+    const QString markedSet = m.take();
+    list.setCodeSets(un.take(), markedSet);
     list.RebuildList();
     list.RestoreMarks();
     f.host.prompts.log.clear();
@@ -104,7 +104,7 @@ void showList(SessionFixture& f, const QStringList& shown, const QStringList& ma
 
 QString marksOutOfStep(const SessionFixture& f)
 {
-    QStringList inSet = codeSetCodes(f.session.list.MarkedSet);
+    QStringList inSet = codeSetCodes(f.session.list.markedSet());
     QStringList marked = f.markedCodes();
     inSet.sort();
     marked.sort();

@@ -127,6 +127,9 @@ void TestCodeSet::validForm_data()
     QTest::newRow("no opening bracket") << u("'05')") << false;
     QTest::newRow("quote inside code") << u("('0'5')") << false;
     QTest::newRow("comma inside code") << u("('01,02')") << false;
+    QTest::newRow("line break inside code") << u("('01\n02')") << false;
+    QTest::newRow("NUL inside code") << (u("('01") + QChar(0) + u("')")) << false;
+    QTest::newRow("empty code") << u("('01','')") << false;
     QTest::newRow("unquoted code") << u("(05)") << false;
     QTest::newRow("trailing comma") << u("('01',)") << false;
     QTest::newRow("leading comma") << u("(,'01')") << false;

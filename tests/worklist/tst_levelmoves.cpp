@@ -108,7 +108,7 @@ void TestLevelMoves::goDownWithoutLevelBelow()
     QCOMPARE(f.markedCodes(), QStringList{shown.first()});
     QCOMPARE(f.session.list.currentCode(), current);
     QVERIFY(!QFile::exists(f.session.undoSnapshotPath()));
-    QVERIFY(!f.host.undoEnabled);
+    QVERIFY(!f.session.list.undoAvailable());
     QVERIFY(f.session.LevelMoveIdle);
 }
 
@@ -124,13 +124,13 @@ void TestLevelMoves::goDownCarriesMarkedCodes()
     QCOMPARE(f.codes(), codes({"A 01.1", "B 05", "C"}));
     QCOMPARE(f.markedCodes(), codes({"A 01.1", "C"}));
     QCOMPARE(f.session.list.currentCode(), u("B 05"));
-    QVERIFY(f.session.list.UnmarkedSet.isEmpty());
+    QVERIFY(f.session.list.unmarkedSet().isEmpty());
     CHECK_MARKS(f);
     QVERIFY(f.host.prompts.log.isEmpty());
     QVERIFY(f.host.calls.contains(u("ShowCurrentCode")));
     QVERIFY(f.host.calls.contains(u("RefreshNamesPanel")));
     QVERIFY(QFile::exists(f.session.undoSnapshotPath()));
-    QVERIFY(f.host.undoEnabled);
+    QVERIFY(f.session.list.undoAvailable());
 }
 
 void TestLevelMoves::goUpShowsParentLevel()
@@ -197,10 +197,10 @@ void TestLevelMoves::goTopDropsMarks()
     QCOMPARE(f.codes(), codes({"A", "B", "C"}));
     QVERIFY(f.markedCodes().isEmpty());
     QCOMPARE(f.session.list.markCount(), 0);
-    QVERIFY(f.session.list.MarkedSet.isEmpty());
+    QVERIFY(f.session.list.markedSet().isEmpty());
     QCOMPARE(f.session.list.currentRow(), 0);
     QVERIFY(QFile::exists(f.session.undoSnapshotPath()));
-    QVERIFY(!f.host.undoEnabled);
+    QVERIFY(!f.session.list.undoAvailable());
 }
 
 void TestLevelMoves::moveWhileAnotherRunsDoesNothing()
@@ -248,7 +248,7 @@ void TestLevelMoves::refusedLevelStatementRollsBack()
     // its marked codes is refused, as a statement with very many codes would be.
     const qsizetype probe =
         sql::childrenProbe(u("OKVED"), u("A")).join(QLatin1Char('\n')).toUtf8().size();
-    const qsizetype level = sql::levelList(u("OKVED"), u("A"), f.session.list.MarkedSet)
+    const qsizetype level = sql::levelList(u("OKVED"), u("A"), f.session.list.markedSet())
                                 .join(QLatin1Char('\n'))
                                 .toUtf8()
                                 .size();
@@ -265,7 +265,7 @@ void TestLevelMoves::refusedLevelStatementRollsBack()
     QCOMPARE(f.markedCodes(), codes({"B", "C"}));
     CHECK_MARKS(f);
     QVERIFY(!QFile::exists(f.session.undoSnapshotPath()));
-    QVERIFY(!f.host.undoEnabled);
+    QVERIFY(!f.session.list.undoAvailable());
     QVERIFY(f.session.LevelMoveIdle);
 }
 
@@ -335,7 +335,7 @@ void TestLevelMoves::subtreeOfCode()
     QCOMPARE(f.codes(), expected);
     QVERIFY(f.markedCodes().isEmpty());
     CHECK_MARKS(f);
-    QVERIFY(f.session.list.UnmarkedSet.isEmpty());
+    QVERIFY(f.session.list.unmarkedSet().isEmpty());
     QCOMPARE(f.session.list.currentRow(), 0);
     QVERIFY(f.host.prompts.log.isEmpty());
     QVERIFY(QFile::exists(f.session.undoSnapshotPath()));
@@ -419,8 +419,8 @@ void TestLevelMoves::subtreeOfOneCode()
     QCOMPARE(f.codes(), shown);
     QVERIFY(QFile::exists(f.session.undoSnapshotPath()));
     if (command == 2) {
-        QVERIFY(f.session.list.MarkedSet.isEmpty());
-        QVERIFY(f.session.list.UnmarkedSet.isEmpty());
+        QVERIFY(f.session.list.markedSet().isEmpty());
+        QVERIFY(f.session.list.unmarkedSet().isEmpty());
     } else {
         QCOMPARE(f.markedCodes(), codes({"A"}));
         CHECK_MARKS(f);

@@ -32,7 +32,7 @@ void markRows(SessionFixture& f, const QList<int>& rows)
     CodeSetBuilder b;
     for (int r : rows)
         b.append(list.codeAt(r));
-    list.MarkedSet = b.take();
+    list.setCodeSets(list.unmarkedSet(), b.take());
     list.RestoreMarks();
 }
 
@@ -90,7 +90,7 @@ void TestMarks::toggleWithMoveOn()
     f.commands.ToggleMark(true);
     QVERIFY(markedRows(f).isEmpty());
     QCOMPARE(list.markCount(), 0);
-    QVERIFY(list.MarkedSet.isEmpty());
+    QVERIFY(list.markedSet().isEmpty());
     CHECK_MARKS(f);
 }
 
@@ -101,12 +101,12 @@ void TestMarks::toggleWithoutMove()
     list.setCurrentRow(3);
     f.commands.ToggleMark(false);
     QCOMPARE(list.currentRow(), 3);
-    QCOMPARE(list.MarkedSet, u("('04')"));
+    QCOMPARE(list.markedSet(), u("('04')"));
     QCOMPARE(list.markCount(), 1);
     f.commands.ToggleMark(false);
     QCOMPARE(list.currentRow(), 3);
     QCOMPARE(list.markCount(), 0);
-    QCOMPARE(list.MarkedSet, QString());
+    QCOMPARE(list.markedSet(), QString());
     QVERIFY(f.host.calls.isEmpty());
 }
 
@@ -147,7 +147,7 @@ void TestMarks::bulkCommands()
     QCOMPARE(list.currentRow(), 6);
     QCOMPARE(f.commands.RangeAnchor, -1);
     // The marked set is in list order, as a capture gives it.
-    QCOMPARE(codeSetCodes(list.MarkedSet), f.markedCodes());
+    QCOMPARE(codeSetCodes(list.markedSet()), f.markedCodes());
 }
 
 void TestMarks::rangeMarking_data()

@@ -134,7 +134,7 @@ void TestUndoDelete::undoRestoresPreviousList()
     QVERIFY(f.host.prompts.log.isEmpty());
     QVERIFY(f.codes() != shown || f.markedCodes() != marked);
     QVERIFY(QFile::exists(f.session.undoSnapshotPath()));
-    QVERIFY(f.host.undoEnabled);
+    QVERIFY(f.session.list.undoAvailable());
 
     f.commands.MUndoClick();
 
@@ -142,7 +142,7 @@ void TestUndoDelete::undoRestoresPreviousList()
     QCOMPARE(f.markedCodes(), marked);
     CHECK_MARKS(f);
     QVERIFY(!QFile::exists(f.session.undoSnapshotPath()));
-    QVERIFY(!f.host.undoEnabled);
+    QVERIFY(!f.session.list.undoAvailable());
     QVERIFY(f.host.prompts.log.isEmpty());
 }
 
@@ -173,17 +173,17 @@ void TestUndoDelete::undoOptionOff()
     f.moves.GoDown();
     QCOMPARE(f.codes(), codes({"A 01", "A 02", "C"}));
     QVERIFY(!QFile::exists(f.session.undoSnapshotPath()));
-    QVERIFY(!f.host.undoEnabled);
+    QVERIFY(!f.session.list.undoAvailable());
     f.moves.GoUp();
     QCOMPARE(f.codes(), codes({"A", "B", "C"}));
     QVERIFY(!QFile::exists(f.session.undoSnapshotPath()));
-    QVERIFY(!f.host.undoEnabled);
+    QVERIFY(!f.session.list.undoAvailable());
 
     // Other changes still write the snapshot for the rollback, but undo stays unoffered.
     QVERIFY(f.go(u("B")));
     f.commands.DeleteCurrentCode();
     QVERIFY(QFile::exists(f.session.undoSnapshotPath()));
-    QVERIFY(!f.host.undoEnabled);
+    QVERIFY(!f.session.list.undoAvailable());
 }
 
 void TestUndoDelete::damagedSnapshotFallsBackToCopies()
@@ -240,10 +240,10 @@ void TestUndoDelete::refusedRollbackShowsTopLevel()
 {
     SessionFixture f(OKVED, smallOkved());
     WorkingList& list = f.session.list;
-    list.UnmarkedSet = u("('A 01','A 01.1','A 01.2','B 05')");
-    list.MarkedSet = u("('C')");
-    list.UndoUnmarkedSet = list.UnmarkedSet;
-    list.UndoMarkedSet = list.MarkedSet;
+    list.setCodeSets(u("('A 01','A 01.1','A 01.2','B 05')"), list.markedSet());
+    list.setCodeSets(list.unmarkedSet(), u("('C')"));
+    list.setUndoCopies(list.unmarkedSet(), list.undoMarkedSet());
+    list.setUndoCopies(list.undoUnmarkedSet(), list.markedSet());
     sqlite3_limit(f.session.classifierDb.handle(), SQLITE_LIMIT_SQL_LENGTH, 60);
 
     // No snapshot and undo copies too long: the rollback's rebuild is refused as well.
@@ -254,7 +254,7 @@ void TestUndoDelete::refusedRollbackShowsTopLevel()
                           u("error: Операции с таким большим списком невозможны...")}));
     QCOMPARE(f.codes(), codes({"A", "B", "C"}));
     CHECK_MARKS(f);
-    QVERIFY(!f.host.undoEnabled);
+    QVERIFY(!f.session.list.undoAvailable());
 }
 
 void TestUndoDelete::deleteCurrentCode_data()

@@ -26,16 +26,15 @@ void listCodes(WorkingList& list, const QStringList& codes)
     CodeSetBuilder b;
     for (const QString& c : codes)
         b.append(c);
-    list.UnmarkedSet = b.take();
-    list.MarkedSet.clear();
+    list.setCodeSets(b.take(), list.markedSet());
+    list.setCodeSets(list.unmarkedSet(), QString());
     list.RebuildList();
 }
 
 void markCodes(WorkingList& list, const QStringList& codes)
 {
     for (const QString& c : codes)
-        list.setMarked(list.findCode(c), true);
-    list.setMarkCount(list.markedRowCount());
+        list.toggleMark(list.findCode(c));
 }
 
 QStringList errorsIn(const RecordingPrompter& p)
@@ -94,7 +93,7 @@ void TestWorkingList::showTopLevel()
     WorkingList& list = f.session.list;
     listCodes(list, {u("A 01.1"), u("B 05")});
     markCodes(list, {u("B 05")});
-    list.MarkedSet = u("('B 05')");
+    list.setCodeSets(list.unmarkedSet(), u("('B 05')"));
     QSignalSpy counts(&list, &WorkingList::markCountChanged);
 
     list.ShowTopLevel();
@@ -107,7 +106,7 @@ void TestWorkingList::showTopLevel()
     QCOMPARE(counts.first().first().toInt(), 0);
     QCOMPARE(list.currentRow(), 0);
     // The marked set is the caller's business.
-    QCOMPARE(list.MarkedSet, u("('B 05')"));
+    QCOMPARE(list.markedSet(), u("('B 05')"));
     // Every column of the table comes with the rows.
     QCOMPARE(list.records().columns().first(), u("K_O_D"));
     QCOMPARE(list.currentName(), u("СЕЛЬСКОЕ ХОЗЯЙСТВО"));
@@ -171,15 +170,15 @@ void TestWorkingList::captureAndRebuild()
     if (list.count() > 1)
         list.setCurrentRow(1);
     const int current = list.currentRow();
-    list.UndoUnmarkedSet = u("stale");
-    list.UndoMarkedSet = u("stale");
-    QSignalSpy undo(&list, &WorkingList::undoAvailabilityChanged);
+    list.setUndoCopies(u("stale"), list.undoMarkedSet());
+    list.setUndoCopies(list.undoUnmarkedSet(), u("stale"));
+    QSignalSpy undo(&list, &WorkingList::undoAvailableChanged);
 
     list.CaptureCodeSets();
-    QCOMPARE(list.UnmarkedSet, unmarkedSet);
-    QCOMPARE(list.MarkedSet, markedSet);
-    QCOMPARE(list.UndoUnmarkedSet, unmarkedSet);
-    QCOMPARE(list.UndoMarkedSet, markedSet);
+    QCOMPARE(list.unmarkedSet(), unmarkedSet);
+    QCOMPARE(list.markedSet(), markedSet);
+    QCOMPARE(list.undoUnmarkedSet(), unmarkedSet);
+    QCOMPARE(list.undoMarkedSet(), markedSet);
     QCOMPARE(undo.size(), 1);
     QCOMPARE(list.currentRow(), current);
     QCOMPARE(f.markedCodes().size(), marked.size());
@@ -201,18 +200,18 @@ void TestWorkingList::captureMarkedSet()
 {
     SessionFixture f(OKVED, smallOkved());
     WorkingList& list = f.session.list;
-    list.UnmarkedSet = u("('X')");
-    list.UndoMarkedSet = u("('undo')");
+    list.setCodeSets(u("('X')"), list.markedSet());
+    list.setUndoCopies(list.undoUnmarkedSet(), u("('undo')"));
     list.CaptureMarkedSet();
-    QCOMPARE(list.MarkedSet, QString());
+    QCOMPARE(list.markedSet(), QString());
 
     markCodes(list, {u("C"), u("A")});
     list.setCurrentRow(1);
     list.CaptureMarkedSet();
-    QCOMPARE(list.MarkedSet, u("('A','C')"));
+    QCOMPARE(list.markedSet(), u("('A','C')"));
     // Only the marked set changes.
-    QCOMPARE(list.UnmarkedSet, u("('X')"));
-    QCOMPARE(list.UndoMarkedSet, u("('undo')"));
+    QCOMPARE(list.unmarkedSet(), u("('X')"));
+    QCOMPARE(list.undoMarkedSet(), u("('undo')"));
     QCOMPARE(list.currentRow(), 1);
 }
 
@@ -244,11 +243,11 @@ void TestWorkingList::restoreMarks()
     list.setCurrentRow(2);
     QSignalSpy counts(&list, &WorkingList::markCountChanged);
 
-    list.MarkedSet = markedSet;
+    list.setCodeSets(list.unmarkedSet(), markedSet);
     list.RestoreMarks();
     QCOMPARE(f.markedCodes(), marks);
     QCOMPARE(list.markCount(), marks.size());
-    QCOMPARE(list.markedRowCount(), marks.size());
+    QCOMPARE(list.markedRows().size(), static_cast<size_t>(marks.size()));
     QCOMPARE(list.currentRow(), currentAfter);
     QCOMPARE(counts.size(), 1);
     QCOMPARE(counts.first().first().toInt(), marks.size());
@@ -278,7 +277,7 @@ void TestWorkingList::refusedRebuildRollsBack()
         QVERIFY(QFile::exists(f.session.undoSnapshotPath()));
     }
 
-    list.UnmarkedSet = u("('A 01','A 02)");
+    list.setCodeSets(u("('A 01','A 02)"), list.markedSet());
     QVERIFY(!f.commands.RebuildList());
 
     QCOMPARE(f.host.prompts.log,
@@ -286,10 +285,10 @@ void TestWorkingList::refusedRebuildRollsBack()
     QCOMPARE(f.codes(), (QStringList{u("A 01"), u("A 01.1"), u("B 05")}));
     QCOMPARE(f.markedCodes(), QStringList{u("A 01.1")});
     QCOMPARE(list.markCount(), 1);
-    QCOMPARE(list.MarkedSet, u("('A 01.1')"));
-    QCOMPARE(list.UnmarkedSet, u("('A 01','B 05')"));
+    QCOMPARE(list.markedSet(), u("('A 01.1')"));
+    QCOMPARE(list.unmarkedSet(), u("('A 01','B 05')"));
     QVERIFY(!QFile::exists(f.session.undoSnapshotPath()));
-    QVERIFY(!f.host.undoCommandEnabled());
+    QVERIFY(!f.session.list.undoAvailable());
     QVERIFY(f.host.calls.contains(u("ShowCurrentCode")));
     QCOMPARE(QFileInfo(errorLogName()).exists(), true);
 }
@@ -301,10 +300,10 @@ void TestWorkingList::refusedRollbackShowsTopLevel()
     SessionFixture f(OKVED, smallOkved());
     WorkingList& list = f.session.list;
     listCodes(list, {u("A 01"), u("B 05")});
-    list.UndoUnmarkedSet = u("('A 01");
-    list.UndoMarkedSet.clear();
-    list.UnmarkedSet = u("('B 05");
-    list.MarkedSet.clear();
+    list.setUndoCopies(u("('A 01"), list.undoMarkedSet());
+    list.setUndoCopies(list.undoUnmarkedSet(), QString());
+    list.setCodeSets(u("('B 05"), list.markedSet());
+    list.setCodeSets(list.unmarkedSet(), QString());
     const int before = f.session.classifierDb.statementCount();
 
     QVERIFY(!f.commands.RebuildList());

@@ -1,0 +1,88 @@
+#include "commands.h"
+
+namespace ravk
+{
+
+namespace
+{
+
+constexpr QKeyCombination kNone{};
+constexpr QKeyCombination key(Qt::Key k)
+{
+    return QKeyCombination(k);
+}
+constexpr QKeyCombination key(Qt::KeyboardModifier m, Qt::Key k)
+{
+    return QKeyCombination(m, k);
+}
+
+using M = MenuId;
+
+// clang-format off
+constexpr std::array<CommandSpec, kCommandCount> kCommands{{
+    {Cmd::MGDown, "MGDown", "Перейти на следующий уровень", "Следующий уровень", kNone, M::Action, 0, 0, "TBNext", "\u2193", false, false},
+    {Cmd::MGUp, "MGUp", "Перейти на предыдущий уровень", "Предыдущий уровень", kNone, M::Action, 0, 0, "TBPrior", "\u2191", false, false},
+    {Cmd::MGTop, "MGTop", "Перейти на верхний уровень", "Верхний уровень", kNone, M::Action, 0, 0, "TBTop", "\u21D1", false, false},
+    {Cmd::MAllDownSel, "MAllDownSel", "Показать и отметить все коды ниже по иерархии", "Показать и отметить все\nкоды ниже по иерерхии", kNone, M::Action, 1, 1, "TBAllDown", "\u21CA", false, false},
+    {Cmd::MAllDownUn, "MAllDownUn", "Снять отметки со всех кодов ниже по иерархии", "Снять отметки со всех\nкодов ниже по иерархии", kNone, M::Action, 1, 1, "TBAllDownUn", "\u21F5", false, false},
+    {Cmd::MAllDownCodes, "MAllDownCodes", "Вывести все коды ниже по иерахии", "", kNone, M::Action, 1, -1, "", "", false, false},
+    {Cmd::MASel, "MASel", "Отметить все коды", "Отметить все коды", kNone, M::Action, 2, 2, "TBSelect", "+", false, false},
+    {Cmd::MNSel, "MNSel", "Снять все отметки", "Снять отметки", kNone, M::Action, 2, 2, "TBUnselect", "\u2212", false, false},
+    {Cmd::MISel, "MISel", "Инвертировать отметки", "Инвертировать отметки", kNone, M::Action, 2, 2, "TBReverse", "*", false, false},
+    {Cmd::MDel, "MDel", "Удалить код", "Удалить текущий код", key(Qt::Key_Delete), M::Action, 3, 3, "TBDelete", "\u2715", false, false},
+    {Cmd::MSDel, "MSDel", "Удалить отмеченные коды", "Удалить отмеченные коды", key(Qt::ControlModifier, Qt::Key_Delete), M::Action, 3, 3, "TBSelDel", "\u2716", false, false},
+    {Cmd::MUDel, "MUDel", "Удалить неотмеченные коды", "Удалить неотмеченные коды", key(Qt::AltModifier, Qt::Key_Delete), M::Action, 3, 3, "TBUnSelDel", "\u2717", false, false},
+    {Cmd::MUndo, "MUndo", "Откат списка", "", key(Qt::ControlModifier, Qt::Key_Z), M::Action, 3, -1, "", "", false, false},
+    {Cmd::MFind, "MFind", "Найти код", "Поиск кода", key(Qt::AltModifier, Qt::Key_F7), M::Action, 4, 4, "TBFind", "?", false, false},
+    {Cmd::MContext, "MContext", "Найти часть кода", "Найти часть кода", key(Qt::ControlModifier, Qt::Key_F7), M::Action, 4, 4, "TBContext", "\u2026", false, false},
+    {Cmd::MGNFind, "MGNFind", "Найти контекст в наименованиях группировок", "", key(Qt::ControlModifier, Qt::Key_F8), M::Action, 4, -1, "", "", false, false},
+    {Cmd::MGNIFind, "MGNIFind", "Найти контекст вниз от текущего кода", "", key(Qt::ControlModifier, Qt::Key_F9), M::Action, 4, -1, "", "", false, false},
+    {Cmd::MFCont, "MFCont", "Продолжить поиск по контексту", "Найти далее", key(Qt::Key_F3), M::Action, 4, 4, "TBF3", "\u00BB", false, false},
+    {Cmd::MSearch, "MSearch", "Контекстный поиск", "Контекстный поиск", kNone, M::Action, 5, 4, "TBCSearch", "\u2315", false, false},
+    {Cmd::MSearchC, "MSearchC", "Поиск в найденном", "", kNone, M::Action, 5, -1, "", "", false, false},
+    {Cmd::MExit, "MExit", "Выход", "Выход", key(Qt::AltModifier, Qt::Key_F4), M::Action, 6, 7, "TBExit", "\u2297", false, false},
+    {Cmd::MRepGen, "MRepGen", "Формировать отчет", "", kNone, M::Report, 0, -1, "", "", false, false},
+    {Cmd::MReportCatalog, "MReportCatalog", "Каталог отчетов", "", kNone, M::Report, 0, -1, "", "", false, false},
+    {Cmd::MLLoad, "MLLoad", "Загрузить", "Загрузить список", kNone, M::List, 0, 5, "TBOpen", "\u25A4", false, false},
+    {Cmd::MLSave, "MLSave", "Сохранить", "Сохранить список", kNone, M::List, 0, 5, "TBSave", "\u25BC", false, false},
+    {Cmd::MVI, "MVI", "Иерархия", "", kNone, M::View, 0, -1, "", "", true, true},
+    {Cmd::MVO, "MVO", "Наименования группировок", "", kNone, M::View, 0, -1, "", "", true, true},
+    {Cmd::MVE, "MVE", "Описание группировки. Исключения", "", kNone, M::View, 0, -1, "", "", true, false},
+    {Cmd::MTreeView, "MTreeView", "Дерево Иерархии Кодов", "", kNone, M::View, 0, -1, "", "", true, false},
+    {Cmd::MOptions, "MOptions", "Настройки", "", kNone, M::View, 1, -1, "", "", false, false},
+    {Cmd::MFont, "MFont", "Шрифт", "", kNone, M::View, 1, -1, "", "", false, false},
+    {Cmd::MContent, "MContent", "Содержание", "", kNone, M::Help, 0, -1, "", "", false, false},
+    {Cmd::MKeyboard, "MKeyboard", "Клавиши управления", "", kNone, M::Help, 0, -1, "", "", false, false},
+    {Cmd::MDoc, "MDoc", "Документация", "", kNone, M::Help, 0, -1, "", "", false, false},
+    {Cmd::MAbout, "MAbout", "О программе", "", kNone, M::Help, 1, -1, "", "", false, false},
+    {Cmd::MReturn, "MReturn", "Возврат", "", kNone, M::Bar, 0, -1, "", "", false, false},
+    {Cmd::MWord, "MWord", "MS Word", "", kNone, M::Bar, 0, -1, "", "", false, false},
+    {Cmd::MRSave, "MRSave", "Сохранить", "", kNone, M::Bar, 0, -1, "", "", false, false},
+    {Cmd::TBPrint, "TBPrint", "Печать", "Печать наименований\nгруппировок", kNone, M::None, 0, 6, "TBPrint", "\u25A6", false, false},
+    {Cmd::TBClip, "TBClip", "Буфер обмена", "Забрать в буфер обмена\nнаименования группировок", kNone, M::None, 0, 6, "TBClip", "\u2702", false, false},
+}};
+// clang-format on
+
+constexpr bool inOrder()
+{
+    for (int i = 0; i < kCommandCount; ++i) {
+        if (static_cast<int>(kCommands[static_cast<size_t>(i)].id) != i)
+            return false;
+    }
+    return true;
+}
+static_assert(inOrder(), "the command table follows the order of Cmd");
+
+} // namespace
+
+const std::array<CommandSpec, kCommandCount>& commandTable()
+{
+    return kCommands;
+}
+
+const CommandSpec& commandSpec(Cmd id)
+{
+    return kCommands[static_cast<size_t>(id)];
+}
+
+} // namespace ravk
