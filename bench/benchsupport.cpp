@@ -78,24 +78,31 @@ void Report::ratioLine(const QString& name, double ms, double floorMs, double ma
                        const QString& note)
 {
     const bool pass = floorMs > 0 ? ms / floorMs <= maxRatio : false;
-    line(name, ms, floorMs, QStringLiteral("<=%1x floor").arg(maxRatio, 0, 'f', 1), pass, note);
+    line(name, ms, floorMs, QStringLiteral("<=%1x floor").arg(maxRatio, 0, 'f', 1),
+         pass ? QStringLiteral("PASS") : QStringLiteral("FAIL"), note);
 }
 
 void Report::limitLine(const QString& name, double ms, double floorMs, double limitMs,
                        const QString& note)
 {
-    line(name, ms, floorMs, QStringLiteral("<%1 ms").arg(limitMs, 0, 'f', 1), ms < limitMs, note);
+    line(name, ms, floorMs, QStringLiteral("<%1 ms").arg(limitMs, 0, 'f', 1),
+         ms < limitMs ? QStringLiteral("PASS") : QStringLiteral("FAIL"), note);
 }
 
-void Report::line(const QString& name, double ms, double floorMs, const QString& target, bool pass,
-                  const QString& note)
+void Report::infoLine(const QString& name, double ms, const QString& note)
+{
+    line(name, ms, -1, QStringLiteral("-"), QStringLiteral("INFO"), note);
+}
+
+void Report::line(const QString& name, double ms, double floorMs, const QString& target,
+                  const QString& result, const QString& note)
 {
     const QString floorText = floorMs < 0 ? QStringLiteral("-") : QString::number(floorMs, 'f', 2);
     const QString ratio = floorMs > 0 ? QString::number(ms / floorMs, 'f', 2) : QStringLiteral("-");
     m_out << name << " | " << QString::number(ms, 'f', 2) << " | " << floorText << " | " << ratio
-          << " | " << target << " | " << (pass ? "PASS" : "FAIL") << " | " << note << Qt::endl;
+          << " | " << target << " | " << result << " | " << note << Qt::endl;
     ++m_lines;
-    if (!pass)
+    if (result == QLatin1String("FAIL"))
         ++m_failures;
 }
 

@@ -67,13 +67,15 @@ class Report
     // A scenario with an absolute limit in milliseconds (ms < limit); floorMs < 0 prints "-".
     void limitLine(const QString& name, double ms, double floorMs, double limitMs,
                    const QString& note = QString());
+    // A scenario without a target, shown for comparison; it never fails.
+    void infoLine(const QString& name, double ms, const QString& note = QString());
 
     int failures() const { return m_failures; }
     int lines() const { return m_lines; }
 
   private:
-    void line(const QString& name, double ms, double floorMs, const QString& target, bool pass,
-              const QString& note);
+    void line(const QString& name, double ms, double floorMs, const QString& target,
+              const QString& result, const QString& note);
 
     QTextStream& m_out;
     int m_failures = 0;

@@ -44,17 +44,6 @@ void writeIfMissing(Registry& registry, const QString& name, const QString& valu
         registry.writeString(productKey(), name, value);
 }
 
-void createCatalogue(const QString& path)
-{
-    ensureDir(QFileInfo(path).absolutePath());
-    Database db;
-    db.open(path, Database::Mode::Create);
-    db.exec(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS Catalogue (Keyword TEXT, Name TEXT, Ext TEXT, Path TEXT, "
-        "CreateDate TEXT, CreateTime TEXT, Comment TEXT, CodeNum INTEGER, SelCodeNum INTEGER, "
-        "Type TEXT)"));
-}
-
 void installHelp(const QString& path)
 {
     QFile resource(kHelpResource);
@@ -150,6 +139,17 @@ void registerReport(const QString& cataloguePath, const QString& filePath, int r
 }
 
 } // namespace
+
+void createCatalogue(const QString& path)
+{
+    ensureDir(QFileInfo(path).absolutePath());
+    Database db;
+    db.open(path, Database::Mode::Create);
+    db.exec(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS Catalogue (Keyword TEXT, Name TEXT, Ext TEXT, Path TEXT, "
+        "CreateDate TEXT, CreateTime TEXT, Comment TEXT, CodeNum INTEGER, SelCodeNum INTEGER, "
+        "Type TEXT)"));
+}
 
 InstallationPaths installationPaths()
 {

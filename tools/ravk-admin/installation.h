@@ -28,6 +28,10 @@ bool isInstalled();
 // catalogue keeps its rows. Throws AdminError.
 void initInstallation();
 
+// Creates the catalogue file with its empty table Catalogue; an existing one keeps its rows.
+// Throws AdminError or DatabaseError.
+void createCatalogue(const QString& path);
+
 // The database key of this installation, as the registry holds it. Throws AdminError when there
 // is no installation.
 QByteArray installedDatabaseKey();

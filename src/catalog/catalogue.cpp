@@ -1,0 +1,254 @@
+#include "catalogue.h"
+
+#include "platform/utf8.h"
+
+#include <QLocale>
+
+namespace ravk
+{
+
+namespace
+{
+
+const QString kColumns = QStringLiteral(
+    "Keyword, Name, Ext, Path, CreateDate, CreateTime, Comment, CodeNum, SelCodeNum, Type");
+
+CatalogueRow rowOf(const Statement& st)
+{
+    CatalogueRow r;
+    r.Keyword = st.value(0).toString();
+    r.Name = st.value(1).toString();
+    r.Ext = st.value(2).toString();
+    r.Path = st.value(3).toString();
+    r.CreateDate = st.value(4).toString();
+    r.CreateTime = st.value(5).toString();
+    r.Comment = st.value(6).toString();
+    r.CodeNum = st.value(7).toLongLong();
+    r.SelCodeNum = st.value(8).toLongLong();
+    r.Type = st.value(9).toString();
+    return r;
+}
+
+// Runs a write; a refusal becomes a CatalogueWriteError with the message for that kind of write,
+// also when the refusal came from a write that this one is made of.
+template <typename Work> void write(const QString& userMessage, Work work)
+{
+    try {
+        work();
+    } catch (const DatabaseError& e) {
+        throw CatalogueWriteError(userMessage, e.message());
+    }
+}
+
+// Makes several statements one change: rolled back unless committed.
+class Transaction
+{
+  public:
+    explicit Transaction(Database& db) : m_db(db)
+    {
+        m_db.exec(QStringLiteral("SAVEPOINT catalogue_change"));
+    }
+    ~Transaction()
+    {
+        if (m_open) {
+            try {
+                m_db.exec(QStringLiteral("ROLLBACK TO catalogue_change"));
+                m_db.exec(QStringLiteral("RELEASE catalogue_change"));
+            } catch (const DatabaseError&) { // nothing more to do: the change was not made
+            }
+        }
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit()
+    {
+        m_db.exec(QStringLiteral("RELEASE catalogue_change"));
+        m_open = false;
+    }
+
+  private:
+    Database& m_db;
+    bool m_open = true;
+};
+
+} // namespace
+
+QString catalogueTypeText(CatalogueKind kind)
+{
+    return kind == CatalogueKind::List ? QStringLiteral("List") : QStringLiteral("Report");
+}
+
+QString CatalogueFilePath(const QString& path, const QString& name, const QString& ext)
+{
+    if (path.isEmpty() && name.isEmpty() && ext.isEmpty())
+        return QString();
+    QString file = path;
+    if (!file.endsWith(QLatin1Char('/')))
+        file += QLatin1Char('/');
+    file += name;
+    // A file saved without an extension has none here either: "name." would be another file.
+    if (!ext.isEmpty())
+        file += QLatin1Char('.') + ext;
+    return file;
+}
+
+QString CatalogueFilePath(const CatalogueRow& row)
+{
+    return CatalogueFilePath(row.Path, row.Name, row.Ext);
+}
+
+QString catalogueDate(const QDateTime& moment)
+{
+    return QLocale::system().toString(moment.date(), QLocale::ShortFormat);
+}
+
+QString catalogueTime(const QDateTime& moment)
+{
+    return QLocale::system().toString(moment.time(), QLocale::LongFormat);
+}
+
+QString catalogueInsertFailedMessage()
+{
+    return u("Добавить запись в каталог не удалось :(");
+}
+
+QString catalogueUpdateFailedMessage()
+{
+    return u("Изменить запись в каталоге не удалось :(");
+}
+
+QString catalogueDeleteFailedMessage()
+{
+    return u("Удалить запись из каталога не удалось :(");
+}
+
+std::vector<CatalogueRow> catalogueListing(const Database& db, const QString& keyword,
+                                           CatalogueKind kind)
+{
+    Statement st(db, QStringLiteral("SELECT ") + kColumns +
+                         QStringLiteral(" FROM Catalogue WHERE Keyword = ?1 AND Type = ?2"));
+    st.bind(1, keyword);
+    st.bind(2, catalogueTypeText(kind));
+    std::vector<CatalogueRow> rows;
+    while (st.step())
+        rows.push_back(rowOf(st));
+    return rows;
+}
+
+bool catalogueRowExists(const Database& db, const QString& keyword, const QString& path,
+                        const QString& name, const QString& ext)
+{
+    Statement st(db, QStringLiteral("SELECT 1 FROM Catalogue WHERE Keyword = ?1 AND Path = ?2 "
+                                    "AND Name = ?3 AND Ext = ?4"));
+    st.bind(1, keyword);
+    st.bind(2, path);
+    st.bind(3, name);
+    st.bind(4, ext);
+    return st.step();
+}
+
+void insertCatalogueRow(Database& db, const CatalogueRow& row)
+{
+    write(catalogueInsertFailedMessage(), [&] {
+        Statement st(db, QStringLiteral("INSERT INTO Catalogue (") + kColumns +
+                             QStringLiteral(") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"));
+        st.bind(1, row.Keyword);
+        st.bind(2, row.Name);
+        st.bind(3, row.Ext);
+        st.bind(4, row.Path);
+        st.bind(5, row.CreateDate);
+        st.bind(6, row.CreateTime);
+        st.bind(7, row.Comment);
+        st.bind(8, row.CodeNum);
+        st.bind(9, row.SelCodeNum);
+        st.bind(10, row.Type);
+        st.step();
+    });
+}
+
+void updateCatalogueRow(Database& db, const QString& keyword, const QString& path,
+                        const QString& name, const QString& ext, const QString& date,
+                        const QString& time, const QString& comment)
+{
+    write(catalogueUpdateFailedMessage(), [&] {
+        Statement st(db, QStringLiteral("UPDATE Catalogue SET CreateDate = ?1, CreateTime = ?2, "
+                                        "Comment = ?3 WHERE Keyword = ?4 AND Path = ?5 AND "
+                                        "Name = ?6 AND Ext = ?7"));
+        st.bind(1, date);
+        st.bind(2, time);
+        st.bind(3, comment.trimmed());
+        st.bind(4, keyword);
+        st.bind(5, path);
+        st.bind(6, name);
+        st.bind(7, ext);
+        st.step();
+    });
+}
+
+void moveCatalogueRow(Database& db, const QString& keyword, const QString& name, const QString& ext,
+                      const QString& oldPath, const QString& newPath)
+{
+    write(catalogueUpdateFailedMessage(), [&] {
+        Transaction change(db);
+        if (newPath != oldPath)
+            deleteCatalogueRow(db, keyword, name, ext, newPath);
+        {
+            Statement st(db, QStringLiteral("UPDATE Catalogue SET Path = ?1 WHERE Keyword = ?2 AND "
+                                            "Name = ?3 AND Ext = ?4 AND Path = ?5"));
+            st.bind(1, newPath);
+            st.bind(2, keyword);
+            st.bind(3, name);
+            st.bind(4, ext);
+            st.bind(5, oldPath);
+            st.step();
+        }
+        change.commit();
+    });
+}
+
+void deleteCatalogueRow(Database& db, const QString& keyword, const QString& name,
+                        const QString& ext, const QString& path)
+{
+    write(catalogueDeleteFailedMessage(), [&] {
+        Statement st(db, QStringLiteral("DELETE FROM Catalogue WHERE Keyword = ?1 AND Name = ?2 "
+                                        "AND Ext = ?3 AND Path = ?4"));
+        st.bind(1, keyword);
+        st.bind(2, name);
+        st.bind(3, ext);
+        st.bind(4, path);
+        st.step();
+    });
+}
+
+CatalogueChange registerCatalogueEntry(Database& db, const CatalogueRow& entry,
+                                       const QDateTime& moment)
+{
+    const QString date = catalogueDate(moment);
+    const QString time = catalogueTime(moment);
+    if (catalogueRowExists(db, entry.Keyword, entry.Path, entry.Name, entry.Ext)) {
+        updateCatalogueRow(db, entry.Keyword, entry.Path, entry.Name, entry.Ext, date, time,
+                           entry.Comment);
+        return CatalogueChange::Updated;
+    }
+    CatalogueRow row = entry;
+    row.CreateDate = date;
+    row.CreateTime = time;
+    row.Comment = entry.Comment.trimmed();
+    insertCatalogueRow(db, row);
+    return CatalogueChange::Inserted;
+}
+
+bool registerCatalogueCopy(Database& db, const CatalogueRow& row, const QString& folder,
+                           const QDateTime& moment)
+{
+    if (catalogueRowExists(db, row.Keyword, folder, row.Name, row.Ext))
+        return false;
+    CatalogueRow copy = row;
+    copy.Path = folder;
+    copy.CreateDate = catalogueDate(moment);
+    copy.CreateTime = catalogueTime(moment);
+    insertCatalogueRow(db, copy);
+    return true;
+}
+
+} // namespace ravk

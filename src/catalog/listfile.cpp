@@ -1,0 +1,107 @@
+#include "listfile.h"
+
+#include "catalogue.h"
+#include "platform/errorlog.h"
+#include "platform/profile.h"
+#include "worklist/codeset.h"
+
+#include <QFileInfo>
+#include <utility>
+
+namespace ravk
+{
+
+namespace
+{
+
+const QString kSection = QStringLiteral("List");
+const QString kBase = QStringLiteral("Base");
+const QString kDate = QStringLiteral("Date");
+const QString kComment = QStringLiteral("Comment");
+const QString kUnselect = QStringLiteral("Unselect");
+const QString kSelect = QStringLiteral("Select");
+
+// What the settings reader gives for a key: at most its length limit of the value.
+QString profileValue(const IniDocument& doc, const QString& key)
+{
+    return doc.value(kSection, key).left(profile::kMaxReadLength);
+}
+
+// One set of the file; false when the value is there but is not a code set text.
+bool readSet(const IniDocument& doc, const QString& path, const QString& key, QString& set)
+{
+    set = profileValue(doc, key);
+    // The settings reader stops at its length limit. A whole set ends with ")", but a cut one may
+    // too when a code holds that character, so a value of the full limit is read again as well.
+    if (!set.isEmpty() &&
+        (!set.endsWith(QLatin1Char(')')) || set.size() >= profile::kMaxReadLength))
+        set = ReadRawIniValue(path, key).trimmed(); // the reader drops blanks around "=" too
+    if (isValidCodeSet(set))
+        return true;
+    appendErrorLog(QStringLiteral("List file ") + path + QStringLiteral(": the value of \"") + key +
+                   QStringLiteral("\" is not a list of codes and was ignored"));
+    set.clear();
+    return false;
+}
+
+// A value is one line of the file whatever it holds.
+QString oneLine(QString value)
+{
+    return value.replace(QLatin1Char('\r'), QLatin1Char(' '))
+        .replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+} // namespace
+
+bool createFileIfMissing(const QString& path)
+{
+    if (QFileInfo::exists(path))
+        return true;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || QFileInfo::exists(path);
+}
+
+bool WriteListFile(const QString& path, const QString& tableName, const QString& comment,
+                   const QString& unmarkedSet, const QString& markedSet, const QDateTime& moment)
+{
+    if (!createFileIfMissing(path))
+        return false;
+    // All five keys go into the file in one write, so that a failure leaves the file as it was,
+    // and the comment keeps its blanks: writing key by key would read the file back between the
+    // keys, and reading drops the blanks around every value.
+    bool ok = false;
+    IniDocument doc = IniDocument::load(path, &ok);
+    if (!ok)
+        return false;
+    const std::pair<const QString&, QString> keys[] = {
+        {kBase, tableName},       {kDate, catalogueDate(moment)}, {kComment, comment},
+        {kUnselect, unmarkedSet}, {kSelect, markedSet},
+    };
+    for (const auto& [key, value] : keys)
+        doc.setValue(kSection, key, oneLine(value));
+    return doc.save(path);
+}
+
+ListFileSets ReadListFile(const QString& path, const QString& keyword)
+{
+    ListFileSets sets;
+    // The file is read once for its three keys; only a cut set is read again from its line.
+    bool readable = false;
+    const IniDocument doc = IniDocument::load(path, &readable);
+    if (!readable) {
+        sets.status = ListFileStatus::Unreadable;
+        return sets;
+    }
+    const QString base = profileValue(doc, kBase);
+    if (base.isEmpty() || base != keyword) {
+        sets.status = ListFileStatus::OtherClassifier;
+        return sets;
+    }
+    const bool unmarkedOk = readSet(doc, path, kUnselect, sets.unmarked);
+    const bool markedOk = readSet(doc, path, kSelect, sets.marked);
+    if (!unmarkedOk || !markedOk)
+        sets.status = ListFileStatus::Damaged;
+    return sets;
+}
+
+} // namespace ravk

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace ravk
+{
+
+// A saved list is a settings-style file with one section "List" and the keys "Base" (the
+// classifier's table name), "Date", "Comment", "Unselect" (the unmarked set) and "Select" (the
+// marked set), each value on one line whatever its length.
+
+// Creates the file empty unless it exists; false when it does not exist and cannot be made.
+bool createFileIfMissing(const QString& path);
+
+// Writes the five keys in their order: a new file gets them in that order, an existing one has
+// each value replaced where it stands. The comment is written as typed; the date is the short date
+// of `moment`. The file is replaced in one atomic write; false (and the file unchanged) when it
+// cannot be read or written.
+bool WriteListFile(const QString& path, const QString& tableName, const QString& comment,
+                   const QString& unmarkedSet, const QString& markedSet,
+                   const QDateTime& moment = QDateTime::currentDateTime());
+
+enum class ListFileStatus {
+    Read,            // both sets as the file holds them (either may be empty)
+    OtherClassifier, // "Base" names another classifier (or is missing): a list without codes
+    Unreadable,      // no such file, or it cannot be opened: a list without codes
+    Damaged,         // a set was not a code set text; it was dropped and the error log says so
+};
+
+struct ListFileSets {
+    QString unmarked;
+    QString marked;
+    ListFileStatus status = ListFileStatus::Read;
+};
+
+// Reads the two sets of a list file saved for the classifier `keyword`. A value longer than the
+// settings reader returns is read again whole from its line. A set text that is not a code set
+// text is treated as empty, so that nothing but codes reaches a statement.
+ListFileSets ReadListFile(const QString& path, const QString& keyword);
+
+} // namespace ravk
