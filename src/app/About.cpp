@@ -93,8 +93,11 @@ TAboutBox::TAboutBox(const AboutInfo& info, QWidget* parent)
     picture->setObjectName(QStringLiteral("Picture"));
     picture->setPixmap(programIcon().pixmap(64, 64));
     picture->setFixedSize(64, 64);
-    const QString version =
-        info.version.isEmpty() ? QCoreApplication::applicationVersion() : info.version;
+    QString version = info.version;
+    if (version.isEmpty())
+        version = QCoreApplication::applicationVersion();
+    if (version.isEmpty())
+        version = QStringLiteral(RAVK_VERSION);
     auto* versionLine = makeLabel(
         this, "VersionLine", version.isEmpty() ? u("Версия не указана") : u("Версия ") + version);
     auto* rightsLine = makeLabel(this, "RightsLine", u("© Разработчики RAVK. Все права защищены."));

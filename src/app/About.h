@@ -12,7 +12,8 @@ namespace ravk
 
 // What the about box shows beside its fixed texts.
 struct AboutInfo {
-    // The program's version; empty: QCoreApplication::applicationVersion().
+    // The program's version; empty: QCoreApplication::applicationVersion(), and when that is
+    // empty too, the version the program was built as.
     QString version;
     // Short titles of the installed classifiers, in registry order ("ОКВЭД", "ОКПД").
     QStringList classifiers;

@@ -49,6 +49,12 @@ void TestAbout::showsTheInstallation()
     QCOMPARE(empty.findChild<QLabel*>(QStringLiteral("VersionLine"))->text(), u("Версия 2.3"));
     QVERIFY(empty.findChild<QLabel*>(QStringLiteral("Classifiers"))->text().endsWith(u("нет")));
 
+    // Without a version from the caller or the application, the built version shows.
+    QCoreApplication::setApplicationVersion(QString());
+    TAboutBox built(AboutInfo{});
+    const QString line = built.findChild<QLabel*>(QStringLiteral("VersionLine"))->text();
+    QVERIFY2(line.startsWith(u("Версия ")) && line.at(7).isDigit(), qPrintable(line));
+
     // OK closes the box.
     auto* ok = box.findChild<QPushButton*>(QStringLiteral("OKButton"));
     QVERIFY(ok && ok->isDefault());
