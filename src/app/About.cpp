@@ -98,8 +98,7 @@ TAboutBox::TAboutBox(const AboutInfo& info, QWidget* parent)
         version = QCoreApplication::applicationVersion();
     if (version.isEmpty())
         version = QStringLiteral(RAVK_VERSION);
-    auto* versionLine = makeLabel(
-        this, "VersionLine", version.isEmpty() ? u("Версия не указана") : u("Версия ") + version);
+    auto* versionLine = makeLabel(this, "VersionLine", u("Версия ") + version);
     auto* rightsLine = makeLabel(this, "RightsLine", u("© Разработчики RAVK. Все права защищены."));
     auto* facts = new QVBoxLayout;
     facts->setSpacing(4);
