@@ -164,17 +164,13 @@ QString HelpWindow::openHelp(QWidget* owner, const QString& path, int context, P
 QString HelpWindow::showHelp(const QString& path, int context, Prompter* prompter)
 {
     const HelpTarget target = resolveHelp(path, context);
-    const QString fileError =
-        target.error.isEmpty() || !target.url.isEmpty() ? QString() : target.error;
-    if (!fileError.isEmpty()) {
+    if (target.url.isEmpty()) {
+        // No file to show: the message alone.
         if (prompter)
-            prompter->error(fileError);
-        return fileError;
+            prompter->error(target.error);
+        return target.error;
     }
 
-    QUrl url = target.url;
-    if (!target.error.isEmpty())
-        url.setFragment(QString()); // the file exists, the topic does not: its contents
     m_file = QFileInfo(path).absoluteFilePath();
     m_plainText = !target.isHtml;
     m_findStatus->clear();
@@ -188,7 +184,7 @@ QString HelpWindow::showHelp(const QString& path, int context, Prompter* prompte
     } else {
         // The browser scrolls to the topic's anchor, or to the top for the contents, also on
         // the page it shows already.
-        m_browser->setSource(url);
+        m_browser->setSource(target.url);
     }
     updateTitle();
 

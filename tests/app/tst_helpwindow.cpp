@@ -123,6 +123,15 @@ void TestHelpWindow::showsTextFilesAsTheyAre()
     QCOMPARE(w.browser()->toPlainText(), QString::fromUtf8(text));
     QVERIFY(w.windowTitle().contains(QStringLiteral("okved.txt")));
     QVERIFY(!w.findChild<QToolButton*>(QStringLiteral("BackButton"))->isEnabled());
+
+    // The program's help after a classifier's text and back again.
+    const QString help = copyProgramHelp(dir);
+    QCOMPARE(w.showHelp(help, HelpKeyboard), QString());
+    QVERIFY(w.browser()->toPlainText().contains(u("Клавиши управления")));
+    w.showHelp(doc, 1);
+    QCOMPARE(w.browser()->toPlainText(), QString::fromUtf8(text));
+    QCOMPARE(w.showHelp(help, HelpKeyboard), QString());
+    QVERIFY(w.browser()->toPlainText().contains(u("Клавиши управления")));
 }
 
 void TestHelpWindow::findInPage()
