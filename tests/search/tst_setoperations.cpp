@@ -73,20 +73,17 @@ QString describe(const Outcome& o)
         .arg(o.result ? u("true") : u("false"), o.unmarked, o.marked);
 }
 
-// Codes that are prefixes of one another, with blanks, dots and Cyrillic, and the empty code,
-// which the set form allows and which an empty operand names.
+// Codes that are prefixes of one another, with blanks, dots and Cyrillic. (A code is never empty:
+// the set form refuses an empty code, and the empty operand matches nothing.)
 const QStringList kPool = {u("1"),    u("11"),    u("111"), u("A"), u("A 01"), u("A 01.1"),
-                           u("01.1"), u("01.11"), u("Б 2"), u("Б"), u("2"),    QString()};
+                           u("01.1"), u("01.11"), u("Б 2"), u("Б"), u("2")};
 
 QString randomSet(QRandomGenerator& rng, int maxCodes)
 {
     CodeSetBuilder b;
     const int n = static_cast<int>(rng.bounded(static_cast<quint32>(maxCodes + 1)));
-    for (int i = 0; i < n; ++i) {
-        // The empty code is rare: it would otherwise dominate the small sets.
-        const quint32 last = rng.bounded(10u) == 0 ? kPool.size() : kPool.size() - 1;
-        b.append(kPool[static_cast<int>(rng.bounded(last))]);
-    }
+    for (int i = 0; i < n; ++i)
+        b.append(kPool[static_cast<int>(rng.bounded(static_cast<quint32>(kPool.size())))]);
     return b.take();
 }
 
