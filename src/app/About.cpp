@@ -1,6 +1,6 @@
 #include "About.h"
 
-#include "Icons.h"
+#include "platform/Icons.h"
 #include "platform/utf8.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,6 @@
 #include "QelMain.h"
 
+#include "About.h"
 #include "Application.h"
 #include "MessagePrompter.h"
 #include "SplashScr.h"
@@ -11,6 +12,8 @@
 #include "classifier/connection.h"
 #include "configstore.h"
 #include "displayoptions.h"
+#include "platform/HelpWindow.h"
+#include "platform/Icons.h"
 #include "platform/errorlog.h"
 #include "platform/registry.h"
 #include "platform/snapshot.h"
@@ -32,7 +35,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPainter>
 #include <QProgressBar>
 #include <QScreen>
 #include <QSplitter>
@@ -95,14 +97,16 @@ void TQelForm::buildActions()
             a->setShortcut(QKeySequence(c.shortcut));
         a->setCheckable(c.checkable);
         a->setChecked(c.checked);
+        if (*c.icon)
+            a->setIcon(commandIcon(QString::fromLatin1(c.icon)));
         const Cmd id = c.id;
         connect(a, &QAction::triggered, this, [this, id] { runCommand(id); });
         m_actions[static_cast<size_t>(id)] = a;
     }
     // Commands whose windows are not built yet stay disabled.
-    for (Cmd id : {Cmd::MSearch, Cmd::MSearchC, Cmd::MLLoad, Cmd::MLSave, Cmd::MRepGen,
-                   Cmd::MReportCatalog, Cmd::TBPrint, Cmd::TBClip, Cmd::MTreeView, Cmd::MOptions,
-                   Cmd::MFont, Cmd::MContent, Cmd::MKeyboard, Cmd::MDoc, Cmd::MAbout})
+    for (Cmd id :
+         {Cmd::MSearch, Cmd::MSearchC, Cmd::MLLoad, Cmd::MLSave, Cmd::MRepGen, Cmd::MReportCatalog,
+          Cmd::TBPrint, Cmd::TBClip, Cmd::MTreeView, Cmd::MOptions, Cmd::MFont})
         action(id)->setEnabled(false);
     action(Cmd::MUndo)->setEnabled(false);
 }
@@ -187,6 +191,18 @@ void TQelForm::runCommand(Cmd id)
     case Cmd::MTreeView:
         MTreeViewClick();
         break;
+    case Cmd::MContent:
+        showHelp(HelpContents);
+        break;
+    case Cmd::MKeyboard:
+        showHelp(HelpKeyboard);
+        break;
+    case Cmd::MDoc:
+        MDocClick();
+        break;
+    case Cmd::MAbout:
+        MAboutClick();
+        break;
     default:
         break;
     }
@@ -226,28 +242,6 @@ void TQelForm::buildMenus()
     }
 }
 
-namespace
-{
-
-// Toolbar pictures: a glyph drawn on a small square, so that no image files are needed.
-QIcon glyphIcon(const QString& glyph, const QColor& color)
-{
-    QPixmap pm(24, 24);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    QFont f = QApplication::font();
-    f.setPixelSize(17);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(color);
-    p.drawText(pm.rect(), Qt::AlignCenter, glyph);
-    return QIcon(pm);
-}
-
-} // namespace
-
 void TQelForm::buildToolBar()
 {
     m_toolBar = addToolBar(u("Панель инструментов"));
@@ -263,7 +257,6 @@ void TQelForm::buildToolBar()
                 m_toolBar->addSeparator();
             lastGroup = group;
             QAction* a = action(c.id);
-            a->setIcon(glyphIcon(u(c.icon), QColor(0x1F, 0x3A, 0x68)));
             m_toolBar->addAction(a);
             if (QWidget* w = m_toolBar->widgetForAction(a))
                 w->setObjectName(QString::fromLatin1(c.button));
@@ -750,9 +743,33 @@ void TQelForm::CopyTextToClipboard(const QString&)
     // The clipboard comes with the names panel's copy command.
 }
 
-void TQelForm::showHelpTopic(int)
+void TQelForm::showHelp(int topic)
 {
-    // Help comes with the help window.
+    HelpWindow::openHelp(this, m_s.HelpPath, topic, m_prompter.get());
+}
+
+void TQelForm::MDocClick()
+{
+    // The classifier's own documentation, read from its registry key each time.
+    const QString file = ReadClassifierValue(Registry(), m_s.TableName, QStringLiteral("Help"));
+    if (file.isEmpty()) {
+        m_prompter->message(u("Документация к классификатору «%1» не установлена.")
+                                .arg(classifierAt(m_s.ClassifierIndex).shortTitle));
+        return;
+    }
+    HelpWindow::openHelp(this, file, HelpKeyboard, m_prompter.get());
+}
+
+void TQelForm::MAboutClick()
+{
+    AboutInfo info;
+    const InstalledFlags installed = DetectInstalledClassifiers(Registry());
+    for (int i = 0; i < kClassifierCount; ++i) {
+        if (installed[static_cast<size_t>(i)])
+            info.classifiers << classifierAt(i).shortTitle;
+    }
+    info.dataFolder = dataDir();
+    TAboutBox::showAbout(this, info);
 }
 
 void TQelForm::openContextSearch(bool inFound)

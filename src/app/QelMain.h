@@ -85,7 +85,6 @@ class TQelForm : public QMainWindow, public ListHost, public WindowHost, public 
                     int markedCount) override;
     void OpenReportView(const QString& path, bool hideViewers) override;
     void CopyTextToClipboard(const QString& text) override;
-    void showHelpTopic(int topic) override;
 
     // --- StatusSink
     void setWaitText(const QString& text) override;
@@ -121,6 +120,10 @@ class TQelForm : public QMainWindow, public ListHost, public WindowHost, public 
     void MVEClick();
     void MTreeViewClick();
     void openContextSearch(bool inFound);
+    // The "Помощь" menu.
+    void showHelp(int topic);
+    void MDocClick();
+    void MAboutClick();
 
     void UpdateLevelMoves(bool down, bool up);
     void onGridCurrentChanged(int row);

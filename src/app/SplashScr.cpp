@@ -1,5 +1,7 @@
 #include "SplashScr.h"
 
+#include "platform/Icons.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -48,17 +50,8 @@ void TSplashScreen::paintEvent(QPaintEvent*)
     p.setFont(heading);
     p.drawText(band.adjusted(16, 0, -16, 0), Qt::AlignVCenter | Qt::AlignLeft,
                QStringLiteral("RAVK"));
-    // The picture: a small tree of codes.
-    p.setPen(QPen(QColor(0x1F, 0x3A, 0x68), 2));
-    const QPoint root(60, 100);
-    const QPoint kids[] = {{30, 160}, {60, 160}, {90, 160}};
-    for (const QPoint& k : kids) {
-        p.drawLine(root, k);
-        p.setBrush(QColor(0xC8, 0x32, 0x32));
-        p.drawEllipse(k, 7, 7);
-    }
-    p.setBrush(QColor(0x1F, 0x3A, 0x68));
-    p.drawEllipse(root, 9, 9);
+    // The picture: the program's icon.
+    p.drawPixmap(QRect(24, 80, 96, 96), programIcon().pixmap(96, 96));
     // The line with the system's name.
     p.setPen(QColor(0x20, 0x20, 0x20));
     QFont body = font();

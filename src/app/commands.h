@@ -77,7 +77,7 @@ struct CommandSpec {
     int menuGroup;      // separators stand between groups of one menu
     int toolbarGroup;   // -1: not on the toolbar
     const char* button; // object name of the tool button
-    const char* icon;   // the picture of the command (see the window's icon set)
+    const char* icon;   // the name of its picture in the program's icon set; empty: none
     bool checkable;
     bool checked;
 };

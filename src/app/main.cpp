@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/QelMain.h"
+#include "platform/Icons.h"
 
 #include <QFont>
 #include <QScreen>
@@ -8,6 +9,8 @@ int main(int argc, char** argv)
 {
     ravk::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("RAVK"));
+    QApplication::setApplicationVersion(QStringLiteral(RAVK_VERSION));
+    QApplication::setWindowIcon(ravk::programIcon());
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"));
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSize(8);

@@ -38,8 +38,6 @@ class WindowHost
     // Shows a report document in the main window; `hideViewers` hides the open text viewers.
     virtual void OpenReportView(const QString& path, bool hideViewers) = 0;
     virtual void CopyTextToClipboard(const QString& text) = 0;
-    // Opens the program's help at a topic (context number).
-    virtual void showHelpTopic(int topic) = 0;
 };
 
 } // namespace ravk

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/helptopics.h"
+#include "platform/helptopics.h"
 
 #include <QWidget>
 

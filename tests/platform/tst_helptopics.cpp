@@ -1,4 +1,4 @@
-#include "app/helptopics.h"
+#include "platform/helptopics.h"
 #include "installation.h"
 #include "platform/registry.h"
 #include "platform/utf8.h"

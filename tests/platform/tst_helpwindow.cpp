@@ -1,4 +1,4 @@
-#include "app/HelpWindow.h"
+#include "platform/HelpWindow.h"
 #include "platform/utf8.h"
 #include "recordingprompter.h"
 #include "testfiles.h"
