@@ -202,7 +202,8 @@ XlsxSheet readXlsx(const QString& path)
                     row->resize(static_cast<size_t>(col) + 1);
                 XlsxCell& cell = (*row)[static_cast<size_t>(col)];
                 cell.type = a.value(QLatin1String("t")).toString();
-                cell.style = a.hasAttribute(QLatin1String("s")) ? a.value(QLatin1String("s")).toInt() : -1;
+                cell.style =
+                    a.hasAttribute(QLatin1String("s")) ? a.value(QLatin1String("s")).toInt() : -1;
                 while (!(xml.readNext() == QXmlStreamReader::EndElement && xml.name() == u"c") &&
                        !xml.atEnd()) {
                     if (!xml.isStartElement())
@@ -215,7 +216,8 @@ XlsxSheet readXlsx(const QString& path)
                     }
                 }
             } else if (xml.name() == u"col") {
-                for (int c = a.value(QLatin1String("min")).toInt(); c <= a.value(QLatin1String("max")).toInt(); ++c)
+                for (int c = a.value(QLatin1String("min")).toInt();
+                     c <= a.value(QLatin1String("max")).toInt(); ++c)
                     s.widths.insert(c - 1, a.value(QLatin1String("width")).toDouble());
             } else if (xml.name() == u"pageMargins") {
                 for (const QXmlStreamAttribute& m : a)
