@@ -3,11 +3,12 @@
 //   scenario | median_ms | floor_ms | ratio | target | result | note
 // The floor is the database engine running the same statement and fetching all its rows.
 //
-//   ravk-bench [--codes N] [--runs N] [--only startup|lists|browse|search]
+//   ravk-bench [--codes N] [--runs N] [--only startup|lists|browse|search|report]
 #include "app/Application.h"
 #include "benchdata.h"
 #include "benchsupport.h"
 #include "installation.h"
+#include "reportbench.h"
 #include "scenarios.h"
 
 #include <QDir>
@@ -23,7 +24,7 @@ namespace
 struct Options {
     int codes = 300000;
     int runs = 5;
-    QByteArray only; // one group of scenarios: startup, lists, browse, search
+    QByteArray only; // one group of scenarios: startup, lists, browse, search, report
 };
 
 Options parseOptions(int argc, char** argv, bool& ok)
@@ -46,7 +47,7 @@ Options parseOptions(int argc, char** argv, bool& ok)
     }
     ok = ok && o.codes >= 6000 && o.runs >= 1 &&
          (o.only.isEmpty() || o.only == "startup" || o.only == "lists" || o.only == "browse" ||
-          o.only == "search");
+          o.only == "search" || o.only == "report");
     return o;
 }
 
@@ -72,7 +73,7 @@ int main(int argc, char** argv)
     const Options options = parseOptions(argc, argv, ok);
     if (!ok) {
         std::fprintf(stderr, "usage: ravk-bench [--codes N (>= 6000)] [--runs N] [--only "
-                             "startup|lists|browse|search]\n");
+                             "startup|lists|browse|search|report]\n");
         return 2;
     }
 
@@ -98,6 +99,11 @@ int main(int argc, char** argv)
     QTextStream log(stderr);
 
     try {
+        if (options.only == "report") {
+            ravk::bench::Report report(out);
+            ravk::bench::runReportBenchmarks(options.codes, options.runs, temp.path(), report, log);
+            return report.failures() == 0 ? 0 : 3;
+        }
         ravk::admin::initInstallation();
         log << "# building " << options.codes << " codes..." << Qt::endl;
         const ravk::bench::BenchClassifier classifier =
@@ -125,6 +131,8 @@ int main(int argc, char** argv)
             if (wanted("search"))
                 scenarios.search();
         }
+        if (wanted("report"))
+            ravk::bench::runReportBenchmarks(options.codes, options.runs, temp.path(), report, log);
         log << "# " << report.lines() << " scenarios, " << report.failures() << " failed"
             << Qt::endl;
         return report.failures() == 0 ? 0 : 3;
