@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <malloc.h>
 #include <stdexcept>
 #include <sys/resource.h>
 
@@ -100,6 +101,10 @@ void runReportBenchmarks(int codes, int runs, const QString& folder, Report& rep
         qint64 fileSize = 0;
         long growthKb = -1;
         for (int r = 0; r < runs; ++r) {
+            // Free heap goes back to the system first, so that the growth is what the
+            // generation needs rather than what earlier work left behind.
+            if (memory)
+                malloc_trim(0);
             const bool peakReset = memory && resetPeakMemory();
             const Memory before = memoryUsage();
             ReportGenerator::Result result;
