@@ -195,7 +195,8 @@ ReportGenerator::Result ReportGenerator::write(const RecordSet& rows, const Repo
         }
     } catch (const WorkbookError& e) {
         if (e.kind() == WorkbookError::Kind::CannotCreate) {
-            m_prompter.error(u("Нет доступа на запись в рабочую папку «%1». Отчет не записан.")
+            m_prompter.error(u("Невозможно создать файл отчета в рабочей папке «%1». Проверьте, "
+                               "что в папку разрешена запись.")
                                  .arg(folderText(workFolder)));
             return {Outcome::FolderError, {}, e.message()};
         }
