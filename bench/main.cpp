@@ -1,13 +1,15 @@
-// Benchmarks of the working list, the level moves, the names panel and the searches on a large
-// generated classifier in a temporary installation. Prints one line per scenario:
+// Benchmarks on large generated data. The groups startup, lists, browse and search run on a
+// generated classifier in a temporary installation; the other groups build their own data.
+// Prints one line per scenario:
 //   scenario | median_ms | floor_ms | ratio | target | result | note
 // The floor is the database engine running the same statement and fetching all its rows.
 //
-//   ravk-bench [--codes N] [--runs N] [--only startup|lists|browse|search|lists-ops]
+//   ravk-bench [--codes N] [--runs N] [--only GROUP]
 #include "app/Application.h"
 #include "benchdata.h"
 #include "benchsupport.h"
 #include "installation.h"
+#include "reportbench.h"
 #include "scenarios.h"
 #include "setopsbench.h"
 
@@ -17,6 +19,8 @@
 #include <QTextStream>
 #include <cstdio>
 #include <exception>
+#include <functional>
+#include <vector>
 
 namespace
 {
@@ -24,8 +28,48 @@ namespace
 struct Options {
     int codes = 300000;
     int runs = 5;
-    QByteArray only; // one group of scenarios: startup, lists, browse, search, lists-ops
+    QByteArray only; // one group of scenarios; empty: all
 };
+
+// Groups that need the installed classifier, in the order they run.
+const std::vector<QByteArray> kInstallationGroups = {"startup", "lists", "browse", "search"};
+
+// Groups that build their own data.
+struct StandaloneGroup {
+    QByteArray name;
+    std::function<void(const Options&, const QString& tempPath, ravk::bench::Report&,
+                       QTextStream& log)>
+        run;
+};
+
+const std::vector<StandaloneGroup>& standaloneGroups()
+{
+    using ravk::bench::Report;
+    static const std::vector<StandaloneGroup> groups = {
+        {"lists-ops",
+         [](const Options& o, const QString&, Report& r, QTextStream& log) {
+             ravk::bench::listOperations(r, o.runs, log);
+         }},
+        {"report",
+         [](const Options& o, const QString& temp, Report& r, QTextStream& log) {
+             ravk::bench::runReportBenchmarks(o.codes, o.runs, temp, r, log);
+         }},
+    };
+    return groups;
+}
+
+QByteArray groupNames()
+{
+    QByteArrayList names(kInstallationGroups.begin(), kInstallationGroups.end());
+    for (const StandaloneGroup& g : standaloneGroups())
+        names << g.name;
+    return names.join('|');
+}
+
+bool isGroup(const QByteArray& name)
+{
+    return groupNames().split('|').contains(name);
+}
 
 Options parseOptions(int argc, char** argv, bool& ok)
 {
@@ -45,9 +89,7 @@ Options parseOptions(int argc, char** argv, bool& ok)
         if (!ok)
             break;
     }
-    ok = ok && o.codes >= 6000 && o.runs >= 1 &&
-         (o.only.isEmpty() || o.only == "startup" || o.only == "lists" || o.only == "browse" ||
-          o.only == "search" || o.only == "lists-ops");
+    ok = ok && o.codes >= 6000 && o.runs >= 1 && (o.only.isEmpty() || isGroup(o.only));
     return o;
 }
 
@@ -65,6 +107,36 @@ auto scopedEnv(const char* name, const QByteArray& value)
     });
 }
 
+void runInstallationGroups(const Options& options, ravk::bench::Report& report, QTextStream& log)
+{
+    ravk::admin::initInstallation();
+    log << "# building " << options.codes << " codes..." << Qt::endl;
+    const ravk::bench::BenchClassifier classifier =
+        ravk::bench::buildInstalledClassifier(options.codes, log);
+    log << "# " << classifier.table << ": " << classifier.total << " codes ("
+        << classifier.origin << "), list " << classifier.listCodes.size()
+        << " codes, wide level " << classifier.wideChildren << " under " << classifier.wideParent
+        << ", subtree " << classifier.bigSubtree << " under " << classifier.bigRoot << ", runs "
+        << options.runs << Qt::endl;
+
+    ravk::bench::Scenarios scenarios(classifier, options.runs, report, log);
+    const auto wanted = [&](const char* group) {
+        return options.only.isEmpty() || options.only == group;
+    };
+    scenarios.prepareExitState();
+    if (wanted("startup"))
+        scenarios.startUp();
+    if (options.only != "startup") {
+        scenarios.openWindow();
+        if (wanted("lists"))
+            scenarios.rebuildAndMarks();
+        if (wanted("browse"))
+            scenarios.browsing();
+        if (wanted("search"))
+            scenarios.search();
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -72,8 +144,8 @@ int main(int argc, char** argv)
     bool ok = false;
     const Options options = parseOptions(argc, argv, ok);
     if (!ok) {
-        std::fprintf(stderr, "usage: ravk-bench [--codes N (>= 6000)] [--runs N] [--only "
-                             "startup|lists|browse|search|lists-ops]\n");
+        std::fprintf(stderr, "usage: ravk-bench [--codes N (>= 6000)] [--runs N] [--only %s]\n",
+                     groupNames().constData());
         return 2;
     }
 
@@ -99,40 +171,17 @@ int main(int argc, char** argv)
     QTextStream log(stderr);
 
     try {
-        if (options.only == "lists-ops") { // needs no installation
-            ravk::bench::Report report(out);
-            ravk::bench::listOperations(report, options.runs, log);
-            return report.failures() == 0 ? 0 : 3;
-        }
-        ravk::admin::initInstallation();
-        log << "# building " << options.codes << " codes..." << Qt::endl;
-        const ravk::bench::BenchClassifier classifier =
-            ravk::bench::buildInstalledClassifier(options.codes, log);
-        log << "# " << classifier.table << ": " << classifier.total << " codes ("
-            << classifier.origin << "), list " << classifier.listCodes.size()
-            << " codes, wide level " << classifier.wideChildren << " under "
-            << classifier.wideParent << ", subtree " << classifier.bigSubtree << " under "
-            << classifier.bigRoot << ", runs " << options.runs << Qt::endl;
-
         ravk::bench::Report report(out);
-        ravk::bench::Scenarios scenarios(classifier, options.runs, report, log);
-        const auto wanted = [&](const char* group) {
-            return options.only.isEmpty() || options.only == group;
-        };
-        scenarios.prepareExitState();
-        if (wanted("startup"))
-            scenarios.startUp();
-        if (options.only != "startup") {
-            scenarios.openWindow();
-            if (wanted("lists"))
-                scenarios.rebuildAndMarks();
-            if (wanted("browse"))
-                scenarios.browsing();
-            if (wanted("search"))
-                scenarios.search();
+        const bool installationGroup =
+            options.only.isEmpty() ||
+            std::find(kInstallationGroups.begin(), kInstallationGroups.end(), options.only) !=
+                kInstallationGroups.end();
+        if (installationGroup)
+            runInstallationGroups(options, report, log);
+        for (const StandaloneGroup& g : standaloneGroups()) {
+            if (options.only.isEmpty() || options.only == g.name)
+                g.run(options, temp.path(), report, log);
         }
-        if (wanted("lists-ops"))
-            ravk::bench::listOperations(report, options.runs, log);
         log << "# " << report.lines() << " scenarios, " << report.failures() << " failed"
             << Qt::endl;
         return report.failures() == 0 ? 0 : 3;
