@@ -39,6 +39,10 @@ class TestListGridEvents : public QObject
     void keypadMarkCommands();
     void shiftRightClickMarksRange();
     void deleteKeyNeedsGridFocus();
+    void letterKeysDoNotMoveTheRow();
+    void rowIndicatorPressIsARowPress();
+    void refusedRightClickUpShowsTheClickedRow();
+    void quickCtrlUpGoesToTop();
 
   private:
     QStringList listed() const;
@@ -348,6 +352,69 @@ void TestListGridEvents::deleteKeyNeedsGridFocus()
     QTest::keyClick(other, Qt::Key_Delete);
     QCOMPARE(listed(), codes({"A", "C"}));
     QVERIFY(m_prompts->log.isEmpty());
+}
+
+void TestListGridEvents::letterKeysDoNotMoveTheRow()
+{
+    // The list has no type-ahead search: a letter leaves the row (and the card) where they are.
+    ListGrid* grid = m_form->listGrid();
+    for (const Qt::Key key : {Qt::Key_C, Qt::Key_B}) {
+        QTest::keyClick(grid, key);
+        QCOMPARE(current(), 0);
+        QCOMPARE(m_form->card()->hierarchyGrid()->text(0, 1), u("A"));
+    }
+}
+
+void TestListGridEvents::rowIndicatorPressIsARowPress()
+{
+    QHeaderView* indicator = m_form->listGrid()->verticalHeader();
+    const auto at = [&](int row) {
+        return QPoint(indicator->width() / 2,
+                      indicator->sectionViewportPosition(row) + indicator->sectionSize(row) / 2);
+    };
+    QTest::mouseClick(indicator->viewport(), Qt::LeftButton, Qt::NoModifier, at(1));
+    QCOMPARE(current(), 1);
+    QCOMPARE(m_form->card()->hierarchyGrid()->text(0, 1), u("B"));
+    // Ctrl marks, as on the row itself.
+    QTest::mouseClick(indicator->viewport(), Qt::LeftButton, Qt::ControlModifier, at(2));
+    QCOMPARE(current(), 2);
+    QCOMPARE(marked(), codes({"C"}));
+    QCOMPARE(m_form->card()->hierarchyGrid()->text(0, 1), u("C"));
+    QVERIFY(marksInStep());
+}
+
+void TestListGridEvents::refusedRightClickUpShowsTheClickedRow()
+{
+    // On the top level, standing on A: a right click on B cannot go up, and B stays current with
+    // the card showing B, not A.
+    QCOMPARE(current(), 0);
+    click(1, Qt::RightButton);
+    QCOMPARE(m_prompts->log, QStringList({u("beep"), u("message: Выше уровней нет")}));
+    QCOMPARE(listed(), codes({"A", "B", "C"}));
+    QCOMPARE(current(), 1);
+    QCOMPARE(m_form->card()->hierarchyGrid()->text(0, 1), u("B"));
+    QVERIFY(!m_form->action(Cmd::MGUp)->isEnabled());
+}
+
+void TestListGridEvents::quickCtrlUpGoesToTop()
+{
+    // A quick typist releases Ctrl before the window sees Up go up: the release carries no
+    // modifier, yet the key was Ctrl+Up when it went down.
+    ListGrid* grid = m_form->listGrid();
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(listed(), codes({"A 01", "A 02"}));
+    QTest::keyPress(grid, Qt::Key_Up, Qt::ControlModifier);
+    QTest::keyRelease(grid, Qt::Key_Up, Qt::NoModifier);
+    QCOMPARE(listed(), codes({"A", "B", "C"}));
+
+    // And the other way round: Up pressed alone, Ctrl seen only at the release, is a move.
+    QTest::keyClick(grid, Qt::Key_Return);
+    QTest::keyPress(grid, Qt::Key_Down);
+    QTest::keyRelease(grid, Qt::Key_Down);
+    QTest::keyPress(grid, Qt::Key_Up);
+    QTest::keyRelease(grid, Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(listed(), codes({"A 01", "A 02"}));
+    QCOMPARE(current(), 0);
 }
 
 QTEST_MAIN(TestListGridEvents)
