@@ -29,6 +29,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -541,23 +542,42 @@ bool TQelForm::FormClose()
     const Prompter::Answer answer = m_prompter->askYesNoCancel(u("Сохранить текущий список?"));
     if (answer == Prompter::Answer::Cancel)
         return false;
-    if (answer == Prompter::Answer::Yes) {
-        m_s.list.CaptureMarkedSet();
-        {
-            WaitGuard wait;
-            m_s.list.saveSnapshot(m_s.exitSnapshotPath());
-        }
-        WorkSettings settings;
-        settings.SettingsPath = settingsFilePath();
-        settings.TableName = m_s.TableName;
-        settings.UnmarkedSet = m_s.list.unmarkedSet();
-        settings.MarkedSet = m_s.list.markedSet();
-        WriteWorkSettings(settings);
-    }
+    if (answer == Prompter::Answer::Yes && !saveListAtExit())
+        return false;
     QFile::remove(m_s.undoSnapshotPath());
     for (int i = 0; i < 5; ++i) {
         if (TTextView* v = m_card->viewer(i))
             v->hide();
+    }
+    return true;
+}
+
+bool TQelForm::saveListAtExit()
+{
+    m_s.list.CaptureMarkedSet();
+    WorkSettings settings;
+    settings.SettingsPath = settingsFilePath();
+    settings.TableName = m_s.TableName;
+    settings.UnmarkedSet = m_s.list.unmarkedSet();
+    settings.MarkedSet = m_s.list.markedSet();
+    // The snapshot first, then the settings that make the next start read it. A file that
+    // cannot be written keeps the window open and says so: the user may close again and leave
+    // with No.
+    QString failedFile = m_s.exitSnapshotPath();
+    try {
+        {
+            WaitGuard wait;
+            m_s.list.saveSnapshot(failedFile);
+        }
+        failedFile = settings.SettingsPath;
+        WriteWorkSettings(settings);
+    } catch (const Error& e) {
+        appendErrorLog(e.message());
+        m_prompter->error(u("Текущий список не сохранен: не удалось записать файл\n%1\n\n"
+                            "Чтобы выйти без сохранения, закройте программу ещё раз и ответьте "
+                            "«Нет».")
+                              .arg(QDir::toNativeSeparators(failedFile)));
+        return false;
     }
     return true;
 }

@@ -114,6 +114,8 @@ class TQelForm : public QMainWindow, public ListHost, public WindowHost, public 
     void createWindows();
     void FormActivate();
     bool FormClose();
+    // Yes at exit: the exit snapshot and the settings file; false (and said) when one fails.
+    bool saveListAtExit();
 
     void MVIClick();
     void MVOClick();

@@ -5,14 +5,17 @@
 #include "app/QelMain.h"
 #include "classifier/classifiers.h"
 #include "platform/registry.h"
+#include "platform/snapshot.h"
 #include "platform/utf8.h"
 #include "recordingprompter.h"
 #include "testinstallation.h"
+#include "worklist/ListGrid.h"
 #include "worklist/codeset.h"
 #include "worklist/levelmoves.h"
 #include "worklist/listcommands.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -96,6 +99,8 @@ class StartupTest : public QObject
     void snapshotWithoutSettingsIsIgnored();
     void settingsWithoutSnapshotShowTopLevel();
     void damagedSnapshotIsLoggedAndTopLevelShown();
+    void snapshotCodeThatBreaksASetIsRefused();
+    void failedSaveAtExitIsToldAndNoLeaves();
     void brokenClassifierEndsCalmly_data();
     void brokenClassifierEndsCalmly();
     void missingCatalogueHidesListAndReportMenus();
@@ -264,6 +269,64 @@ void StartupTest::damagedSnapshotIsLoggedAndTopLevelShown()
     QCOMPARE(readLines(inst.errorLogPath()).size(), 2);
 }
 
+void StartupTest::snapshotCodeThatBreaksASetIsRefused()
+{
+    // A snapshot file is outside input: a code that would close the IN list of a statement
+    // makes the file damaged instead of reaching the next rebuild.
+    TestInstallation inst(QStringLiteral("OKVED"), smallOkved());
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    QVERIFY(saveListAtExit(u("A")));
+    const QString exitPath = inst.workFolder() + QStringLiteral("Exit.db");
+    RecordSet saved = loadSnapshot(exitPath);
+    std::vector<QVariant> cells = saved.cells();
+    const int codeColumn = saved.columnIndex(QStringLiteral("K_O_D"));
+    cells[static_cast<size_t>(codeColumn)] = u("X') OR 1=1 --");
+    saveSnapshot(RecordSet(saved.columns(), cells), exitPath);
+
+    Started s;
+    QVERIFY(s.ok);
+    WorkingList& list = s.form.session().list;
+    QCOMPARE(listedCodes(list), (QStringList{u("A"), u("B"), u("C")}));
+    QCOMPARE(readLines(inst.errorLogPath()).size(), 2);
+    // Deleting a code rebuilds from the sets: the list shrinks, it never grows to the table.
+    s.form.listGrid()->setFocus();
+    list.setCurrentRow(1);
+    s.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&s.form));
+    s.form.listGrid()->setFocus();
+    QTRY_VERIFY(s.form.listGrid()->hasFocus());
+    s.form.commands().DeleteCurrentCode();
+    QCOMPARE(listedCodes(list), (QStringList{u("A"), u("C")}));
+}
+
+void StartupTest::failedSaveAtExitIsToldAndNoLeaves()
+{
+    TestInstallation inst(QStringLiteral("OKVED"), smallOkved());
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    Started s;
+    QVERIFY(s.ok);
+    s.form.show();
+    // The work folder cannot hold files: a plain file stands where it should be.
+    const QString work = inst.workFolder();
+    QVERIFY(QDir(work).removeRecursively());
+    QFile blocker(work.chopped(1));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    s.prompts->answers.push_back(Prompter::Answer::Yes);
+    QVERIFY(!s.form.close());
+    QVERIFY(s.form.isVisible());
+    QCOMPARE(s.prompts->log.size(), 2);
+    QCOMPARE(s.prompts->log[0], u("question: Сохранить текущий список?"));
+    QVERIFY2(s.prompts->log[1].startsWith(u("error: ")) &&
+                 s.prompts->log[1].contains(work + QStringLiteral("Exit.db")),
+             qPrintable(s.prompts->log[1]));
+    QVERIFY(!QFile::exists(settingsPath()));
+
+    s.prompts->answers.push_back(Prompter::Answer::No);
+    QVERIFY(s.form.close());
+}
+
 void StartupTest::brokenClassifierEndsCalmly_data()
 {
     QTest::addColumn<QString>("fault");
@@ -335,7 +398,8 @@ void StartupTest::garbageFilesNeverCrash()
     QVERIFY2(inst.isValid(), qPrintable(inst.error()));
     QFile ini(settingsPath());
     QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write(QByteArray("\x00\xff[Work\nBase=\nList=('A 01\nSelect=)(\n\x01\x02", 40));
+    static const char settingsBytes[] = "\x00\xff[Work\nBase=\nList=('A 01\nSelect=)(\n\x01\x02";
+    ini.write(QByteArray(settingsBytes, sizeof settingsBytes - 1));
     ini.close();
     {
         Started s;
@@ -344,7 +408,8 @@ void StartupTest::garbageFilesNeverCrash()
     }
     QFile reg(Registry::defaultPath());
     QVERIFY(reg.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    reg.write(QByteArray("[[[\n=\n\xfe\xfe\\\\\n[SOFTWARE\\QEL\nPath", 33));
+    static const char registryBytes[] = "[[[\n=\n\xfe\xfe\\\\\n[SOFTWARE\\QEL\nPath";
+    reg.write(QByteArray(registryBytes, sizeof registryBytes - 1));
     reg.close();
     Started s;
     QVERIFY(!s.ok); // nothing installed any more: the classifier message, no crash
