@@ -4,6 +4,7 @@
 #include "classifier/levelrules.h"
 #include "platform/utf8.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
 #include <array>
 #include <string>
@@ -114,7 +115,7 @@ struct WordTable {
 
     static int bucketOf(QChar first)
     {
-        const char16_t c = first.toLower().unicode();
+        const char16_t c = toLower(first);
         if (c >= u'a' && c <= u'z')
             return c - u'a';
         if (c >= u'\u0430' && c <= u'\u044f')
@@ -422,11 +423,6 @@ int CodeReferenceFinder::indexOf(QStringView code) const
     return m_index.value(code);
 }
 
-int CodeReferenceFinder::indexOfLetterless(QStringView rest) const
-{
-    return m_letterless.value(rest);
-}
-
 QList<CodeReference> CodeReferenceFinder::find(QStringView text) const
 {
     QList<CodeReference> refs;
@@ -454,39 +450,39 @@ void CodeReferenceFinder::findIndexes(QStringView text, std::vector<int>& indexe
     });
 }
 
-int CodeReferenceFinder::resolveNumber(QStringView written) const
+CodeReferenceFinder::Lookup CodeReferenceFinder::numberLookup(QStringView text, qsizetype position,
+                                                              qsizetype length) const
 {
     const Convention& conv = convention(m_classifier);
-    QString key;
-    QStringView code = written;
+    const QStringView written = text.sliced(position, length);
+    Lookup lookup{position, length, &m_index, QString(), conv.padToTen};
     // Texts write blanks that ТН ВЭД codes do not hold; a no-break space is a blank.
-    const bool blanks = written.contains(QLatin1Char(' ')) || written.contains(QChar(u'\u00a0'));
-    if (blanks) {
-        key = written.toString();
+    if (written.contains(QLatin1Char(' ')) || written.contains(QChar(u'\u00a0'))) {
+        lookup.key = written.toString();
         if (conv.blanksStored)
-            key.replace(QChar(u'\u00a0'), QLatin1Char(' '));
+            lookup.key.replace(QChar(u'\u00a0'), QLatin1Char(' '));
         else
-            key.remove(QLatin1Char(' ')).remove(QChar(u'\u00a0'));
-        code = key;
+            lookup.key.remove(QLatin1Char(' ')).remove(QChar(u'\u00a0'));
     }
-    // Codes stored with their section letter are found by the rest: "01.11" names "A 01.11".
-    if (conv.letteredCodes)
-        return indexOfLetterless(code);
-    if (m_normalizes) {
-        key = NormalizeCodeInput(code.toString(), m_classifier); // "011111" -> "01 1111"
-        code = key;
+    if (conv.letteredCodes) {
+        // Codes stored with their section letter are found by the rest: "01.11" names "A 01.11".
+        lookup.table = &m_letterless;
+    } else if (m_normalizes) {
+        // As the code search takes a typed code: "011111" -> "01 1111".
+        lookup.key =
+            NormalizeCodeInput(lookup.key.isNull() ? written.toString() : lookup.key, m_classifier);
     }
-    const int index = indexOf(code);
-    if (index >= 0 || !conv.padToTen || code.size() < 4 || code.size() >= 10)
-        return index;
-    return indexOf(code.toString().leftJustified(10, QLatin1Char('0')));
+    return lookup;
 }
 
-int CodeReferenceFinder::resolveLettered(QChar letter, QStringView rest) const
+int CodeReferenceFinder::resolve(QStringView text, const Lookup& lookup) const
 {
-    QString key = QString(letter) + rest.toString();
-    key.replace(QChar(u'\u00a0'), QLatin1Char(' '));
-    return indexOf(NormalizeCodeInput(key, m_classifier)); // "A01.11" -> "A 01.11"
+    const QStringView key =
+        lookup.key.isNull() ? text.sliced(lookup.position, lookup.length) : QStringView(lookup.key);
+    const int index = lookup.table->value(key);
+    if (index >= 0 || !lookup.padToTen || key.size() < 4 || key.size() >= 10)
+        return index;
+    return lookup.table->value(key.toString().leftJustified(10, QLatin1Char('0')));
 }
 
 void CodeReferenceFinder::scan(QStringView text, const Sink& found) const
@@ -531,6 +527,20 @@ void CodeReferenceFinder::scan(QStringView text, const Sink& found) const
         }
     };
 
+    QVarLengthArray<Lookup, 16> pending;
+    const auto flush = [&] {
+        for (const Lookup& lookup : pending)
+            found(lookup.position, lookup.length, resolve(text, lookup));
+        pending.clear();
+    };
+    const auto look = [&](Lookup&& lookup) {
+        lookup.table->prefetch(lookup.key.isNull() ? text.sliced(lookup.position, lookup.length)
+                                                   : QStringView(lookup.key));
+        pending.append(std::move(lookup));
+        if (pending.size() == 16)
+            flush();
+    };
+
     const qsizetype n = text.size();
     qsizetype i = 0;
     while (i < n) {
@@ -542,7 +552,7 @@ void CodeReferenceFinder::scan(QStringView text, const Sink& found) const
             if (context == Context::Foreign) {
                 // "ОКВЭД 64.1 и 64.9", "№ 2395-1": the other document's numbers go on.
             } else if (shaped && (context == Context::Open || conv.isFree(run.signature))) {
-                found(i, run.end - i, resolveNumber(text.sliced(i, run.end - i)));
+                look(numberLookup(text, i, run.end - i));
                 context = Context::Open;
             } else {
                 context = Context::None;
@@ -575,8 +585,11 @@ void CodeReferenceFinder::scan(QStringView text, const Sink& found) const
                 if (conv.letteredCodes && trusted && digits >= 0) {
                     const Run run = readRun(text, digits, conv);
                     if (conv.accepts(run.signature, false) && endsCleanly(text, run.end)) {
-                        found(i, run.end - i,
-                              resolveLettered(letter, text.sliced(i + 1, run.end - i - 1)));
+                        // "A01.11" -> "A 01.11", as the code search takes a typed code.
+                        QString key =
+                            QString(letter) + text.sliced(i + 1, run.end - i - 1).toString();
+                        key.replace(QChar(u'\u00a0'), QLatin1Char(' '));
+                        look({i, run.end - i, &m_index, NormalizeCodeInput(key, m_classifier)});
                         settle(run.end, Context::Open);
                         i = run.end;
                         continue;
@@ -584,7 +597,7 @@ void CodeReferenceFinder::scan(QStringView text, const Sink& found) const
                 }
                 // A section alone: "в разделе F", "см. секцию F".
                 if (conv.sectionLetters && end - i == 1 && context == Context::Open) {
-                    found(i, 1, indexOf(QStringView(&letter, 1)));
+                    look({i, 1, &m_index, QString(letter)});
                     settle(end, Context::Open);
                     i = end;
                     continue;
@@ -601,6 +614,7 @@ void CodeReferenceFinder::scan(QStringView text, const Sink& found) const
             settle(i + 1, Context::None);
         ++i;
     }
+    flush();
 }
 
 } // namespace ravk

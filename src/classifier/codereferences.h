@@ -87,11 +87,19 @@ class CodeReferenceFinder
     // word.
     using Sink = std::function<void(qsizetype, qsizetype, int)>;
     void scan(QStringView text, const Sink& found) const;
-    // The code a run of digits (as written, without a section letter) names; -1 for none.
-    int resolveNumber(QStringView written) const;
-    // The code a run written with its section letter names ("A 01.11", "A01.11").
-    int resolveLettered(QChar letter, QStringView rest) const;
-    int indexOfLetterless(QStringView rest) const;
+
+    // A code-shaped word waiting for its lookup. The lookups of a text are gathered and their
+    // table slots fetched ahead, so that the memory waits of several lookups overlap.
+    struct Lookup {
+        qsizetype position = 0;
+        qsizetype length = 0;
+        const TextTable* table = nullptr;
+        QString key;           // null: the word as written is the key
+        bool padToTen = false; // when the key names nothing, try it filled up to ten digits
+    };
+    // The lookup of a run of digits as written (without a section letter).
+    Lookup numberLookup(QStringView text, qsizetype position, qsizetype length) const;
+    int resolve(QStringView text, const Lookup& lookup) const;
 
     int m_classifier = -1;
     bool m_normalizes = false; // NormalizeCodeInput changes this classifier's bare numbers

@@ -10,9 +10,14 @@ namespace ravk
 namespace
 {
 
-quint32 hashOf(QStringView text)
+size_t hashOf(QStringView text)
 {
-    return static_cast<quint32>(qHash(text));
+    return qHash(text);
+}
+
+quint16 tagOf(size_t hash)
+{
+    return static_cast<quint16>(hash >> (sizeof(size_t) * 8 - 16));
 }
 
 } // namespace
@@ -25,16 +30,17 @@ QStringView TextTable::textOf(const Slot& s) const
     return QStringView(m_long.data() + offset, s.length);
 }
 
-size_t TextTable::probe(QStringView text, quint32 hash) const
+size_t TextTable::probe(QStringView text, size_t hash) const
 {
     // Linear probing in a table at most three quarters full.
     const size_t mask = m_slots.size() - 1;
+    const quint16 tag = tagOf(hash);
     size_t at = hash & mask;
     for (;;) {
         const Slot& s = m_slots[at];
         if (s.value == -2)
             return at;
-        if (s.hash == hash && s.length == text.size() && textOf(s) == text)
+        if (s.tag == tag && s.length == text.size() && textOf(s) == text)
             return at;
         at = (at + 1) & mask;
     }
@@ -58,7 +64,7 @@ void TextTable::grow(size_t slotCount)
     for (const Slot& s : old) {
         if (s.value == -2)
             continue;
-        size_t at = s.hash & mask;
+        size_t at = hashOf(textOf(s)) & mask;
         while (m_slots[at].value != -2)
             at = (at + 1) & mask;
         m_slots[at] = s;
@@ -71,14 +77,14 @@ void TextTable::insert(QStringView text, int value, bool repeatNamesNone)
         return; // no code is that long
     if (static_cast<size_t>(m_count + 1) * 4 > m_slots.size() * 3)
         grow(m_slots.empty() ? 16 : m_slots.size() * 2);
-    const quint32 hash = hashOf(text);
+    const size_t hash = hashOf(text);
     Slot& s = m_slots[probe(text, hash)];
     if (s.value != -2) {
         if (repeatNamesNone)
             s.value = -1;
         return;
     }
-    s.hash = hash;
+    s.tag = tagOf(hash);
     s.value = value;
     s.length = static_cast<quint16>(text.size());
     if (text.size() <= kInline) {
@@ -99,6 +105,16 @@ int TextTable::value(QStringView text) const
         return -1;
     const int v = m_slots[probe(text, hashOf(text))].value;
     return v >= 0 ? v : -1;
+}
+
+void TextTable::prefetch(QStringView text) const
+{
+#if defined(__GNUC__)
+    if (!m_slots.empty())
+        __builtin_prefetch(&m_slots[hashOf(text) & (m_slots.size() - 1)]);
+#else
+    Q_UNUSED(text);
+#endif
 }
 
 } // namespace ravk

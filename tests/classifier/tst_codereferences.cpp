@@ -341,12 +341,19 @@ void TestCodeReferences::textTable()
     QCOMPARE(table.value(QString()), -1);
     QCOMPARE(table.value(u("1")), 1);
 
+    // Twelve characters, the longest held in a slot, and thirteen.
+    table.insert(u("01.11.11.110"), 6000);
+    table.insert(u("01.11.11.1100"), 6001);
+    QCOMPARE(table.value(u("01.11.11.110")), 6000);
+    QCOMPARE(table.value(u("01.11.11.1100")), 6001);
+    QCOMPARE(table.value(u("01.11.11.11")), -1);
+
     table.insert(u("1"), 77); // a repeat keeps the first value
     QCOMPARE(table.value(u("1")), 1);
     table.insert(u("2"), 78, true); // ... or names nothing, also after a third insert
     table.insert(u("2"), 79, true);
     QCOMPARE(table.value(u("2")), -1);
-    QCOMPARE(table.size(), 5000);
+    QCOMPARE(table.size(), 5002);
 }
 
 void TestCodeReferences::reverseLinks()
