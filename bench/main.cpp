@@ -3,11 +3,12 @@
 //   scenario | median_ms | floor_ms | ratio | target | result | note
 // The floor is the database engine running the same statement and fetching all its rows.
 //
-//   ravk-bench [--codes N] [--runs N] [--only startup|lists|browse|search]
+//   ravk-bench [--codes N] [--runs N] [--only startup|lists|browse|search|refs]
 #include "app/Application.h"
 #include "benchdata.h"
 #include "benchsupport.h"
 #include "installation.h"
+#include "refsbench.h"
 #include "scenarios.h"
 
 #include <QDir>
@@ -23,7 +24,7 @@ namespace
 struct Options {
     int codes = 300000;
     int runs = 5;
-    QByteArray only; // one group of scenarios: startup, lists, browse, search
+    QByteArray only; // one group of scenarios: startup, lists, browse, search, refs
 };
 
 Options parseOptions(int argc, char** argv, bool& ok)
@@ -46,7 +47,7 @@ Options parseOptions(int argc, char** argv, bool& ok)
     }
     ok = ok && o.codes >= 6000 && o.runs >= 1 &&
          (o.only.isEmpty() || o.only == "startup" || o.only == "lists" || o.only == "browse" ||
-          o.only == "search");
+          o.only == "search" || o.only == "refs");
     return o;
 }
 
@@ -72,7 +73,7 @@ int main(int argc, char** argv)
     const Options options = parseOptions(argc, argv, ok);
     if (!ok) {
         std::fprintf(stderr, "usage: ravk-bench [--codes N (>= 6000)] [--runs N] [--only "
-                             "startup|lists|browse|search]\n");
+                             "startup|lists|browse|search|refs]\n");
         return 2;
     }
 
@@ -99,6 +100,12 @@ int main(int argc, char** argv)
 
     try {
         ravk::admin::initInstallation();
+        if (options.only == "refs") {
+            // Its own generated classifier: no installed one is needed.
+            ravk::bench::Report report(out);
+            ravk::bench::referenceScenarios(options.codes, options.runs, report, log);
+            return report.failures() == 0 ? 0 : 3;
+        }
         log << "# building " << options.codes << " codes..." << Qt::endl;
         const ravk::bench::BenchClassifier classifier =
             ravk::bench::buildInstalledClassifier(options.codes, log);
@@ -125,6 +132,8 @@ int main(int argc, char** argv)
             if (wanted("search"))
                 scenarios.search();
         }
+        if (wanted("refs"))
+            ravk::bench::referenceScenarios(options.codes, options.runs, report, log);
         log << "# " << report.lines() << " scenarios, " << report.failures() << " failed"
             << Qt::endl;
         return report.failures() == 0 ? 0 : 3;
