@@ -35,10 +35,10 @@ bool isDash(QChar c)
 // lengths of its digit groups with the separators between them ("2.2.1" for 01.11.1, "4 2 3" for
 // 0201 20 200, "6" for 011111).
 struct Convention {
-    std::vector<std::string> freeShapes;    // codes by their shape alone
-    std::vector<std::string> contextShapes; // bare numbers: codes only in a list of references
-    bool sectionLetters = false;            // a section is one Latin letter (A), named in context
-    bool letteredCodes = false; // codes begin with the section letter and a space (A 01.11)
+    std::vector<std::string> freeShapes = {};    // codes by their shape alone
+    std::vector<std::string> contextShapes = {}; // bare numbers: codes only in a list of references
+    bool sectionLetters = false; // a section is one Latin letter (A), named in context
+    bool letteredCodes = false;  // codes begin with the section letter and a space (A 01.11)
     bool blanksStored = true;  // false: texts write blanks that the stored codes lack (ТН ВЭД)
     bool padToTen = false;     // a short commodity code names the ten-digit one it stands for
     bool writesBlanks = false; // some shape holds a blank (set from the shapes)
@@ -66,25 +66,29 @@ const Convention& convention(int classifier)
 {
     static const std::array<Convention, kClassifierCount> table = [] {
         std::array<Convention, kClassifierCount> t;
-        t[OKDP_VD] = {{}, {"2", "3", "4"}, true, true};
-        t[OKDP] = {{}, {"7"}, false, true};
-        t[OKP] = {{"2 4"}, {"6"}};
-        t[OKONX] = {{}, {"5"}};
-        t[OKVED] = {{"2.1", "2.2", "2.2.1", "2.2.2"}, {"2"}, true, true};
-        t[OKOF] = {{"2 7"}, {"9"}};
-        t[OKZ] = {{}, {"1", "2", "3", "4"}};
-        t[OK_P] = {{"5 1 2", "5 1 1"}, {}};
+        t[OKDP_VD] = {
+            .contextShapes = {"2", "3", "4"}, .sectionLetters = true, .letteredCodes = true};
+        t[OKDP] = {.contextShapes = {"7"}, .letteredCodes = true};
+        t[OKP] = {.freeShapes = {"2 4"}, .contextShapes = {"6"}};
+        t[OKONX] = {.contextShapes = {"5"}};
+        t[OKVED] = {.freeShapes = {"2.1", "2.2", "2.2.1", "2.2.2"},
+                    .contextShapes = {"2"},
+                    .sectionLetters = true,
+                    .letteredCodes = true};
+        t[OKOF] = {.freeShapes = {"2 7"}, .contextShapes = {"9"}};
+        t[OKZ] = {.contextShapes = {"1", "2", "3", "4"}};
+        t[OK_P] = {.freeShapes = {"5 1 2", "5 1 1"}};
         t[OK_D] = t[OK_P];
-        t[TNVD] = {{"4 2", "4 2 2", "4 2 3", "4 2 3 1", "6", "8", "9", "10"},
-                   {"2", "4"},
-                   false,
-                   false,
-                   false,
-                   true};
-        t[ENAO] = {{}, {"1", "2", "3", "4", "5"}};
+        t[TNVD] = {.freeShapes = {"4 2", "4 2 2", "4 2 3", "4 2 3 1", "6", "8", "9", "10"},
+                   .contextShapes = {"2", "4"},
+                   .blanksStored = false,
+                   .padToTen = true};
+        t[ENAO] = {.contextShapes = {"1", "2", "3", "4", "5"}};
         t[TNVDR] = t[TNVD];
-        t[EKPS] = {{}, {"2", "4"}};
-        t[OKPD] = {{"2.1", "2.2", "2.2.1", "2.2.2", "2.2.2.3"}, {"2"}, true, false};
+        t[EKPS] = {.contextShapes = {"2", "4"}};
+        t[OKPD] = {.freeShapes = {"2.1", "2.2", "2.2.1", "2.2.2", "2.2.2.3"},
+                   .contextShapes = {"2"},
+                   .sectionLetters = true};
         for (Convention& c : t) {
             c.writesBlanks =
                 std::any_of(c.freeShapes.begin(), c.freeShapes.end(),

@@ -24,7 +24,8 @@ struct CodeReference {
 
 // Finds the codes of one classifier named in a text: the words written the way the classifier
 // writes its codes, normalised as "Найти код" normalises a typed code, and kept when that code
-// exists. One pass over the text, no backtracking beyond one code's length.
+// exists. Linear in the text: one pass forward, and the context of a number (below) is found by
+// stepping back over the words since the last mark that settled it, each of them at most once.
 //
 // What counts as a code-shaped word, per classifier:
 //   ОКПД      01.1, 01.11, 01.11.1, 01.11.11, 01.11.11.110 by their shape; a bare class 01 and a
@@ -52,6 +53,11 @@ struct CodeReference {
 // words; any other word or punctuation ends it. A number led by the name of another classifier or
 // standard ("ОКВЭД 64.1", "NACE 64.1", "ГОСТ", "ISO", "№", "статья", "пункт", "примечание") is
 // that one's number, not this classifier's code, even when it has this classifier's shape.
+//
+// Section letters: codes are stored with Latin letters; an upper-case Cyrillic letter that looks
+// like one (А, В, С, ...) stands for it, but only in context, as does a Latin letter that is a
+// word of its own (N, the number sign). A lone letter is a section only in context ("в разделе
+// F", "см. секцию F"), never by itself: single capitals are too common (I и II классов).
 //
 // A word is not a code when it is part of a longer number (dates 21.02.1992, decimals 0,5, times,
 // fractions: the whole run of digits and separators must have a code's shape), when a letter

@@ -458,6 +458,11 @@ void TestCodeReferences::realOkpd()
 
     // "Эта группировка не включает: - кукурузу кормовую, см. 01.19.10"
     QVERIFY(index.referrers(u("01.19.10")).contains(u("01.11.20")));
+    // "... см. раздел 46", "... строительных услуг в разделе F"
+    QVERIFY(index.referrers(u("46")).contains(u("01.63.10")));
+    QVERIFY(index.referrers(u("F")).contains(u("43.99")));
+    // "... группировкам ОКВЭД 64.1 и 64.9": codes of another classifier
+    QVERIFY(!index.referrers(u("64.1")).contains(u("64.92.11")));
 
     // The index is the inversion of what the finder finds in each row, code by code.
     std::map<QString, std::set<QString>> expected;
