@@ -9,6 +9,7 @@
 #include "benchdata.h"
 #include "benchsupport.h"
 #include "installation.h"
+#include "refsbench.h"
 #include "reportbench.h"
 #include "scenarios.h"
 #include "setopsbench.h"
@@ -53,6 +54,10 @@ const std::vector<StandaloneGroup>& standaloneGroups()
         {"report",
          [](const Options& o, const QString& temp, Report& r, QTextStream& log) {
              ravk::bench::runReportBenchmarks(o.codes, o.runs, temp, r, log);
+         }},
+        {"refs",
+         [](const Options& o, const QString&, Report& r, QTextStream& log) {
+             ravk::bench::referenceScenarios(o.codes, o.runs, r, log);
          }},
     };
     return groups;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "benchsupport.h"
+
+#include <QTextStream>
+
+namespace ravk::bench
+{
+
+// The code links of the descriptions on a generated ОКПД-like classifier of `codes` codes, every
+// one with long descriptions full of references, written as an encrypted classifier database:
+//   refs: reverse index build      reading every code and text and indexing who names whom (<2 s)
+//   refs: links in one description the finder and the rich text of one long description, what a
+//                                  cursor move costs with the description grid shown (<5 ms)
+//   refs: codes naming one code    the reverse lookup and its line for the most named code (<5 ms)
+// Needs no installation.
+void referenceScenarios(int codes, int runs, Report& report, QTextStream& log);
+
+} // namespace ravk::bench
