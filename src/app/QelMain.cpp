@@ -2,12 +2,14 @@
 
 #include "About.h"
 #include "Application.h"
+#include "ClassifierChoice.h"
 #include "MessagePrompter.h"
 #include "SplashScr.h"
 #include "card/CodeCard.h"
 #include "card/NamesPanel.h"
 #include "card/TextViewForm.h"
 #include "catalog/CatList.h"
+#include "catalog/filecopy.h"
 #include "classifier/classifiers.h"
 #include "classifier/connection.h"
 #include "configstore.h"
@@ -36,6 +38,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProcess>
 #include <QProgressBar>
 #include <QScreen>
 #include <QSplitter>
@@ -52,6 +55,12 @@ namespace ravk
 TQelForm::TQelForm(QWidget* parent)
     : QMainWindow(parent), m_prompter(std::make_unique<MessagePrompter>(this))
 {
+    m_chooseClassifier = [this](const QString& current) {
+        return TClassifierChoice::choose(this, classifierEntries(Registry(), current));
+    };
+    m_restart = [](const QStringList& arguments) {
+        return QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
+    };
     setObjectName(QStringLiteral("QelForm"));
     m_commands = std::make_unique<ListCommands>(m_s, *this);
     m_moves = std::make_unique<LevelMoves>(m_s, *this, *m_commands);
@@ -176,6 +185,9 @@ void TQelForm::runCommand(Cmd id)
         break;
     case Cmd::MSearchC:
         openContextSearch(true);
+        break;
+    case Cmd::MChooseClassifier:
+        MChooseClassifierClick();
         break;
     case Cmd::MExit:
         close(); // only asks the window to close
@@ -354,7 +366,7 @@ bool TQelForm::FormCreate()
     // 5, 6, 7.
     const InstalledFlags installed = DetectInstalledClassifiers(registry);
     WorkSettings settings;
-    ReadWorkSettings(registry, installed, settings);
+    ReadWorkSettings(registry, installed, settings, m_startClassifier, m_s.WorkFolder);
     m_s.TableName = settings.TableName;
     m_s.DatabasePath = settings.DatabasePath;
     m_s.list.setCodeSets(settings.UnmarkedSet, settings.MarkedSet);
@@ -388,9 +400,10 @@ void TQelForm::startWorkingList(const WorkSettings& settings)
     ApplyClassifierMenus();
     // 13. The working list: the exit snapshot with its marks, or the top level.
     bool restored = false;
-    if (QFile::exists(settings.SettingsPath) && QFile::exists(m_s.exitSnapshotPath())) {
+    const QString snapshot = m_s.WorkFolder + settings.SnapshotName;
+    if (settings.ListSaved && QFile::exists(settings.SettingsPath) && QFile::exists(snapshot)) {
         try {
-            m_s.list.loadSnapshot(m_s.exitSnapshotPath());
+            m_s.list.loadSnapshot(snapshot);
             m_s.list.RestoreMarks();
             restored = true;
         } catch (const SnapshotError& e) {
@@ -539,7 +552,13 @@ void TQelForm::closeEvent(QCloseEvent* event)
 
 bool TQelForm::FormClose()
 {
-    const Prompter::Answer answer = m_prompter->askYesNoCancel(u("Сохранить текущий список?"));
+    if (m_closingForSwitch)
+        return true;
+    return finishRun(m_prompter->askYesNoCancel(u("Сохранить текущий список?")));
+}
+
+bool TQelForm::finishRun(Prompter::Answer answer)
+{
     if (answer == Prompter::Answer::Cancel)
         return false;
     if (answer == Prompter::Answer::Yes && !saveListAtExit())
@@ -550,6 +569,27 @@ bool TQelForm::FormClose()
             v->hide();
     }
     return true;
+}
+
+void TQelForm::MChooseClassifierClick()
+{
+    const std::optional<QString> chosen = m_chooseClassifier(m_s.TableName);
+    if (!chosen || *chosen == m_s.TableName)
+        return;
+    // A classifier that cannot be opened is refused here; this run goes on.
+    if (!classifierOpens(Registry(), *chosen)) {
+        m_prompter->message(classifierMissingMessage());
+        return;
+    }
+    if (!finishRun(m_prompter->askYesNoCancel(u("Сохранить текущий список?"))))
+        return;
+    if (!m_restart({QStringLiteral("--classifier"), *chosen})) {
+        m_prompter->error(u("Не удалось запустить программу с классификатором «%1».")
+                              .arg(classifierAt(FindClassifierIndex(*chosen)).shortTitle));
+        return;
+    }
+    m_closingForSwitch = true;
+    close();
 }
 
 bool TQelForm::saveListAtExit()
@@ -568,6 +608,10 @@ bool TQelForm::saveListAtExit()
         {
             WaitGuard wait;
             m_s.list.saveSnapshot(failedFile);
+            // The list is also kept for this classifier, for a later run of another one.
+            failedFile = m_s.WorkFolder + keptSnapshotName(m_s.TableName);
+            if (!copyFileReplacing(m_s.exitSnapshotPath(), failedFile))
+                throw Error(QStringLiteral("cannot write ") + failedFile);
         }
         failedFile = settings.SettingsPath;
         WriteWorkSettings(settings);

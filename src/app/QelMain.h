@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -46,6 +47,9 @@ class TQelForm : public QMainWindow, public ListHost, public WindowHost, public 
     explicit TQelForm(QWidget* parent = nullptr);
     ~TQelForm() override;
 
+    // The classifier the run is to use instead of the one the settings file names (chosen when
+    // the program was started); set before FormCreate.
+    void setStartClassifier(const QString& tableName) { m_startClassifier = tableName; }
     // The start-up. False when the classifier could not be opened: the program then ends
     // without showing the window.
     bool FormCreate();
@@ -53,6 +57,15 @@ class TQelForm : public QMainWindow, public ListHost, public WindowHost, public 
     void raiseSplash();
     // Tests answer the program's questions through a recording prompter.
     void setPrompter(std::unique_ptr<Prompter> prompter);
+    // How another classifier is chosen and the program started again with it; tests replace
+    // both (the defaults show the picker and start a new process).
+    using ClassifierChooser = std::function<std::optional<QString>(const QString& current)>;
+    using Restarter = std::function<bool(const QStringList& arguments)>;
+    void setClassifierChooser(ClassifierChooser chooser)
+    {
+        m_chooseClassifier = std::move(chooser);
+    }
+    void setRestarter(Restarter restarter) { m_restart = std::move(restarter); }
 
     // The parts of the window, for tests and the benchmark.
     ListCommands& commands() { return *m_commands; }
@@ -114,8 +127,14 @@ class TQelForm : public QMainWindow, public ListHost, public WindowHost, public 
     void createWindows();
     void FormActivate();
     bool FormClose();
+    // The end of a run after the question whether to save the list: Yes saves (false, and
+    // said, when a file cannot be written), Yes and No delete the undo snapshot; Cancel keeps
+    // the run (false).
+    bool finishRun(Prompter::Answer answer);
     // Yes at exit: the exit snapshot and the settings file; false (and said) when one fails.
     bool saveListAtExit();
+    // "Выбрать классификатор...": ends this run and starts the program with another classifier.
+    void MChooseClassifierClick();
 
     void MVIClick();
     void MVOClick();
@@ -141,6 +160,11 @@ class TQelForm : public QMainWindow, public ListHost, public WindowHost, public 
     std::unique_ptr<CodeSearch> m_search;
 
     bool FirstActivation = false;
+    QString m_startClassifier;
+    ClassifierChooser m_chooseClassifier;
+    Restarter m_restart;
+    // The run ends for a switch of classifier: the question has been answered already.
+    bool m_closingForSwitch = false;
     QPointer<class TSplashScreen> m_splash;
 
     // Windows owned through the widget tree.

@@ -1,12 +1,44 @@
 #include "app/Application.h"
 #include "app/QelMain.h"
+#include "app/commandline.h"
 #include "platform/Icons.h"
+#include "platform/registry.h"
 
 #include <QFont>
 #include <QScreen>
+#include <QTextStream>
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const ravk::CommandLine command = ravk::parseCommandLine(arguments);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    switch (command.action) {
+    case ravk::CommandLine::Action::Help:
+        out << ravk::usageText();
+        return 0;
+    case ravk::CommandLine::Action::Error:
+        err << "ravk: " << command.error << "\n\n" << ravk::usageText();
+        return 2;
+    case ravk::CommandLine::Action::ListClassifiers:
+        out << ravk::classifierListText(ravk::Registry());
+        return 0;
+    case ravk::CommandLine::Action::Run:
+        break;
+    }
+    if (!command.classifier.isEmpty()) {
+        const QString problem =
+            ravk::requestedClassifierProblem(ravk::Registry(), command.classifier);
+        if (!problem.isEmpty()) {
+            err << "ravk: " << problem << '\n';
+            return 2;
+        }
+    }
+
     ravk::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("RAVK"));
     QApplication::setApplicationVersion(QStringLiteral(RAVK_VERSION));
@@ -18,6 +50,7 @@ int main(int argc, char** argv)
 
     // The main window creates the windows that live as long as the program.
     ravk::TQelForm mainWindow;
+    mainWindow.setStartClassifier(command.classifier);
     if (!mainWindow.FormCreate())
         return 1; // the classifier could not be opened; the user has been told
     // Maximised; the geometry is set first for desktops without a window manager.

@@ -121,6 +121,12 @@ void TestConfigStore::choiceOfClassifier_data()
     QTest::newRow("settings name the one without Path")
         << okvedOkp << QStringList{u("OKP")} << QByteArray("[Work]\r\nBase=OKP\r\n") << u("OKVED")
         << u("/data/OKVED.db") << false;
+    // The classifier keys are named by the table names exactly: another spelling is no
+    // classifier, although the registry compares key paths without regard to case.
+    QTest::newRow("Base in other capitals: deleted, the first installed")
+        << QStringList{u("OKDP_VD"), u("OKVED")} << QStringList()
+        << QByteArray("[Work]\r\nBase=okved\r\nList=('A')\r\n") << u("OKDP_VD")
+        << u("/data/OKDP_VD.db") << false;
     QTest::newRow("nothing installed, no settings")
         << QStringList() << QStringList() << QByteArray() << QString() << QString() << false;
     QTest::newRow("nothing installed, settings present")
@@ -176,10 +182,12 @@ void TestConfigStore::longListsSurviveARestart()
     QVERIFY(out.MarkedSet.size() > profile::kMaxReadLength);
     WriteWorkSettings(out);
 
-    // One line per value, in the prescribed order.
+    // One line per value, in the prescribed order; then the list kept for the classifier under
+    // its own keys.
     const QStringList lines = fileLines(out.SettingsPath);
     QCOMPARE(lines, (QStringList{u("[Work]"), u("Base=OKVED"), u("List=") + out.UnmarkedSet,
-                                 u("Select=") + out.MarkedSet}));
+                                 u("Select=") + out.MarkedSet, u("[Work.OKVED]"),
+                                 u("Unmarked=") + out.UnmarkedSet, u("Marked=") + out.MarkedSet}));
 
     const WorkSettings in = readSettings(reg);
     QCOMPARE(in.TableName, u("OKVED"));
@@ -193,7 +201,8 @@ void TestConfigStore::longListsSurviveARestart()
     out.MarkedSet.clear();
     WriteWorkSettings(out);
     QCOMPARE(fileLines(out.SettingsPath),
-             (QStringList{u("[Work]"), u("Base=OKVED"), u("List=('A 01')"), u("Select=")}));
+             (QStringList{u("[Work]"), u("Base=OKVED"), u("List=('A 01')"), u("Select="),
+                          u("[Work.OKVED]"), u("Unmarked=('A 01')"), u("Marked=")}));
     const WorkSettings again = readSettings(reg);
     QCOMPARE(again.UnmarkedSet, u("('A 01')"));
     QCOMPARE(again.MarkedSet, QString());
@@ -292,8 +301,9 @@ void TestConfigStore::writeKeepsOtherSections()
     out.SettingsPath = settingsFilePath();
     out.TableName = u("OKVED");
     WriteWorkSettings(out);
-    QCOMPARE(fileLines(out.SettingsPath), (QStringList{u("[Other]"), u("Key=1"), u("[Work]"),
-                                                       u("Base=OKVED"), u("List="), u("Select=")}));
+    QCOMPARE(fileLines(out.SettingsPath),
+             (QStringList{u("[Other]"), u("Key=1"), u("[Work]"), u("Base=OKVED"), u("List="),
+                          u("Select="), u("[Work.OKVED]"), u("Unmarked="), u("Marked=")}));
 }
 
 void TestConfigStore::writeFailureThrows()

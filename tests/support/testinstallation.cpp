@@ -27,6 +27,17 @@ TestInstallation::TestInstallation(const QString& table, const std::vector<Row>&
 
     try {
         admin::initInstallation();
+    } catch (const admin::AdminError& e) {
+        m_error = QString::fromUtf8(e.what());
+        return;
+    }
+    addClassifier(table, rows, textColumns);
+}
+
+bool TestInstallation::addClassifier(const QString& table, const std::vector<Row>& rows,
+                                     const QStringList& textColumns)
+{
+    try {
         admin::ClassifierData data;
         data.table = table;
         const int index = FindClassifierIndex(table);
@@ -45,11 +56,13 @@ TestInstallation::TestInstallation(const QString& table, const std::vector<Row>&
         const QString dbPath = m_dir.filePath(table + QStringLiteral(".db"));
         admin::writeClassifierDatabase(data, dbPath, admin::installedDatabaseKey());
         admin::installClassifier(table, dbPath);
+        return true;
     } catch (const admin::AdminError& e) {
         m_error = QString::fromUtf8(e.what());
     } catch (const DatabaseError& e) {
         m_error = e.message();
     }
+    return false;
 }
 
 TestInstallation::~TestInstallation()

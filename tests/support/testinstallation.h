@@ -26,6 +26,10 @@ class TestInstallation
     TestInstallation(const TestInstallation&) = delete;
     TestInstallation& operator=(const TestInstallation&) = delete;
 
+    // Builds and registers one more classifier database; false (and error()) on failure.
+    bool addClassifier(const QString& table, const std::vector<Row>& rows,
+                       const QStringList& textColumns = QStringList());
+
     // False when the folder or the installation could not be made; error() says why.
     bool isValid() const { return m_error.isEmpty(); }
     const QString& error() const { return m_error; }

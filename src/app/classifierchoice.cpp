@@ -1,0 +1,36 @@
+#include "classifierchoice.h"
+
+#include "classifier/classifiers.h"
+#include "classifier/connection.h"
+#include "configstore.h"
+#include "platform/database.h"
+#include "platform/registry.h"
+
+namespace ravk
+{
+
+std::vector<ClassifierEntry> classifierEntries(const Registry& registry, const QString& current)
+{
+    std::vector<ClassifierEntry> entries;
+    for (const QString& table : usableClassifiers(registry)) {
+        const ClassifierInfo& info = classifierAt(FindClassifierIndex(table));
+        entries.push_back({table, info.shortTitle, info.fullTitle, table == current});
+    }
+    return entries;
+}
+
+bool classifierOpens(const Registry& registry, const QString& tableName)
+{
+    const QString path = ReadClassifierValue(registry, tableName, QStringLiteral("Path"));
+    if (path.isEmpty())
+        return false;
+    try {
+        Database probe;
+        openClassifier(probe, path, databaseKey(registry));
+        return probe.tableExists(tableName);
+    } catch (const DatabaseError&) {
+        return false;
+    }
+}
+
+} // namespace ravk
