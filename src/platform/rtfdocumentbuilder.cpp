@@ -1,0 +1,109 @@
+#include "rtfdocumentbuilder.h"
+
+#include <QTextDocument>
+#include <QTextTable>
+#include <algorithm>
+
+namespace ravk
+{
+
+RtfDocumentBuilder::RtfDocumentBuilder(QTextDocument& document) : m_cursor(&document)
+{
+    m_cursor.movePosition(QTextCursor::End);
+}
+
+void RtfDocumentBuilder::writeRuns(QTextCursor& cursor, const RtfParagraph& paragraph)
+{
+    for (const RtfRun& run : paragraph.runs) {
+        if (run.image)
+            cursor.insertImage(run.format.toImageFormat());
+        else
+            cursor.insertText(run.text, run.format);
+    }
+}
+
+void RtfDocumentBuilder::addParagraph(const RtfParagraph& paragraph)
+{
+    const QTextCharFormat mark =
+        paragraph.runs.empty() ? QTextCharFormat() : paragraph.runs.front().format;
+    if (m_blockPending)
+        m_cursor.insertBlock(paragraph.format, mark);
+    else
+        m_cursor.setBlockFormat(paragraph.format);
+    writeRuns(m_cursor, paragraph);
+    m_blockPending = true;
+}
+
+void RtfDocumentBuilder::finish(const RtfParagraph& last)
+{
+    if (!last.isEmpty())
+        addParagraph(last);
+}
+
+void RtfDocumentBuilder::writeCell(QTextCursor cursor, const RtfCell& cell)
+{
+    bool first = true;
+    for (const RtfParagraph& paragraph : cell.paragraphs) {
+        if (first)
+            cursor.setBlockFormat(paragraph.format);
+        else
+            cursor.insertBlock(paragraph.format, paragraph.runs.empty()
+                                                     ? QTextCharFormat()
+                                                     : paragraph.runs.front().format);
+        first = false;
+        writeRuns(cursor, paragraph);
+    }
+}
+
+void RtfDocumentBuilder::addTable(const RtfTable& table)
+{
+    const RtfRow* widest = nullptr;
+    for (const RtfRow& row : table.rows) {
+        if (!widest || row.cells.size() > widest->cells.size())
+            widest = &row;
+    }
+    if (!widest || widest->cells.empty())
+        return;
+    const int rows = static_cast<int>(table.rows.size());
+    const int columns = static_cast<int>(widest->cells.size());
+
+    QTextTableFormat format;
+    format.setCellSpacing(0);
+    format.setCellPadding(std::max<qreal>(1, twipsToPixels(widest->gap)));
+    format.setBorderCollapse(true);
+    format.setBorder(widest->borders ? 1 : 0);
+    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    format.setAlignment(widest->alignment);
+    if (widest->left > 0)
+        format.setLeftMargin(twipsToPixels(widest->left));
+    // Column widths come from the cell edges of the row that has the most cells, when it gives
+    // one edge per cell, each to the right of the one before.
+    if (widest->cellRight.size() == widest->cells.size()) {
+        QList<QTextLength> widths;
+        int left = widest->left;
+        for (const int right : widest->cellRight) {
+            if (right <= left) {
+                widths.clear();
+                break;
+            }
+            widths.append(QTextLength(QTextLength::FixedLength, twipsToPixels(right - left)));
+            left = right;
+        }
+        if (!widths.isEmpty())
+            format.setColumnWidthConstraints(widths);
+    }
+
+    QTextTable* inserted = m_cursor.insertTable(rows, columns, format);
+    for (int r = 0; r < rows; ++r) {
+        const RtfRow& row = table.rows[static_cast<size_t>(r)];
+        for (int c = 0; c < static_cast<int>(row.cells.size()); ++c)
+            writeCell(inserted->cellAt(r, c).firstCursorPosition(),
+                      row.cells[static_cast<size_t>(c)]);
+    }
+    // Go on in the empty block that follows every table.
+    m_cursor = inserted->lastCursorPosition();
+    m_cursor.movePosition(QTextCursor::NextBlock);
+    m_blockPending = false;
+}
+
+} // namespace ravk
