@@ -3,11 +3,12 @@
 //   scenario | median_ms | floor_ms | ratio | target | result | note
 // The floor is the database engine running the same statement and fetching all its rows.
 //
-//   ravk-bench [--codes N] [--runs N] [--only startup|lists|browse|search]
+//   ravk-bench [--codes N] [--runs N] [--only startup|lists|browse|search|rtf]
 #include "app/Application.h"
 #include "benchdata.h"
 #include "benchsupport.h"
 #include "installation.h"
+#include "rtfbench.h"
 #include "scenarios.h"
 
 #include <QDir>
@@ -23,7 +24,7 @@ namespace
 struct Options {
     int codes = 300000;
     int runs = 5;
-    QByteArray only; // one group of scenarios: startup, lists, browse, search
+    QByteArray only; // one group of scenarios: startup, lists, browse, search, rtf
 };
 
 Options parseOptions(int argc, char** argv, bool& ok)
@@ -46,7 +47,7 @@ Options parseOptions(int argc, char** argv, bool& ok)
     }
     ok = ok && o.codes >= 6000 && o.runs >= 1 &&
          (o.only.isEmpty() || o.only == "startup" || o.only == "lists" || o.only == "browse" ||
-          o.only == "search");
+          o.only == "search" || o.only == "rtf");
     return o;
 }
 
@@ -72,7 +73,7 @@ int main(int argc, char** argv)
     const Options options = parseOptions(argc, argv, ok);
     if (!ok) {
         std::fprintf(stderr, "usage: ravk-bench [--codes N (>= 6000)] [--runs N] [--only "
-                             "startup|lists|browse|search]\n");
+                             "startup|lists|browse|search|rtf]\n");
         return 2;
     }
 
@@ -98,6 +99,12 @@ int main(int argc, char** argv)
     QTextStream log(stderr);
 
     try {
+        if (options.only == "rtf") {
+            // Report documents need no installation.
+            ravk::bench::Report report(out);
+            ravk::bench::rtfBenchmark(options.runs, report, log);
+            return report.failures() == 0 ? 0 : 3;
+        }
         ravk::admin::initInstallation();
         log << "# building " << options.codes << " codes..." << Qt::endl;
         const ravk::bench::BenchClassifier classifier =
@@ -125,6 +132,8 @@ int main(int argc, char** argv)
             if (wanted("search"))
                 scenarios.search();
         }
+        if (options.only.isEmpty())
+            ravk::bench::rtfBenchmark(options.runs, report, log);
         log << "# " << report.lines() << " scenarios, " << report.failures() << " failed"
             << Qt::endl;
         return report.failures() == 0 ? 0 : 3;

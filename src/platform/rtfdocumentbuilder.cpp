@@ -7,6 +7,13 @@
 namespace ravk
 {
 
+namespace
+{
+
+constexpr int kRowsPerTable = 100;
+
+} // namespace
+
 RtfDocumentBuilder::RtfDocumentBuilder(QTextDocument& document) : m_cursor(&document)
 {
     m_cursor.movePosition(QTextCursor::End);
@@ -68,10 +75,12 @@ void RtfDocumentBuilder::addTable(const RtfTable& table)
     const int columns = static_cast<int>(widest->cells.size());
 
     QTextTableFormat format;
+    // Borders of half a pixel around the table and around every cell, with no space between the
+    // cells, draw a grid of one-pixel lines; collapsed borders would look the same but cost the
+    // layout twice the time.
     format.setCellSpacing(0);
     format.setCellPadding(std::max<qreal>(1, twipsToPixels(widest->gap)));
-    format.setBorderCollapse(true);
-    format.setBorder(widest->borders ? 1 : 0);
+    format.setBorder(widest->borders ? 0.5 : 0);
     format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
     format.setAlignment(widest->alignment);
     if (widest->left > 0)
@@ -93,16 +102,30 @@ void RtfDocumentBuilder::addTable(const RtfTable& table)
             format.setColumnWidthConstraints(widths);
     }
 
-    QTextTable* inserted = m_cursor.insertTable(rows, columns, format);
-    for (int r = 0; r < rows; ++r) {
-        const RtfRow& row = table.rows[static_cast<size_t>(r)];
-        for (int c = 0; c < static_cast<int>(row.cells.size()); ++c)
-            writeCell(inserted->cellAt(r, c).firstCursorPosition(),
-                      row.cells[static_cast<size_t>(c)]);
+    // The layout finds the column of every cell by walking the table's cells, which costs the
+    // square of the table's size: a long table is shown as tables of a few rows each, one below
+    // the other, joined by blocks of no height.
+    QTextBlockFormat joint;
+    joint.setLineHeight(0, QTextBlockFormat::FixedHeight);
+    QTextCharFormat jointChars;
+    jointChars.setFontPointSize(1);
+    for (int first = 0; first < rows; first += kRowsPerTable) {
+        const int count = std::min(kRowsPerTable, rows - first);
+        if (first > 0) {
+            m_cursor.setBlockFormat(joint);
+            m_cursor.setBlockCharFormat(jointChars);
+        }
+        QTextTable* inserted = m_cursor.insertTable(count, columns, format);
+        for (int r = 0; r < count; ++r) {
+            const RtfRow& row = table.rows[static_cast<size_t>(first + r)];
+            for (int c = 0; c < static_cast<int>(row.cells.size()); ++c)
+                writeCell(inserted->cellAt(r, c).firstCursorPosition(),
+                          row.cells[static_cast<size_t>(c)]);
+        }
+        // Go on in the empty block that follows every table.
+        m_cursor = inserted->lastCursorPosition();
+        m_cursor.movePosition(QTextCursor::NextBlock);
     }
-    // Go on in the empty block that follows every table.
-    m_cursor = inserted->lastCursorPosition();
-    m_cursor.movePosition(QTextCursor::NextBlock);
     m_blockPending = false;
 }
 

@@ -98,15 +98,22 @@ bool applyRtfFormatting(RtfKeyword keyword, int param, bool hasParam, RtfCharPro
 
 QTextBlockFormat rtfBlockFormat(const RtfParaProps& props)
 {
+    // Only what differs from the defaults is set: a smaller format is quicker to lay out.
     QTextBlockFormat format;
-    format.setAlignment(props.alignment);
+    if (props.alignment != Qt::AlignLeft)
+        format.setAlignment(props.alignment);
     const int left = std::max(0, props.left);
-    format.setLeftMargin(twipsToPixels(left));
-    format.setRightMargin(twipsToPixels(std::max(0, props.right)));
+    if (left > 0)
+        format.setLeftMargin(twipsToPixels(left));
+    if (props.right > 0)
+        format.setRightMargin(twipsToPixels(props.right));
     // A hanging first line may not start left of the page edge.
-    format.setTextIndent(twipsToPixels(std::max(-left, props.first)));
-    format.setTopMargin(twipsToPixels(std::max(0, props.before)));
-    format.setBottomMargin(twipsToPixels(std::max(0, props.after)));
+    if (const int first = std::max(-left, props.first); first != 0)
+        format.setTextIndent(twipsToPixels(first));
+    if (props.before > 0)
+        format.setTopMargin(twipsToPixels(props.before));
+    if (props.after > 0)
+        format.setBottomMargin(twipsToPixels(props.after));
     return format;
 }
 

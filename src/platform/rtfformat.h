@@ -34,6 +34,7 @@ struct RtfParaProps {
     int before = 0;
     int after = 0;
     bool inTable = false;
+    bool operator==(const RtfParaProps&) const = default;
 };
 
 // Lengths are kept within a sheet's size, so that a wild value cannot upset the layout.

@@ -73,6 +73,7 @@ class RtfReader
     void appendImage(const QTextImageFormat& format);
     void beginContent();
     QTextCharFormat charFormat(const RtfCharProps& props);
+    QTextBlockFormat blockFormat(const RtfParaProps& props);
 
     // Structure
     void endParagraph();
@@ -120,6 +121,9 @@ class RtfReader
     bool m_formatCached = false;
     RtfCharProps m_cachedProps;
     QTextCharFormat m_cachedFormat;
+    bool m_blockFormatCached = false;
+    RtfParaProps m_cachedPara;
+    QTextBlockFormat m_cachedBlockFormat;
 
     bool m_tableMode = false;
     RtfTable m_table;
@@ -223,11 +227,16 @@ QTextCharFormat RtfReader::charFormat(const RtfCharProps& props)
     const auto font = m_fonts.constFind(props.font);
     if (font != m_fonts.constEnd() && !font->name.isEmpty())
         format.setFontFamilies(QStringList{font->name});
+    // Only what differs from the defaults is set: a smaller format is quicker to lay out.
     format.setFontPointSize(props.halfPoints / 2.0);
-    format.setFontWeight(props.bold ? QFont::Bold : QFont::Normal);
-    format.setFontItalic(props.italic);
-    format.setFontUnderline(props.underline);
-    format.setFontStrikeOut(props.strike);
+    if (props.bold)
+        format.setFontWeight(QFont::Bold);
+    if (props.italic)
+        format.setFontItalic(true);
+    if (props.underline)
+        format.setFontUnderline(true);
+    if (props.strike)
+        format.setFontStrikeOut(true);
     if (props.vertical > 0)
         format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
     else if (props.vertical < 0)
@@ -247,11 +256,21 @@ QTextCharFormat RtfReader::charFormat(const RtfCharProps& props)
     return format;
 }
 
+QTextBlockFormat RtfReader::blockFormat(const RtfParaProps& props)
+{
+    if (!m_blockFormatCached || !(m_cachedPara == props)) {
+        m_cachedBlockFormat = rtfBlockFormat(props);
+        m_cachedPara = props;
+        m_blockFormatCached = true;
+    }
+    return m_cachedBlockFormat;
+}
+
 // ---- paragraphs and tables ----
 
 void RtfReader::endParagraph()
 {
-    m_paragraph.format = rtfBlockFormat(top().para);
+    m_paragraph.format = blockFormat(top().para);
     if (top().para.inTable) {
         m_tableMode = true;
         m_cell.paragraphs.push_back(std::move(m_paragraph));
@@ -278,7 +297,7 @@ void RtfReader::pushCell()
 void RtfReader::endCell()
 {
     m_tableMode = true;
-    m_paragraph.format = rtfBlockFormat(top().para);
+    m_paragraph.format = blockFormat(top().para);
     m_cell.paragraphs.push_back(std::move(m_paragraph));
     m_paragraph = RtfParagraph();
     pushCell();
@@ -307,7 +326,7 @@ void RtfReader::endNestedRow()
 {
     if (m_paragraph.isEmpty())
         return;
-    m_paragraph.format = rtfBlockFormat(top().para);
+    m_paragraph.format = blockFormat(top().para);
     m_cell.paragraphs.push_back(std::move(m_paragraph));
     m_paragraph = RtfParagraph();
 }
@@ -315,7 +334,7 @@ void RtfReader::endNestedRow()
 void RtfReader::flushTable()
 {
     if (!m_paragraph.isEmpty()) {
-        m_paragraph.format = rtfBlockFormat(top().para);
+        m_paragraph.format = blockFormat(top().para);
         m_cell.paragraphs.push_back(std::move(m_paragraph));
         m_paragraph = RtfParagraph();
     }
@@ -334,7 +353,7 @@ void RtfReader::finishDocument()
     if (m_tableMode) {
         flushTable();
     } else {
-        m_paragraph.format = rtfBlockFormat(top().para);
+        m_paragraph.format = blockFormat(top().para);
         m_builder.finish(m_paragraph);
     }
     m_paragraph = RtfParagraph();

@@ -89,6 +89,7 @@ class TestRtfReader : public QObject
     void tables();
     void tableColumnsAndBorders();
     void nestedTableStaysInItsCell();
+    void longTableKeepsItsRows();
     void picture();
     void badInput_data();
     void badInput();
@@ -349,7 +350,7 @@ void TestRtfReader::tableColumnsAndBorders()
     const QList<QTextTable*> found = tablesOf(document);
     QCOMPARE(found.size(), 1);
     const QTextTableFormat format = found.first()->format();
-    QCOMPARE(format.border(), 1.0);
+    QCOMPARE(format.border(), 0.5);
     const QList<QTextLength> widths = format.columnWidthConstraints();
     QCOMPARE(widths.size(), 2);
     QCOMPARE(widths[0].type(), QTextLength::FixedLength);
@@ -388,6 +389,40 @@ void TestRtfReader::nestedTableStaysInItsCell()
     QVERIFY2(cellText(found[0], 0, 1).startsWith(u("x1\ty1\t\nx2\ty2\t")),
              qPrintable(cellText(found[0], 0, 1)));
     QVERIFY(blocksText(document).endsWith(u("after")));
+}
+
+void TestRtfReader::longTableKeepsItsRows()
+{
+    // A long table is laid out as tables of a bounded number of rows, one after the other,
+    // with blocks of no height between them; every row is there, in order, with its widths.
+    QByteArray body = "\\pard before\\par ";
+    const int rows = 250;
+    for (int r = 0; r < rows; ++r)
+        body += "\\trowd\\cellx1500\\cellx4500\\pard\\intbl " + QByteArray::number(r) + "\\cell n" +
+                QByteArray::number(r) + "\\cell\\row ";
+    body += "\\pard after\\par";
+    QTextDocument document;
+    QVERIFY(readRtf(rtf(body), document).ok);
+    const QList<QTextTable*> found = tablesOf(document);
+    QVERIFY(found.size() > 1);
+    int next = 0;
+    for (QTextTable* t : found) {
+        QCOMPARE(t->columns(), 2);
+        QCOMPARE(t->format().columnWidthConstraints().value(1).rawValue(), 200.0);
+        for (int r = 0; r < t->rows(); ++r, ++next) {
+            QCOMPARE(cellText(t, r, 0), QString::number(next));
+            QCOMPARE(cellText(t, r, 1), u("n") + QString::number(next));
+        }
+        if (t != found.last()) {
+            const QTextBlock joint = t->lastCursorPosition().block().next();
+            QVERIFY(joint.text().isEmpty());
+            QCOMPARE(joint.blockFormat().lineHeightType(), int(QTextBlockFormat::FixedHeight));
+            QCOMPARE(joint.blockFormat().lineHeight(), 0.0);
+        }
+    }
+    QCOMPARE(next, rows);
+    QVERIFY(blocksText(document).startsWith(u("before\n0\nn0\n1\n")));
+    QVERIFY(blocksText(document).endsWith(u("n249\nafter")));
 }
 
 void TestRtfReader::picture()
@@ -544,7 +579,7 @@ void TestRtfReader::wordProcessorReport()
     QCOMPARE(cellText(table, 1, 0), u("01.11"));
     QCOMPARE(cellText(table, 1, 1), u("Выращивание зерновых культур"));
     QCOMPARE(cellText(table, 2, 1), u("Выращивание овощей"));
-    QCOMPARE(table->format().border(), 1.0);
+    QCOMPARE(table->format().border(), 0.5);
 
     QTextCursor picture = document.find(u("Рисунок: "));
     picture.setPosition(picture.selectionEnd() + 1);
