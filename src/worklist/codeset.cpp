@@ -11,6 +11,13 @@ QString quoted(const QString& code)
     return QLatin1Char('\'') + code + QLatin1Char('\'');
 }
 
+// A code in a settings or list file stands on one line and holds no control character.
+bool isLineBreakOrControl(QChar c)
+{
+    return c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+           c == QChar::ParagraphSeparator;
+}
+
 } // namespace
 
 bool RemoveCodeFromSet(QString& set, const QString& code)
@@ -58,7 +65,7 @@ bool isValidCodeSet(const QString& text)
             return false;
         ++i;
         while (i < n && text[i] != QLatin1Char('\'')) {
-            if (text[i] == QLatin1Char(','))
+            if (text[i] == QLatin1Char(',') || isLineBreakOrControl(text[i]))
                 return false;
             ++i;
         }
