@@ -21,7 +21,7 @@ const char* const kWords[] = {
 QString nameOf(int row)
 {
     QString name;
-    const int count = 2 + row % 4;
+    const int count = 1 + row % 3;
     for (int i = 0; i < count; ++i) {
         if (i > 0)
             name += u' ';
@@ -57,7 +57,8 @@ QByteArray hexText(const QString& text)
     return out;
 }
 
-// Cyrillic as \uN with a one-character fallback.
+// Cyrillic as a word processor writes it: \uN, then the letter in code page 1251 as \'xx for
+// readers that do not know \uN.
 QByteArray unicodeText(const QString& text)
 {
     QByteArray out;
@@ -67,7 +68,7 @@ QByteArray unicodeText(const QString& text)
         } else {
             out.append("\\u");
             out.append(QByteArray::number(c.unicode()));
-            out.append('?');
+            out.append(hexText(QString(c)));
         }
     }
     return out;
@@ -93,7 +94,7 @@ QByteArray generateRtfReport(int rows)
         rtf += "\\pard\\intbl{\\b ";
         rtf += codeOf(row);
         rtf += "}\\cell\\pard\\intbl ";
-        rtf += row % 2 == 0 ? hexText(name) : unicodeText(name);
+        rtf += unicodeText(name);
         rtf += "\\cell\\row\n";
     }
     rtf += "\\pard\\plain\\f0\\fs24 ";

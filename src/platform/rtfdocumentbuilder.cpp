@@ -51,12 +51,14 @@ void RtfDocumentBuilder::writeCell(QTextCursor cursor, const RtfCell& cell)
 {
     bool first = true;
     for (const RtfParagraph& paragraph : cell.paragraphs) {
-        if (first)
-            cursor.setBlockFormat(paragraph.format);
-        else
+        if (!first) {
             cursor.insertBlock(paragraph.format, paragraph.runs.empty()
                                                      ? QTextCharFormat()
                                                      : paragraph.runs.front().format);
+        } else if (paragraph.format.propertyCount() > 0) {
+            // A new cell's block has the default format already.
+            cursor.setBlockFormat(paragraph.format);
+        }
         first = false;
         writeRuns(cursor, paragraph);
     }
