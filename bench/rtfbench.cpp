@@ -5,6 +5,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QStringEncoder>
 #include <QTextDocument>
+#include <ctime>
 #include <vector>
 
 namespace ravk::bench
@@ -108,28 +109,42 @@ void rtfBenchmark(int runs, Report& report, QTextStream& log)
     const QByteArray data = generateRtfReport(rows);
     log << "# rtf: " << data.size() / 1024 << " KB, " << rows << " table rows" << Qt::endl;
 
+    // The processor time of this process is given beside the wall time: on a shared machine
+    // it tells what the work costs when others take turns on the cores.
+    const auto cpuMs = [] { return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; };
     std::vector<double> readTimes;
-    std::vector<double> layoutTimes;
-    QString note;
+    std::vector<double> totalTimes;
+    std::vector<double> readCpu;
+    std::vector<double> totalCpu;
+    QString shape;
     for (int run = 0; run < runs; ++run) {
         QTextDocument document;
         bool ok = false;
+        const double cpuStart = cpuMs();
         const double readMs = timeMs([&] { ok = readRtf(data, document).ok; });
+        const double cpuRead = cpuMs();
         double height = 0;
         const double layoutMs = timeMs([&] {
             document.setTextWidth(800);
             height = document.documentLayout()->documentSize().height();
         });
         readTimes.push_back(readMs);
-        layoutTimes.push_back(readMs + layoutMs);
-        note = QStringLiteral("%1 KB, %2 blocks, %3 px high%4")
-                   .arg(data.size() / 1024)
-                   .arg(document.blockCount())
-                   .arg(qRound(height))
-                   .arg(ok ? QString() : QStringLiteral(", NOT READ"));
+        totalTimes.push_back(readMs + layoutMs);
+        readCpu.push_back(cpuRead - cpuStart);
+        totalCpu.push_back(cpuMs() - cpuStart);
+        shape = QStringLiteral("%1 KB, %2 blocks, %3 px high%4")
+                    .arg(data.size() / 1024)
+                    .arg(document.blockCount())
+                    .arg(qRound(height))
+                    .arg(ok ? QString() : QStringLiteral(", NOT READ"));
     }
-    report.limitLine(QStringLiteral("rtf_read_report"), median(readTimes), -1, 1000, note);
-    report.limitLine(QStringLiteral("rtf_read_and_layout"), median(layoutTimes), -1, 1000, note);
+    const auto cpuNote = [](const std::vector<double>& times) {
+        return QStringLiteral(", cpu %1 ms").arg(qRound(median(times)));
+    };
+    report.limitLine(QStringLiteral("rtf_read_report"), median(readTimes), -1, 1000,
+                     shape + cpuNote(readCpu));
+    report.limitLine(QStringLiteral("rtf_read_and_layout"), median(totalTimes), -1, 1000,
+                     shape + cpuNote(totalCpu));
 }
 
 } // namespace ravk::bench
