@@ -27,18 +27,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         std::abort();
     file.close();
+    // Every value the document holds, read through the profile reader from the file: the same
+    // value, cut at the reader's limit; and the raw reader gives the rest of one line.
     const IniDocument loaded = IniDocument::load(path);
+    QString section;
     int asked = 0;
-    for (const QString& section : loaded.sectionNames()) {
-        const QString key = section.isEmpty() ? QStringLiteral("List") : section.left(8);
-        const QString value = profile::readString(path, section, key, QStringLiteral("-"));
-        if (value.size() > profile::kMaxReadLength)
+    for (const QString& line : loaded.toText().split(QStringLiteral("\r\n"))) {
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            section = line.mid(1, line.size() - 2);
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        const QString key = line.left(eq);
+        const QString value = profile::readString(path, section, key);
+        if (value != loaded.value(section, key).left(profile::kMaxReadLength))
             std::abort();
-        // A raw value is the rest of one line.
-        const QString raw = ReadRawIniValue(path, key);
-        if (raw.contains(QLatin1Char('\n')))
+        if (ReadRawIniValue(path, key).contains(QLatin1Char('\n')))
             std::abort();
-        if (++asked == 4)
+        if (++asked == 8)
             break;
     }
     ReadRawIniValue(path, QStringLiteral("List"));
