@@ -11,6 +11,7 @@
 #include "installation.h"
 #include "refsbench.h"
 #include "reportbench.h"
+#include "rtfbench.h"
 #include "scenarios.h"
 #include "setopsbench.h"
 
@@ -58,6 +59,10 @@ const std::vector<StandaloneGroup>& standaloneGroups()
         {"refs",
          [](const Options& o, const QString&, Report& r, QTextStream& log) {
              ravk::bench::referenceScenarios(o.codes, o.runs, r, log);
+         }},
+        {"rtf",
+         [](const Options& o, const QString&, Report& r, QTextStream& log) {
+             ravk::bench::rtfBenchmark(o.runs, r, log);
          }},
     };
     return groups;

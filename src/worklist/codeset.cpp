@@ -11,6 +11,13 @@ QString quoted(const QString& code)
     return QLatin1Char('\'') + code + QLatin1Char('\'');
 }
 
+// A code in a settings or list file stands on one line and holds no control character.
+bool isLineBreakOrControl(QChar c)
+{
+    return c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+           c == QChar::ParagraphSeparator;
+}
+
 } // namespace
 
 bool RemoveCodeFromSet(QString& set, const QString& code)
@@ -50,7 +57,7 @@ bool isValidCode(QStringView code)
     if (code.isEmpty())
         return false;
     for (const QChar c : code) {
-        if (c == QLatin1Char('\'') || c == QLatin1Char(',') || c.category() == QChar::Other_Control)
+        if (c == QLatin1Char('\'') || c == QLatin1Char(',') || isLineBreakOrControl(c))
             return false;
     }
     return true;
@@ -70,7 +77,7 @@ bool isValidCodeSet(const QString& text)
         ++i;
         const qsizetype start = i;
         while (i < n && text[i] != QLatin1Char('\'')) {
-            if (text[i] == QLatin1Char(',') || text[i].category() == QChar::Other_Control)
+            if (text[i] == QLatin1Char(',') || isLineBreakOrControl(text[i]))
                 return false;
             ++i;
         }

@@ -26,7 +26,7 @@ bool isCodeSetMember(const QString& set, const QString& code);
 bool isValidCode(QStringView code);
 
 // Whether `text` has the code set form: empty, or "(" then quoted codes separated by "," then ")",
-// with no quote or comma inside a code.
+// with no quote, comma, line break or other control character inside a code.
 bool isValidCodeSet(const QString& text);
 // The codes of a well-formed set text, in order.
 QStringList codeSetCodes(const QString& set);

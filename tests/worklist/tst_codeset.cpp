@@ -130,6 +130,9 @@ void TestCodeSet::validForm_data()
     QTest::newRow("line break inside code") << u("('01\n02')") << false;
     QTest::newRow("NUL inside code") << (u("('01") + QChar(0) + u("')")) << false;
     QTest::newRow("empty code") << u("('01','')") << false;
+    QTest::newRow("control character inside code") << u("('0\x11')") << false;
+    QTest::newRow("line separator inside code") << u("('01\u2028')") << false;
+    QTest::newRow("tab inside code") << u("('01\t','02')") << false;
     QTest::newRow("unquoted code") << u("(05)") << false;
     QTest::newRow("trailing comma") << u("('01',)") << false;
     QTest::newRow("leading comma") << u("(,'01')") << false;

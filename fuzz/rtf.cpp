@@ -1,0 +1,28 @@
+// The rich-text reader of report documents.
+#include "platform/rtfreader.h"
+
+#include <QGuiApplication>
+#include <QTextDocument>
+#include <cstdint>
+#include <cstdlib>
+
+using namespace ravk;
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    // Text documents need the GUI application for their fonts; no screen is needed.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    QTextDocument document;
+    const RtfResult result = readRtf(bytes, document);
+    // A document that was not read whole says why.
+    if (result.ok == !result.error.isEmpty())
+        std::abort();
+    return 0;
+}
