@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace ravk
 {
@@ -290,13 +291,15 @@ void TContextFinding::setExecEnabled(bool on)
 
 void TContextFinding::layoutColumns()
 {
+    // Five columns share the width; when the codes are too long for five, fewer and wider ones,
+    // so that no column is cut at the right edge.
     const QFontMetrics fm = DList->fontMetrics();
-    const int padding = fm.averageCharWidth() * 2;
-    const int fifth = DList->viewport()->width() / kListColumns;
-    const int width = std::max({fifth, m_codeWidth + padding, fm.averageCharWidth() * 4});
-    const int height = fm.height() + 2;
-    if (DList->gridSize() != QSize(width, height))
-        DList->setGridSize(QSize(width, height));
+    const int available = std::max(1, DList->viewport()->width());
+    const int needed = std::max(m_codeWidth + fm.averageCharWidth() * 2, fm.averageCharWidth() * 4);
+    const int columns = std::clamp(available / needed, 1, kListColumns);
+    const QSize cell(std::max(available / columns, needed), fm.height() + 2);
+    if (DList->gridSize() != cell)
+        DList->setGridSize(cell);
 }
 
 // ---------------------------------------------------------------- operations
