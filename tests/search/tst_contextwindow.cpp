@@ -73,7 +73,7 @@ struct Window {
         host.calls.clear();
         f.host.prompts.log.clear();
     }
-    // Types the text as keys where it can (Latin), else sets it; then one key release.
+    // Puts the text in (keys cannot type Cyrillic), then releases a key as typing does.
     void type(const QString& text)
     {
         edit()->setText(text);
