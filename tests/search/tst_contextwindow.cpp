@@ -145,6 +145,7 @@ class ContextWindowTest : public QObject
     void searchButtonFollowsText();
     void unionAgainstIntersectionOnRealOkpd_data();
     void unionAgainstIntersectionOnRealOkpd();
+    void longTextsOnRealOkpd();
     void searchInFoundNeverFindsMarked();
     void operations_data();
     void operations();
@@ -305,6 +306,41 @@ void ContextWindowTest::unionAgainstIntersectionOnRealOkpd()
     QCOMPARE(t.count(), QString::number(expected.size()));
     QVERIFY(t.execEnabled());
     QVERIFY(t.f.host.prompts.log.isEmpty());
+}
+
+void ContextWindowTest::longTextsOnRealOkpd()
+{
+    const QString path = QStringLiteral(RAVK_SHARED_DATA_DIR "/okpd2014/OKPD.csv");
+    if (!QFile::exists(path))
+        QSKIP("the ОКПД data is not present");
+    const admin::CsvTable csv = admin::readCsvFile(path);
+    std::vector<Row> rows;
+    QString longestLine;
+    QString itsCode;
+    for (const QStringList& r : csv.records) {
+        rows.push_back({r[0], r[1].toInt(), r[2], r[3], {r.value(4), r.value(5)}});
+        for (const QString& line : r.value(4).split(QLatin1Char('\n'))) {
+            if (line.trimmed().size() > longestLine.size()) {
+                longestLine = line.trimmed();
+                itsCode = r[0];
+            }
+        }
+    }
+    QVERIFY(longestLine.size() > 500);
+    Window t(OKPD, rows, {u("Include"), u("Exclude")});
+    t.open();
+    t.check("MSRExcl", true);
+    t.check("MSRIncl", true);
+    // The longest line of a description, searched as it stands, finds its code.
+    QVERIFY(t.search(longestLine).contains(itsCode));
+    QVERIFY(t.f.host.prompts.log.isEmpty());
+    // 10,000 characters of it are longer than any text: nothing, said calmly.
+    QString tenThousand;
+    while (tenThousand.size() < 10000)
+        tenThousand += longestLine + QLatin1Char(' ');
+    tenThousand.truncate(10000);
+    QCOMPARE(t.search(tenThousand), QStringList());
+    QCOMPARE(t.f.host.prompts.log, QStringList{nothingFound()});
 }
 
 void ContextWindowTest::searchInFoundNeverFindsMarked()
