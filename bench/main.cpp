@@ -8,6 +8,7 @@
 #include "app/Application.h"
 #include "benchdata.h"
 #include "benchsupport.h"
+#include "contextbench.h"
 #include "installation.h"
 #include "refsbench.h"
 #include "reportbench.h"
@@ -55,6 +56,10 @@ const std::vector<StandaloneGroup>& standaloneGroups()
         {"report",
          [](const Options& o, const QString& temp, Report& r, QTextStream& log) {
              ravk::bench::runReportBenchmarks(o.codes, o.runs, temp, r, log);
+         }},
+        {"context",
+         [](const Options& o, const QString& temp, Report& r, QTextStream& log) {
+             ravk::bench::runContextSearchBenchmarks(o.codes, o.runs, temp, r, log);
          }},
         {"refs",
          [](const Options& o, const QString&, Report& r, QTextStream& log) {

@@ -114,9 +114,8 @@ void TQelForm::buildActions()
         m_actions[static_cast<size_t>(id)] = a;
     }
     // Commands whose windows are not built yet stay disabled.
-    for (Cmd id :
-         {Cmd::MSearch, Cmd::MSearchC, Cmd::MLLoad, Cmd::MLSave, Cmd::MRepGen, Cmd::MReportCatalog,
-          Cmd::TBPrint, Cmd::TBClip, Cmd::MTreeView, Cmd::MOptions, Cmd::MFont})
+    for (Cmd id : {Cmd::MLLoad, Cmd::MLSave, Cmd::MRepGen, Cmd::MReportCatalog, Cmd::TBPrint,
+                   Cmd::TBClip, Cmd::MTreeView, Cmd::MOptions, Cmd::MFont})
         action(id)->setEnabled(false);
     action(Cmd::MUndo)->setEnabled(false);
 }
