@@ -3,9 +3,9 @@
 #include "namesprint.h"
 #include "platform/prompter.h"
 #include "platform/utf8.h"
+#include "platform/waitguard.h"
 
 #include <QPrinter>
-#include <QTextDocument>
 
 namespace ravk
 {
@@ -26,8 +26,8 @@ NamesPrinter::Outcome NamesPrinter::print(const NamesModel& names, const QFont& 
     printer.setDocName(title);
     bool printed = false;
     if (printer.isValid()) {
-        const std::unique_ptr<QTextDocument> doc = namesDocument(names, font);
-        printed = printDocument(*doc, printer) && printer.printerState() != QPrinter::Error &&
+        WaitGuard wait;
+        printed = printNames(names, font, printer) && printer.printerState() != QPrinter::Error &&
                   printer.printerState() != QPrinter::Aborted;
     }
     if (!printed) {

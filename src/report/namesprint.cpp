@@ -2,16 +2,13 @@
 
 #include "card/namesmodel.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QColor>
 #include <QFont>
 #include <QGuiApplication>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QScreen>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
+#include <QTextLayout>
 
 namespace ravk
 {
@@ -19,7 +16,7 @@ namespace ravk
 namespace
 {
 
-// The font as it would print: a pixel size becomes the point size it has on the screen.
+// The font as it prints: a pixel size becomes the point size it has on the screen.
 QFont printFont(const QFont& font)
 {
     QFont f = font;
@@ -46,54 +43,40 @@ QString namesPlainText(const NamesModel& names)
     return out;
 }
 
-std::unique_ptr<QTextDocument> namesDocument(const NamesModel& names, const QFont& font)
-{
-    auto doc = std::make_unique<QTextDocument>();
-    doc->setDefaultFont(printFont(font));
-    doc->setUndoRedoEnabled(false);
-    QTextCharFormat codeFormat;
-    codeFormat.setForeground(QColor(Qt::red));
-    const QTextCharFormat nameFormat; // the text colour of the page
-    QTextBlockFormat block;
-    block.setAlignment(Qt::AlignLeft);
-
-    QTextCursor cursor(doc.get());
-    cursor.beginEditBlock();
-    const int n = names.lineCount();
-    for (int l = 0; l < n; ++l) {
-        if (l == 0)
-            cursor.setBlockFormat(block);
-        else
-            cursor.insertBlock(block);
-        cursor.insertText(names.lineText(l), l % 2 == 0 ? codeFormat : nameFormat);
-    }
-    cursor.endEditBlock();
-    return doc;
-}
-
-bool printDocument(QTextDocument& document, QPagedPaintDevice& device)
+bool printNames(const NamesModel& names, const QFont& font, QPagedPaintDevice& device)
 {
     QPainter painter;
     if (!painter.begin(&device))
         return false;
-    // The layout measures in the device's own pixels; one page is the device's paintable area.
-    document.documentLayout()->setPaintDevice(&device);
-    const QSizeF page(device.width(), device.height());
-    document.setPageSize(page);
-    const int pages = document.pageCount();
+    // Measured in the device's own pixels; a page is the device's paintable area.
+    const QFont deviceFont(printFont(font), &device);
+    const qreal pageWidth = device.width();
+    const qreal pageHeight = device.height();
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    painter.setFont(deviceFont);
 
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.palette.setColor(QPalette::Text, Qt::black);
-    for (int p = 0; p < pages; ++p) {
-        if (p > 0 && !device.newPage())
-            return false;
-        const QRectF area(0, p * page.height(), page.width(), page.height());
-        painter.save();
-        painter.translate(0, -area.top());
-        painter.setClipRect(area);
-        context.clip = area;
-        document.documentLayout()->draw(&painter, context);
-        painter.restore();
+    qreal y = 0;
+    const int n = names.lineCount();
+    for (int l = 0; l < n; ++l) {
+        QTextLayout layout(names.lineText(l), deviceFont, &device);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+            line.setLineWidth(pageWidth);
+        layout.endLayout();
+
+        painter.setPen(l % 2 == 0 ? QColor(Qt::red) : QColor(Qt::black));
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            if (y > 0 && y + line.height() > pageHeight) {
+                if (!device.newPage())
+                    return false;
+                y = 0;
+            }
+            line.draw(&painter, QPointF(0, y - line.y()));
+            y += line.height();
+        }
     }
     return painter.end();
 }

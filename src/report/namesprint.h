@@ -1,11 +1,9 @@
 #pragma once
 
 #include <QString>
-#include <memory>
 
 class QFont;
 class QPagedPaintDevice;
-class QTextDocument;
 
 namespace ravk
 {
@@ -16,13 +14,12 @@ class NamesModel;
 // empty for an empty panel.
 QString namesPlainText(const NamesModel& names);
 
-// The names panel's lines as a document to print: one paragraph per line, code lines red, name
-// lines in the text colour, in `font` (a size in pixels is taken as the screen's pixels and
-// given in points, so that the print shows the panel's size on paper).
-std::unique_ptr<QTextDocument> namesDocument(const NamesModel& names, const QFont& font);
-
-// Lays `document` out on the pages of `device` and paints it page by page. False when painting
-// cannot start on the device, a new page cannot be begun or the device does not finish.
-bool printDocument(QTextDocument& document, QPagedPaintDevice& device);
+// Paints the names panel's lines on the pages of `device`, one after the other from the top of
+// the first page: code lines red, name lines black, in `font` (a size in pixels is taken as the
+// screen's pixels and given in points, so that paper shows the panel's size). A line longer
+// than the page is wrapped; a new page begins where the next line does not fit. The work grows
+// with the number of lines only. False when painting cannot start on the device, a new page
+// cannot be begun or the device does not finish.
+bool printNames(const NamesModel& names, const QFont& font, QPagedPaintDevice& device);
 
 } // namespace ravk

@@ -15,8 +15,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QtEndian>
 
 using namespace ravk;
@@ -24,13 +22,16 @@ using namespace ravk;
 namespace
 {
 
-// `count` codes "01.001", "01.002", ... with names.
-RecordSet rowsOf(int count)
+// `count` codes "01.001", "01.002", ... with names; a long name is wider than a page.
+RecordSet rowsOf(int count, bool longNames = false)
 {
     std::vector<QVariant> cells;
     for (int i = 1; i <= count; ++i) {
         cells.emplace_back(QStringLiteral("01.%1").arg(i, 3, 10, QLatin1Char('0')));
-        cells.emplace_back(u("Наименование группировки номер %1").arg(i));
+        QString name = u("Наименование группировки номер %1").arg(i);
+        if (longNames)
+            name = (name + QLatin1Char(' ')).repeated(12);
+        cells.emplace_back(name);
     }
     return RecordSet({QStringLiteral("K_O_D"), QStringLiteral("INTERPRET")}, std::move(cells));
 }
@@ -96,7 +97,6 @@ class TestNamesPrint : public QObject
 
   private slots:
     void plainTextWithCrLf();
-    void documentKeepsTheColours();
     void printsEveryLinePageByPage();
     void cancelledDialogPrintsNothing();
     void printerErrors_data();
@@ -104,7 +104,8 @@ class TestNamesPrint : public QObject
 
   private:
     // Prints `codes` codes to a PDF file in `dir`; returns the file's bytes.
-    QByteArray printToPdf(int codes, const QTemporaryDir& dir, test::RecordingPrompter& prompter);
+    QByteArray printToPdf(int codes, const QTemporaryDir& dir, test::RecordingPrompter& prompter,
+                          bool longNames = false);
 };
 
 void TestNamesPrint::plainTextWithCrLf()
@@ -117,32 +118,10 @@ void TestNamesPrint::plainTextWithCrLf()
     QCOMPARE(namesPlainText(names), u("  •  A\r\n   Сельское хозяйство\r\n  •  A 01\r\n   "));
 }
 
-// Code lines red, name lines without a colour of their own (the page's text colour), one
-// paragraph per line, the panel's font given in points.
-void TestNamesPrint::documentKeepsTheColours()
-{
-    NamesModel names;
-    names.fill(rowsOf(3), 0, 3);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(12);
-    const auto doc = namesDocument(names, font);
-    QCOMPARE(doc->blockCount(), 6);
-    QVERIFY(doc->defaultFont().pointSizeF() > 0);
-    QTextBlock b = doc->firstBlock();
-    for (int line = 0; line < 6; ++line, b = b.next()) {
-        QCOMPARE(b.text(), names.lineText(line));
-        const QTextCharFormat f = b.begin().fragment().charFormat();
-        if (line % 2 == 0)
-            QCOMPARE(f.foreground().color(), QColor(Qt::red));
-        else
-            QCOMPARE(f.foreground().style(), Qt::NoBrush);
-    }
-}
-
 QByteArray TestNamesPrint::printToPdf(int codes, const QTemporaryDir& dir,
-                                      test::RecordingPrompter& prompter)
+                                      test::RecordingPrompter& prompter, bool longNames)
 {
-    const QString path = dir.filePath(QStringLiteral("names%1.pdf").arg(codes));
+    const QString path = dir.filePath(QStringLiteral("names%1%2.pdf").arg(codes).arg(longNames));
     prompter.printerChoice = [path](QPrinter& printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
@@ -152,7 +131,7 @@ QByteArray TestNamesPrint::printToPdf(int codes, const QTemporaryDir& dir,
         return true;
     };
     NamesModel names;
-    names.fill(rowsOf(codes), 0, codes);
+    names.fill(rowsOf(codes, longNames), 0, codes);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(12);
     const NamesPrinter::Outcome outcome = NamesPrinter(prompter).print(names, font, u("ОКВЭД"));
@@ -183,6 +162,10 @@ void TestNamesPrint::printsEveryLinePageByPage()
     const int twice = pdfPages(printToPdf(300, dir, prompter));
     QVERIFY2(twice >= 2 * pages - 1 && twice <= 2 * pages + 1,
              qPrintable(QStringLiteral("%1 then %2").arg(pages).arg(twice)));
+    // A name wider than the page goes on over several lines: nothing is cut at the edge.
+    const int wrapped = pdfPages(printToPdf(150, dir, prompter, true));
+    QVERIFY2(wrapped >= 2 * pages,
+             qPrintable(QStringLiteral("%1 then %2").arg(pages).arg(wrapped)));
     QCOMPARE(prompter.log.filter(QStringLiteral("error")), QStringList());
 }
 
