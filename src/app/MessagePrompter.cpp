@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace ravk
 {
@@ -36,9 +38,11 @@ void MessagePrompter::message(const QString& text)
     box.exec();
 }
 
-void MessagePrompter::error(const QString& text)
+void MessagePrompter::error(const QString& text, const QString& details)
 {
     QMessageBox box(QMessageBox::Critical, title(), text, QMessageBox::Ok, m_parent);
+    if (!details.isEmpty())
+        box.setInformativeText(details);
     box.exec();
 }
 
@@ -60,6 +64,12 @@ Prompter::Answer MessagePrompter::askYesNo(const QString& text)
 void MessagePrompter::beep()
 {
     QApplication::beep();
+}
+
+bool MessagePrompter::choosePrinter(QPrinter& printer)
+{
+    QPrintDialog dialog(&printer, m_parent);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 } // namespace ravk

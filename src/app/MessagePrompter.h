@@ -14,10 +14,11 @@ class MessagePrompter : public Prompter
     explicit MessagePrompter(QWidget* parent) : m_parent(parent) {}
 
     void message(const QString& text) override;
-    void error(const QString& text) override;
+    void error(const QString& text, const QString& details = QString()) override;
     Answer askYesNoCancel(const QString& text) override;
     Answer askYesNo(const QString& text) override;
     void beep() override;
+    bool choosePrinter(QPrinter& printer) override;
 
   private:
     QWidget* m_parent;

@@ -20,7 +20,10 @@
 #include "platform/registry.h"
 #include "platform/snapshot.h"
 #include "platform/utf8.h"
+#include "report/NamesPrinter.h"
 #include "report/QelReport.h"
+#include "report/namesprint.h"
+#include "report/reportstart.h"
 #include "search/QelFindContext.h"
 #include "worklist/ListGrid.h"
 #include "worklist/SearchCode.h"
@@ -30,6 +33,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -114,8 +118,8 @@ void TQelForm::buildActions()
         m_actions[static_cast<size_t>(id)] = a;
     }
     // Commands whose windows are not built yet stay disabled.
-    for (Cmd id : {Cmd::MLLoad, Cmd::MLSave, Cmd::MRepGen, Cmd::MReportCatalog, Cmd::TBPrint,
-                   Cmd::TBClip, Cmd::MTreeView, Cmd::MOptions, Cmd::MFont})
+    for (Cmd id : {Cmd::MLLoad, Cmd::MLSave, Cmd::MReportCatalog, Cmd::MTreeView, Cmd::MOptions,
+                   Cmd::MFont})
         action(id)->setEnabled(false);
     action(Cmd::MUndo)->setEnabled(false);
 }
@@ -214,6 +218,15 @@ void TQelForm::runCommand(Cmd id)
         break;
     case Cmd::MAbout:
         MAboutClick();
+        break;
+    case Cmd::MRepGen:
+        MRepGenClick();
+        break;
+    case Cmd::TBPrint:
+        TBPrintClick();
+        break;
+    case Cmd::TBClip:
+        TBClipClick();
         break;
     default:
         break;
@@ -801,9 +814,10 @@ void TQelForm::OpenReportView(const QString&, bool)
     // The report view comes with the report documents.
 }
 
-void TQelForm::CopyTextToClipboard(const QString&)
+void TQelForm::CopyTextToClipboard(const QString& text)
 {
-    // The clipboard comes with the names panel's copy command.
+    // Unicode text; whatever the clipboard held before is replaced.
+    QGuiApplication::clipboard()->setText(text);
 }
 
 void TQelForm::showHelp(int topic)
@@ -844,6 +858,32 @@ void TQelForm::openContextSearch(bool inFound)
     m_s.list.setUndoAvailable(undoWas);
     m_contextSearch->setSearchInFound(inFound);
     m_contextSearch->exec();
+}
+
+// ---------------------------------------------------------------- reports, print, clipboard
+
+void TQelForm::MRepGenClick()
+{
+    startReport(
+        m_s, *m_prompter, [this] { leaveReportView(); }, [this] { m_report->exec(); });
+}
+
+void TQelForm::leaveReportView()
+{
+    // The report view comes with the report documents; until then there is nothing to leave.
+}
+
+void TQelForm::TBPrintClick()
+{
+    const NamesPanel* panel = m_card->namesPanel();
+    NamesPrinter(*m_prompter)
+        .print(*panel->namesModel(), panel->font(), classifierAt(m_s.ClassifierIndex).shortTitle);
+}
+
+void TQelForm::TBClipClick()
+{
+    QGuiApplication::clipboard()->clear();
+    CopyTextToClipboard(namesPlainText(*m_card->namesPanel()->namesModel()));
 }
 
 // ---------------------------------------------------------------- StatusSink

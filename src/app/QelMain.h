@@ -145,6 +145,12 @@ class TQelForm : public QMainWindow, public ListHost, public WindowHost, public 
     void showHelp(int topic);
     void MDocClick();
     void MAboutClick();
+    // The "Отчет" menu and the names panel's print and clipboard buttons.
+    void MRepGenClick();
+    // Returns from the report view to the normal view when the report view is shown.
+    void leaveReportView();
+    void TBPrintClick();
+    void TBClipClick();
 
     void UpdateLevelMoves(bool down, bool up);
     void onGridCurrentChanged(int row);

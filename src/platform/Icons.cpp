@@ -52,6 +52,10 @@ const QHash<QString, QString>& iconFiles()
             {{"MKeyboard", nullptr}, "keyboard"},
             {{"MDoc", nullptr}, "documentation"},
             {{"MAbout", nullptr}, "about"},
+            // The report settings window: moving a column, applying a heading.
+            {{"BUp", nullptr}, "go-up"},
+            {{"BDown", nullptr}, "go-down"},
+            {{"frComboEdit1", nullptr}, "apply"},
             // The help window's own navigation.
             {{"HelpBack", nullptr}, "go-back"},
             {{"HelpForward", nullptr}, "go-forward"},

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QPrinter;
+
 namespace ravk
 {
 
@@ -16,14 +18,18 @@ class Prompter
 
     // A plain message box with an OK button (notices: nothing found, nothing to delete).
     virtual void message(const QString& text) = 0;
-    // An error box with one OK button.
-    virtual void error(const QString& text) = 0;
+    // An error box with one OK button; `details`, when given, stand under the text in smaller
+    // type (a file's path, for example).
+    virtual void error(const QString& text, const QString& details = QString()) = 0;
     // A confirmation with Yes, No and Cancel.
     virtual Answer askYesNoCancel(const QString& text) = 0;
     // A question with Yes and No.
     virtual Answer askYesNo(const QString& text) = 0;
     // The warning beep.
     virtual void beep() = 0;
+    // The print dialog: the user picks a printer or a file for `printer` and its settings.
+    // False when the dialog was cancelled.
+    virtual bool choosePrinter(QPrinter& printer) = 0;
 };
 
 } // namespace ravk

@@ -1,22 +1,98 @@
 #pragma once
 
+#include "reportsettings.h"
+
 #include <QDialog>
+#include <QUrl>
+#include <functional>
+
+class QAbstractButton;
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+class QToolButton;
 
 namespace ravk
 {
 
 class WindowHost;
 
-// A window that lives as long as the program; it is created at start, after the main window.
+// "Формирование отчета": the choices of a report on the working list (levels, codes, page
+// layout, columns with their headings and widths) and the button that writes it. The state and
+// every rule of the window live in ReportSettings; each user action goes to the handler of the
+// same name there, and the widgets then show the settings as they stand (sync). The window lives
+// as long as the program and is reset every time it becomes active.
 class TReportClass : public QDialog
 {
     Q_OBJECT
 
   public:
+    // Opens a written workbook with the desktop's program; false when none could.
+    using FileOpener = std::function<bool(const QUrl&)>;
+
     TReportClass(WindowHost& host, QWidget* parent);
 
+    const ReportSettings& settings() const { return m_settings; }
+    // The number of rows of the latest report of this run whose rows were found; 0 before.
+    int ReportRowCount() const { return m_reportRowCount; }
+    // Tests replace the desktop's opener.
+    void setFileOpener(FileOpener opener) { m_open = std::move(opener); }
+
+    // The reset: the current classifier's levels, all checked; the first choices; the columns
+    // emptied. Runs at every activation.
+    void FormActivate();
+    // "Сформировать отчет": writes the workbook into the work folder; when it was written the
+    // window closes and the desktop opens the file.
+    void FormButtonClick();
+    void BHelpClick();
+
+  protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
   private:
+    void build();
+    // Shows the settings in the widgets, without their signals.
+    void sync();
+    // Puts the keyboard focus where the settings ask for it.
+    void applyFocus();
+    // Runs a user action on the settings, then shows the result.
+    void act(const std::function<void()>& action, bool moveFocus = false);
+
     WindowHost& m_host;
+    ReportSettings m_settings;
+    int m_reportRowCount = 0;
+    FileOpener m_open;
+
+    QListWidget* m_levels = nullptr;
+    QGroupBox* m_codesBox = nullptr;
+    QButtonGroup* m_codes = nullptr;
+    QGroupBox* m_typeBox = nullptr;
+    QButtonGroup* m_format = nullptr;
+    QButtonGroup* m_orientation = nullptr;
+    QSpinBox* m_margin = nullptr;
+    QCheckBox* m_tableBorder = nullptr;
+    QCheckBox* m_pageNumbers = nullptr;
+    QCheckBox* m_pageTitle = nullptr;
+    QListWidget* m_parameters = nullptr;
+    QListWidget* m_reportParameters = nullptr;
+    QListWidget* m_columnsName = nullptr;
+    QListWidget* m_columnsWidth = nullptr;
+    QLineEdit* m_headingEdit = nullptr;
+    QAction* m_applyHeading = nullptr;
+    QSpinBox* m_widthSpin = nullptr;
+    QPushButton* m_right = nullptr;
+    QPushButton* m_left = nullptr;
+    QPushButton* m_rightAll = nullptr;
+    QToolButton* m_up = nullptr;
+    QToolButton* m_down = nullptr;
+    QPushButton* m_form = nullptr;
+    QPushButton* m_help = nullptr;
 };
 
 } // namespace ravk

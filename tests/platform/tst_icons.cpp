@@ -73,8 +73,9 @@ void TestIcons::everyPictureIsDrawn_data()
     QTest::addColumn<QString>("sameAs");
     for (const auto& [button, item] : toolbarCommands())
         QTest::newRow(qPrintable(button)) << button << item;
-    for (const char* item : {"MUndo", "MOptions", "MFont", "MContent", "MKeyboard", "MDoc",
-                             "MAbout", "MTreeView", "MRepGen", "HelpBack", "HelpForward"})
+    for (const char* item :
+         {"MUndo", "MOptions", "MFont", "MContent", "MKeyboard", "MDoc", "MAbout", "MTreeView",
+          "MRepGen", "HelpBack", "HelpForward", "BUp", "BDown", "frComboEdit1"})
         QTest::newRow(item) << QString::fromLatin1(item) << QString();
 }
 
