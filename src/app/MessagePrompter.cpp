@@ -1,6 +1,9 @@
 #include "MessagePrompter.h"
 
+#include "platform/utf8.h"
+
 #include <QApplication>
+#include <QFontDialog>
 #include <QMessageBox>
 
 namespace ravk
@@ -60,6 +63,15 @@ Prompter::Answer MessagePrompter::askYesNo(const QString& text)
 void MessagePrompter::beep()
 {
     QApplication::beep();
+}
+
+std::optional<QFont> MessagePrompter::chooseFont(const QFont& initial)
+{
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, initial, m_parent, u("Шрифт"));
+    if (!ok)
+        return std::nullopt;
+    return font;
 }
 
 } // namespace ravk

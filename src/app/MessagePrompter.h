@@ -18,6 +18,7 @@ class MessagePrompter : public Prompter
     Answer askYesNoCancel(const QString& text) override;
     Answer askYesNo(const QString& text) override;
     void beep() override;
+    std::optional<QFont> chooseFont(const QFont& initial) override;
 
   private:
     QWidget* m_parent;

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
+#include <optional>
 
 namespace ravk
 {
 
-// Every message box, question and beep of the program goes through one Prompter, so that the
-// program uses real dialogs and tests a recording one that answers from a script.
+// Every message box, question, beep and font dialog of the program goes through one Prompter, so
+// that the program uses real dialogs and tests a recording one that answers from a script.
 class Prompter
 {
   public:
@@ -24,6 +26,8 @@ class Prompter
     virtual Answer askYesNo(const QString& text) = 0;
     // The warning beep.
     virtual void beep() = 0;
+    // The font dialog, opened on `initial`: the chosen font, or nothing when cancelled.
+    virtual std::optional<QFont> chooseFont(const QFont& initial) = 0;
 };
 
 } // namespace ravk

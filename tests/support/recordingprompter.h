@@ -8,8 +8,9 @@
 namespace ravk::test
 {
 
-// Records every message, question and beep as a line ("message: ...", "error: ...",
-// "question: ...", "beep") and answers questions from a script (Yes when the script is empty).
+// Records every message, question, beep and font dialog as a line ("message: ...", "error: ...",
+// "question: ...", "beep", "font: <family> <points>") and answers questions and font dialogs
+// from scripts (Yes when the questions' script is empty, Cancel when the fonts' is).
 class RecordingPrompter : public Prompter
 {
   public:
@@ -18,9 +19,19 @@ class RecordingPrompter : public Prompter
     Answer askYesNoCancel(const QString& text) override { return ask(text); }
     Answer askYesNo(const QString& text) override { return ask(text); }
     void beep() override { log << QStringLiteral("beep"); }
+    std::optional<QFont> chooseFont(const QFont& initial) override
+    {
+        log << QStringLiteral("font: %1 %2").arg(initial.family()).arg(initial.pointSize());
+        if (fonts.empty())
+            return std::nullopt;
+        const std::optional<QFont> f = fonts.front();
+        fonts.pop_front();
+        return f;
+    }
 
     QStringList log;
     std::deque<Answer> answers;
+    std::deque<std::optional<QFont>> fonts;
 
   private:
     Answer ask(const QString& text)
