@@ -12,6 +12,7 @@
 #include "reportbench.h"
 #include "scenarios.h"
 #include "setopsbench.h"
+#include "treebench.h"
 
 #include <QDir>
 #include <QScopeGuard>
@@ -53,6 +54,10 @@ const std::vector<StandaloneGroup>& standaloneGroups()
         {"report",
          [](const Options& o, const QString& temp, Report& r, QTextStream& log) {
              ravk::bench::runReportBenchmarks(o.codes, o.runs, temp, r, log);
+         }},
+        {"tree",
+         [](const Options& o, const QString& temp, Report& r, QTextStream& log) {
+             ravk::bench::runTreeBenchmarks(o.runs, temp, r, log);
          }},
     };
     return groups;

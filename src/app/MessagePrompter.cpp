@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QMessageBox>
 
 namespace ravk
@@ -67,8 +68,14 @@ void MessagePrompter::beep()
 
 std::optional<QFont> MessagePrompter::chooseFont(const QFont& initial)
 {
+    // The dialog lists the installed families: it opens on the one that stands in for a family
+    // that is not installed (the program's "MS Sans Serif").
+    const QFontInfo shown(initial);
+    QFont start = initial;
+    start.setFamily(shown.family());
+    start.setStyleName(shown.styleName());
     bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, initial, m_parent, u("Шрифт"));
+    const QFont font = QFontDialog::getFont(&ok, start, m_parent, u("Шрифт"));
     if (!ok)
         return std::nullopt;
     return font;

@@ -59,6 +59,8 @@ TOptions::TOptions(OptionsHost& host, QWidget* parent) : QDialog(parent), m_host
 
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl1"));
+    // Every page's tab in view: the dialog is as wide as the three tabs.
+    m_pages->setUsesScrollButtons(false);
 
     QWidget* names = addPage(m_pages, "TabNames", "Наименования группировок");
     m_quick = new QRadioButton(u("В панель 'Наименования группировок'\n"

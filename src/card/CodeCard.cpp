@@ -26,6 +26,8 @@ namespace
 
 // Dragging the splitter under a grid never makes it lower than this.
 constexpr int kMinGridHeight = 30;
+// The code tree's width when it is first shown.
+constexpr int kTreeWidth = 260;
 
 } // namespace
 
@@ -57,6 +59,9 @@ CodeCard::CodeCard(Session& session, QWidget* parent)
     namesLayout->setContentsMargins(2, 2, 2, 2);
     namesLayout->addWidget(m_names);
     setStretchFactor(2, 1);
+    // A wider window widens the names, not the tree.
+    m_bottom->setStretchFactor(0, 0);
+    m_bottom->setStretchFactor(1, 1);
 
     connect(m_hierarchy, &CardGrid::dataCellClicked, this, &CodeCard::StringGrid1SelectCell);
     connect(m_description, &CardGrid::dataCellClicked, this, &CodeCard::StringGrid2SelectCell);
@@ -109,6 +114,12 @@ bool CodeCard::MTreeViewClick(bool ticked)
     }
     m_treeView->build();
     m_treePanel->show();
+    if (!m_treeWidthSet) {
+        // A narrow column of codes beside the names; the user may drag it wider.
+        const int total = std::max(m_bottom->width(), 600);
+        m_bottom->setSizes({kTreeWidth, total - kTreeWidth});
+        m_treeWidthSet = true;
+    }
     return true;
 }
 

@@ -107,6 +107,7 @@ class CodeCard : public QSplitter, public CardView
     CodeTree* m_tree;
     CodeTreeView* m_treeView;
     int m_filledHeight = -1; // the names panel's client height at its last fill
+    bool m_treeWidthSet = false;
     std::array<TTextView*, 5> m_viewers{};
 };
 

@@ -39,8 +39,10 @@ CodeTreeView::CodeTreeView(CodeTree& tree, QWidget* parent) : QTreeView(parent),
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformRowHeights(true);
     setAnimated(false);
-    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    header()->setStretchLastSection(false);
+    setTextElideMode(Qt::ElideNone);
+    // The column fills the view and grows for long codes deep down (a horizontal scroll bar then
+    // appears); sizing it to its contents would measure every shown code at each change.
+    header()->setStretchLastSection(true);
     connect(this, &QTreeView::expanded, this, &CodeTreeView::TreeView1Expanded);
     connect(this, &QTreeView::collapsed, this, &CodeTreeView::TreeView1Collapsed);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -51,7 +53,32 @@ void CodeTreeView::build()
 {
     setUpdatesEnabled(false);
     const auto resume = qScopeGuard([this] { setUpdatesEnabled(true); });
+    m_codesWidth = 0;
+    header()->setMinimumSectionSize(0);
     m_tree.BuildCodeTree();
+    fitCodes(QModelIndex());
+}
+
+void CodeTreeView::fitCodes(const QModelIndex& parent)
+{
+    QString longest;
+    const int rows = m_tree.rowCount(parent);
+    for (int r = 0; r < rows; ++r) {
+        const QString code = m_tree.codeAt(m_tree.index(r, 0, parent));
+        if (code.size() > longest.size())
+            longest = code;
+    }
+    if (longest.isEmpty())
+        return;
+    int depth = 1;
+    for (QModelIndex p = parent; p.isValid(); p = p.parent())
+        ++depth;
+    const int needed =
+        depth * indentation() + fontMetrics().horizontalAdvance(longest) + 3 * frameWidth() + 8;
+    if (needed > m_codesWidth) {
+        m_codesWidth = needed;
+        header()->setMinimumSectionSize(needed);
+    }
 }
 
 void CodeTreeView::selectNode(const QModelIndex& node)
@@ -81,6 +108,7 @@ void CodeTreeView::TreeView1Expanded(const QModelIndex& node)
             setUpdatesEnabled(false);
             const auto resume = qScopeGuard([this] { setUpdatesEnabled(true); });
             first = m_tree.TreeView1Expanded(node);
+            fitCodes(node);
         }
         selectNode(first);
     });

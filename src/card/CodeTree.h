@@ -29,11 +29,15 @@ class CodeTreeView : public QTreeView
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
   private:
+    // Widens the column, when needed, for the codes under `parent`: the longest of them at their
+    // depth. Measuring only the longest keeps a load of many codes cheap.
+    void fitCodes(const QModelIndex& parent);
     void TreeView1Expanded(const QModelIndex& node);
     void TreeView1Collapsed(const QModelIndex& node);
     void TreeView1Change(const QModelIndex& current);
 
     CodeTree& m_tree;
+    int m_codesWidth = 0;
 };
 
 } // namespace ravk
