@@ -4,10 +4,12 @@
 
 #include "card/codetree.h"
 #include "classifier/classifiers.h"
+#include "csvreader.h"
 #include "fixture.h"
 #include "platform/utf8.h"
 
 #include <QFile>
+#include <QHash>
 #include <QTest>
 
 using namespace ravk;
@@ -104,6 +106,8 @@ class CodeTreeTest : public QObject
     void firstExpansionTakesTheUndoSnapshot();
     void noSnapshotAndNoUndoWhenUndoIsOff();
     void busyTreeIgnoresSelections();
+    void wholeRealTreeMatchesTheTable_data();
+    void wholeRealTreeMatchesTheTable();
 };
 
 void CodeTreeTest::buildLoadsLevelOneWithPlaceholders()
@@ -315,6 +319,72 @@ void CodeTreeTest::busyTreeIgnoresSelections()
     t.tree.clearTree();
     QVERIFY(t.tree.treeBusy());
     QCOMPARE(t.tree.rowCount(), 0);
+}
+
+void CodeTreeTest::wholeRealTreeMatchesTheTable_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("classifier");
+    // Six levels of commodity codes; and a classifier whose level 2 does not occur, so that
+    // level-1 codes have children on level 3.
+    QTest::newRow("ТН ВЭД") << u("tnved2022/TNVDR.csv") << int(TNVDR);
+    QTest::newRow("ОКПД") << u("okpd2014/OKPD.csv") << int(OKPD);
+}
+
+// Every node of the real classifier opened: the tree holds each code that hangs from a level-1
+// code once, under its parent, in code order, and a node offers to expand exactly when the table
+// gives it children.
+void CodeTreeTest::wholeRealTreeMatchesTheTable()
+{
+    QFETCH(QString, file);
+    QFETCH(int, classifier);
+    const QString path = QStringLiteral(RAVK_SHARED_DATA_DIR "/") + file;
+    if (!QFile::exists(path))
+        QSKIP("the shared classifier data is not present");
+    const admin::CsvTable csv = admin::readCsvFile(path);
+    std::vector<Row> rows;
+    QHash<QString, QStringList> childrenOf; // "" holds the level-1 codes
+    int orphans = 0;
+    for (const QStringList& r : csv.records) {
+        rows.push_back({r[0], r[1].toInt(), r[2], r[3], {}});
+        // A code below level 1 without a parent (ОКПД has one) hangs nowhere in the tree.
+        if (r[1].toInt() != 1 && r[2].isEmpty())
+            ++orphans;
+        else
+            childrenOf[r[1].toInt() == 1 ? QString() : r[2]] << r[0];
+    }
+    for (QStringList& c : childrenOf)
+        c.sort();
+    SessionFixture f(classifier, rows);
+    const QString table = f.session.TableName;
+    f.session.classifierDb.exec(u("CREATE INDEX REL ON ") + table + u("(REL_KOD)"));
+    CodeTree tree(f.session, f.host);
+    tree.BuildCodeTree();
+
+    int nodes = 0;
+    std::vector<QModelIndex> pending{QModelIndex()};
+    while (!pending.empty()) {
+        const QModelIndex node = pending.back();
+        pending.pop_back();
+        const QString code = tree.codeAt(node);
+        const QStringList expected = childrenOf.value(code);
+        if (node.isValid()) {
+            // Before it is opened: a placeholder exactly when the code has children.
+            QCOMPARE(tree.rowCount(node), expected.isEmpty() ? 0 : 1);
+            if (expected.isEmpty())
+                continue;
+            QVERIFY(tree.isPlaceholder(tree.index(0, 0, node)));
+            QCOMPARE(tree.codeAt(tree.TreeView1Expanded(node)), expected.first());
+        }
+        QStringList shown;
+        for (int r = 0; r < tree.rowCount(node); ++r) {
+            shown << tree.codeAt(tree.index(r, 0, node));
+            pending.push_back(tree.index(r, 0, node));
+        }
+        QCOMPARE(shown, expected);
+        nodes += static_cast<int>(shown.size());
+    }
+    QCOMPARE(nodes, static_cast<int>(rows.size()) - orphans);
 }
 
 QTEST_GUILESS_MAIN(CodeTreeTest)
