@@ -146,6 +146,7 @@ class OptionsTest : public QObject
     void okRunsInOrderAndStaysOpenWhenTheWriteFails_data();
     void okRunsInOrderAndStaysOpenWhenTheWriteFails();
     void applyOptionsShowsPanelsInOrder();
+    void viewItemsFlipTheirPanels();
     void helpTopicByPage_data();
     void helpTopicByPage();
     void fontReachesTheListsButNotTheLastTwoViewers();
@@ -353,6 +354,28 @@ void OptionsTest::applyOptionsShowsPanelsInOrder()
     QCOMPARE(tree->rowCount(tree->findCode(u("A"))), 2);
     w.form.ApplyOptions();
     QCOMPARE(tree->rowCount(tree->findCode(u("A"))), 1);
+}
+
+// A click on a "Вид" item shows or hides its panel and flips its tick once.
+void OptionsTest::viewItemsFlipTheirPanels()
+{
+    TestInstallation inst(u("OKVED"), smallOkved());
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    Window w;
+    const QList<bool> start{true, true, false, false};
+    QCOMPARE(w.panels(), start);
+    const Cmd items[] = {Cmd::MVI, Cmd::MVO, Cmd::MVE, Cmd::MTreeView};
+    for (int i = 0; i < 4; ++i) {
+        QAction* item = w.form.action(items[i]);
+        item->trigger();
+        QList<bool> flipped = start;
+        flipped[i] = !start[i];
+        QCOMPARE(w.panels(), flipped);
+        QCOMPARE(item->isChecked(), flipped[i]);
+        item->trigger();
+        QCOMPARE(w.panels(), start);
+        QCOMPARE(item->isChecked(), start[i]);
+    }
 }
 
 void OptionsTest::helpTopicByPage_data()
