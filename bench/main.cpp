@@ -15,6 +15,7 @@
 #include "rtfbench.h"
 #include "scenarios.h"
 #include "setopsbench.h"
+#include "treebench.h"
 
 #include <QDir>
 #include <QScopeGuard>
@@ -68,6 +69,10 @@ const std::vector<StandaloneGroup>& standaloneGroups()
         {"rtf",
          [](const Options& o, const QString&, Report& r, QTextStream& log) {
              ravk::bench::rtfBenchmark(o.runs, r, log);
+         }},
+        {"tree",
+         [](const Options& o, const QString& temp, Report& r, QTextStream& log) {
+             ravk::bench::runTreeBenchmarks(o.runs, temp, r, log);
          }},
     };
     return groups;

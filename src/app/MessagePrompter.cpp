@@ -1,6 +1,10 @@
 #include "MessagePrompter.h"
 
+#include "platform/utf8.h"
+
 #include <QApplication>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -70,6 +74,21 @@ bool MessagePrompter::choosePrinter(QPrinter& printer)
 {
     QPrintDialog dialog(&printer, m_parent);
     return dialog.exec() == QDialog::Accepted;
+}
+
+std::optional<QFont> MessagePrompter::chooseFont(const QFont& initial)
+{
+    // The dialog lists the installed families: it opens on the one that stands in for a family
+    // that is not installed (the program's "MS Sans Serif").
+    const QFontInfo shown(initial);
+    QFont start = initial;
+    start.setFamily(shown.family());
+    start.setStyleName(shown.styleName());
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, start, m_parent, u("Шрифт"));
+    if (!ok)
+        return std::nullopt;
+    return font;
 }
 
 } // namespace ravk

@@ -19,6 +19,7 @@ class MessagePrompter : public Prompter
     Answer askYesNo(const QString& text) override;
     void beep() override;
     bool choosePrinter(QPrinter& printer) override;
+    std::optional<QFont> chooseFont(const QFont& initial) override;
 
   private:
     QWidget* m_parent;

@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "ClassifierChoice.h"
 #include "MessagePrompter.h"
+#include "QelOptions.h"
 #include "SplashScr.h"
 #include "card/CodeCard.h"
 #include "card/NamesPanel.h"
@@ -114,12 +115,17 @@ void TQelForm::buildActions()
         if (*c.icon)
             a->setIcon(commandIcon(QString::fromLatin1(c.icon)));
         const Cmd id = c.id;
-        connect(a, &QAction::triggered, this, [this, id] { runCommand(id); });
+        connect(a, &QAction::triggered, this, [this, id, a] {
+            // Qt ticks or unticks a checkable item before it reports the click; the handlers of
+            // the "Вид" items flip the tick themselves, from the state before the click.
+            if (a->isCheckable())
+                a->setChecked(!a->isChecked());
+            runCommand(id);
+        });
         m_actions[static_cast<size_t>(id)] = a;
     }
     // Commands whose windows are not built yet stay disabled.
-    for (Cmd id : {Cmd::MLLoad, Cmd::MLSave, Cmd::MReportCatalog, Cmd::MTreeView, Cmd::MOptions,
-                   Cmd::MFont})
+    for (Cmd id : {Cmd::MLLoad, Cmd::MLSave, Cmd::MReportCatalog})
         action(id)->setEnabled(false);
     action(Cmd::MUndo)->setEnabled(false);
 }
@@ -206,6 +212,12 @@ void TQelForm::runCommand(Cmd id)
         break;
     case Cmd::MTreeView:
         MTreeViewClick();
+        break;
+    case Cmd::MOptions:
+        TOptions::run(*this, this);
+        break;
+    case Cmd::MFont:
+        MFontClick();
         break;
     case Cmd::MContent:
         showHelp(HelpContents);
@@ -304,6 +316,7 @@ void TQelForm::buildCentral()
     listLayout->addWidget(m_grid);
 
     m_card = new CodeCard(m_s, m_mainSplitter);
+    m_card->setStatusSink(this);
     connect(m_card, &CodeCard::codeCountShown, this,
             [this](int n) { m_panels[0]->setText(u("Кодов: ") + QString::number(n)); });
     connect(m_card, &CodeCard::unitsShown, this,
@@ -663,9 +676,32 @@ void TQelForm::MVEClick()
 
 void TQelForm::MTreeViewClick()
 {
-    // The code tree is not built yet: its panel stays hidden and its item unticked.
-    action(Cmd::MTreeView)->setChecked(false);
-    m_card->treePanel()->hide();
+    action(Cmd::MTreeView)->setChecked(m_card->MTreeViewClick(action(Cmd::MTreeView)->isChecked()));
+}
+
+void TQelForm::MFontClick()
+{
+    if (const std::optional<QFont> font = m_prompter->chooseFont(m_fontChoice)) {
+        m_fontChoice = *font;
+        ApplyFont(*font);
+    }
+}
+
+void TQelForm::ApplyFont(const QFont& font)
+{
+    m_grid->setFont(font);
+    m_card->ApplyFont(font);
+}
+
+void TQelForm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TQelForm::FormResize()
+{
+    m_card->FormResize();
 }
 
 // ---------------------------------------------------------------- the list grid
@@ -884,6 +920,37 @@ void TQelForm::TBClipClick()
 {
     QGuiApplication::clipboard()->clear();
     CopyTextToClipboard(namesPlainText(*m_card->namesPanel()->namesModel()));
+}
+
+// ---------------------------------------------------------------- OptionsHost
+
+DisplayOptions TQelForm::shownOptions() const
+{
+    DisplayOptions o;
+    o.quickNames = m_s.QuickNames;
+    o.hierarchy = action(Cmd::MVI)->isChecked();
+    o.names = action(Cmd::MVO)->isChecked();
+    o.description = action(Cmd::MVE)->isChecked();
+    o.tree = action(Cmd::MTreeView)->isChecked();
+    o.undo = m_s.UndoEnabled;
+    o.reportAllCodes = m_s.ReportAllCodes;
+    return o;
+}
+
+QString TQelForm::descriptionCaption() const
+{
+    return action(Cmd::MVE)->text();
+}
+
+void TQelForm::setQuickNames(bool quick)
+{
+    m_s.QuickNames = quick;
+    m_card->namesPanel()->setQuickMode(quick);
+}
+
+void TQelForm::ScrollNamesToCode(const QString& code)
+{
+    m_card->ScrollNamesToCode(code);
 }
 
 // ---------------------------------------------------------------- StatusSink

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "app/commands.h"
+#include "app/optionshost.h"
 #include "platform/prompter.h"
 #include "platform/waitguard.h"
 #include "worklist/listhost.h"
 #include "worklist/session.h"
 #include "worklist/windowhost.h"
 
+#include <QFont>
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
@@ -39,7 +41,11 @@ struct WorkSettings;
 // operations that the other windows call (WindowHost). The state lives in the Session, the work
 // in the list, level-move and search objects and in the code card, which it owns; its own
 // handlers stay short.
-class TQelForm : public QMainWindow, public ListHost, public WindowHost, public StatusSink
+class TQelForm : public QMainWindow,
+                 public ListHost,
+                 public WindowHost,
+                 public StatusSink,
+                 public OptionsHost
 {
     Q_OBJECT
 
@@ -103,9 +109,20 @@ class TQelForm : public QMainWindow, public ListHost, public WindowHost, public 
     void setWaitText(const QString& text) override;
     void setProgress(int percent) override;
 
+    // --- OptionsHost
+    DisplayOptions shownOptions() const override;
+    QString descriptionCaption() const override;
+    void setQuickNames(bool quick) override;
+    void ApplyOptions() override;
+    void ScrollNamesToCode(const QString& code) override;
+
+    // The font of the lists: the list grid and the code card's grids, names panel and viewers.
+    void ApplyFont(const QFont& font);
+
   protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     void buildActions();
@@ -121,7 +138,6 @@ class TQelForm : public QMainWindow, public ListHost, public WindowHost, public 
     bool ConnectClassifier(const Registry& registry);
     void ApplyCardLayout();
     void ApplyClassifierMenus();
-    void ApplyOptions();
     void startWorkingList(const WorkSettings& settings);
     // The windows that live as long as the program, created after the main window.
     void createWindows();
@@ -140,6 +156,8 @@ class TQelForm : public QMainWindow, public ListHost, public WindowHost, public 
     void MVOClick();
     void MVEClick();
     void MTreeViewClick();
+    void MFontClick();
+    void FormResize();
     void openContextSearch(bool inFound);
     // The "Помощь" menu.
     void showHelp(int topic);
@@ -171,6 +189,8 @@ class TQelForm : public QMainWindow, public ListHost, public WindowHost, public 
     Restarter m_restart;
     // The run ends for a switch of classifier: the question has been answered already.
     bool m_closingForSwitch = false;
+    // The font dialog starts from its own last choice; the choice is not stored.
+    QFont m_fontChoice{QStringLiteral("MS Sans Serif"), 8};
     QPointer<class TSplashScreen> m_splash;
 
     // Windows owned through the widget tree.

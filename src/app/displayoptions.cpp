@@ -19,6 +19,16 @@ DisplayOptions DisplayOptions::fromBits(qint64 value)
     return o;
 }
 
+bool DisplayOptions::offersDescription(int classifier)
+{
+    return classifier != OKDP;
+}
+
+bool DisplayOptions::offersTree(int classifier)
+{
+    return classifier != OK_P && classifier != OK_D;
+}
+
 qint64 DisplayOptions::toBits(int classifier) const
 {
     qint64 v = 0;
@@ -28,13 +38,13 @@ qint64 DisplayOptions::toBits(int classifier) const
         v |= kHierarchy;
     if (names)
         v |= kNames;
-    if (description && classifier != OKDP)
+    if (description && offersDescription(classifier))
         v |= kDescription;
     if (undo)
         v |= kUndo;
     if (reportAllCodes)
         v |= kReportAllCodes;
-    if (tree && classifier != OK_P && classifier != OK_D)
+    if (tree && offersTree(classifier))
         v |= kTree;
     return v;
 }
@@ -46,6 +56,13 @@ std::optional<DisplayOptions> readDisplayOptions(const Registry& registry, const
     if (!value)
         return std::nullopt;
     return DisplayOptions::fromBits(*value);
+}
+
+bool writeDisplayOptions(const QString& tableName, qint64 value, const QString& registryPath)
+{
+    Registry registry(registryPath);
+    registry.writeInteger(classifierKey(tableName), QStringLiteral("Options"), value);
+    return registry.save();
 }
 
 } // namespace ravk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 #include <optional>
 
@@ -28,6 +29,11 @@ struct DisplayOptions {
     bool reportAllCodes = false; // reports cover every code of the list
     bool tree = false;           // the code tree is shown
 
+    // Whether the options dialog offers the description grid (every classifier but OKDP) and the
+    // code tree (every classifier but OK_P and OK_D).
+    static bool offersDescription(int classifier);
+    static bool offersTree(int classifier);
+
     // Every bit is taken as it stands (bits the program does not use are ignored), so a stored
     // value is applied unchanged even where the dialog would not have set a bit.
     static DisplayOptions fromBits(qint64 value);
@@ -41,5 +47,11 @@ struct DisplayOptions {
 // "Options" of the classifier `tableName`; nothing when the value is missing or not a number.
 std::optional<DisplayOptions> readDisplayOptions(const Registry& registry,
                                                  const QString& tableName);
+
+// Writes `value` as the integer "Options" of the classifier `tableName`, creating it when needed,
+// into the registry store at `registryPath` (empty: the configured one). False when the store
+// cannot be written.
+bool writeDisplayOptions(const QString& tableName, qint64 value,
+                         const QString& registryPath = QString());
 
 } // namespace ravk

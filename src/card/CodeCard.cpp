@@ -1,9 +1,11 @@
 #include "CodeCard.h"
 
+#include "card/CodeTree.h"
 #include "card/DescriptionGrid.h"
 #include "card/HierarchyGrid.h"
 #include "card/NamesPanel.h"
 #include "card/TextViewForm.h"
+#include "card/codetree.h"
 #include "card/descriptiontexts.h"
 #include "card/hierarchypath.h"
 #include "card/namesmodel.h"
@@ -24,6 +26,8 @@ namespace
 
 // Dragging the splitter under a grid never makes it lower than this.
 constexpr int kMinGridHeight = 30;
+// The code tree's width when it is first shown.
+constexpr int kTreeWidth = 260;
 
 } // namespace
 
@@ -43,6 +47,11 @@ CodeCard::CodeCard(Session& session, QWidget* parent)
     m_treePanel = new QGroupBox(u("Дерево Иерархии Кодов"), m_bottom);
     m_treePanel->setObjectName(QStringLiteral("GroupBoxTree"));
     m_treePanel->hide();
+    m_tree = new CodeTree(m_s, *this, this);
+    m_treeView = new CodeTreeView(*m_tree, m_treePanel);
+    auto* treeLayout = new QVBoxLayout(m_treePanel);
+    treeLayout->setContentsMargins(2, 2, 2, 2);
+    treeLayout->addWidget(m_treeView);
     m_namesBox = new QGroupBox(u("Наименования группировок"), m_bottom);
     m_namesBox->setObjectName(QStringLiteral("GroupBox2"));
     m_names = new NamesPanel(m_namesBox);
@@ -50,19 +59,14 @@ CodeCard::CodeCard(Session& session, QWidget* parent)
     namesLayout->setContentsMargins(2, 2, 2, 2);
     namesLayout->addWidget(m_names);
     setStretchFactor(2, 1);
+    // A wider window widens the names, not the tree.
+    m_bottom->setStretchFactor(0, 0);
+    m_bottom->setStretchFactor(1, 1);
 
     connect(m_hierarchy, &CardGrid::dataCellClicked, this, &CodeCard::StringGrid1SelectCell);
     connect(m_description, &CardGrid::dataCellClicked, this, &CodeCard::StringGrid2SelectCell);
-    connect(m_names, &NamesPanel::resized, this, [this] {
-        // The quick mode shows as many codes as fit, so a new height means a new fill.
-        try {
-            if (m_s.classifierDb.isOpen() && m_s.QuickNames)
-                RefreshNamesPanel();
-        } catch (const Error& e) {
-            // The panel may be resized before it can be filled; the failure is only logged.
-            appendErrorLog(e.message());
-        }
-    });
+    // The quick mode shows as many codes as fit, so a new height means a new fill.
+    connect(m_names, &NamesPanel::resized, this, &CodeCard::FormResize);
 }
 
 CodeCard::~CodeCard() = default;
@@ -94,6 +98,57 @@ void CodeCard::placeGrids()
     const int h = m_hierarchy->isHidden() ? 0 : m_hierarchy->layoutHeight();
     const int d = m_description->isHidden() ? 0 : m_description->layoutHeight();
     setSizes({h, d, std::max(total - h - d, 100)});
+}
+
+void CodeCard::setStatusSink(StatusSink* sink)
+{
+    m_tree->setStatusSink(sink);
+}
+
+bool CodeCard::MTreeViewClick(bool ticked)
+{
+    if (ticked) {
+        m_treePanel->hide();
+        m_tree->clearTree();
+        return false;
+    }
+    m_treeView->build();
+    m_treePanel->show();
+    if (!m_treeWidthSet) {
+        // A narrow column of codes beside the names; the user may drag it wider.
+        const int total = std::max(m_bottom->width(), 600);
+        m_bottom->setSizes({kTreeWidth, total - kTreeWidth});
+        m_treeWidthSet = true;
+    }
+    return true;
+}
+
+void CodeCard::ApplyFont(const QFont& font)
+{
+    m_hierarchy->setFont(font);
+    m_description->setFont(font);
+    m_names->setPanelFont(font);
+    // The two description viewers of the side tables keep their font.
+    for (size_t i = 0; i < 3; ++i) {
+        if (m_viewers[i])
+            m_viewers[i]->setViewerFont(font);
+    }
+    RefreshNamesPanel();
+}
+
+void CodeCard::FormResize()
+{
+    // The full mode shows every code whatever the size, and its refill would move the list to
+    // its first row: a resize leaves it alone.
+    if (!m_s.QuickNames || m_names->clientHeight() == m_filledHeight)
+        return;
+    try {
+        if (m_s.classifierDb.isOpen())
+            RefreshNamesPanel();
+    } catch (const Error& e) {
+        // The window may be resized before the panel can be filled; the failure is only logged.
+        appendErrorLog(e.message());
+    }
 }
 
 void CodeCard::setHierarchyShown(bool shown)
@@ -238,6 +293,7 @@ void CodeCard::RefreshNamesPanel()
     }
     m_names->scrollToTop();
     m_names->setUpdatesEnabled(true);
+    m_filledHeight = m_names->clientHeight();
     emit progressShown(0);
 }
 

@@ -6,15 +6,19 @@
 #include <array>
 #include <memory>
 
+class QFont;
 class QGroupBox;
 
 namespace ravk
 {
 
+class CodeTree;
+class CodeTreeView;
 class DescriptionGrid;
 class HierarchyGrid;
 class HierarchyPath;
 class NamesPanel;
+class StatusSink;
 class TTextView;
 struct Session;
 
@@ -35,6 +39,8 @@ class CodeCard : public QSplitter, public CardView
     NamesPanel* namesPanel() const { return m_names; }
     QGroupBox* namesBox() const { return m_namesBox; }
     QGroupBox* treePanel() const { return m_treePanel; }
+    CodeTree* codeTree() const { return m_tree; }
+    CodeTreeView* treeView() const { return m_treeView; }
     TTextView* viewer(int index) const { return m_viewers[static_cast<size_t>(index)]; }
 
     // The five viewer windows, hidden, owned by `window` so that they stay on top of it.
@@ -47,6 +53,17 @@ class CodeCard : public QSplitter, public CardView
     void setHierarchyShown(bool shown);
     // The description grid as the "Вид" item asks: ticked or not.
     void setDescriptionTicked(bool ticked);
+    // Where the code tree reports its building.
+    void setStatusSink(StatusSink* sink);
+    // The "Вид" item of the code tree, whose tick is `ticked`: a shown tree is hidden and its
+    // nodes removed; a hidden one is built afresh and shown. Returns the item's new tick.
+    bool MTreeViewClick(bool ticked);
+    // The font chosen for the lists: both grids, the names panel and the first three viewers;
+    // the names panel is then refilled.
+    void ApplyFont(const QFont& font);
+    // The main window was resized: in quick mode the names panel shows as many codes as fit, so
+    // it is refilled when its height is not the one of its last fill. A failure is only logged.
+    void FormResize();
 
     // --- CardView
     // The path of the current code, then the level moves, its description and its units.
@@ -87,6 +104,10 @@ class CodeCard : public QSplitter, public CardView
     QGroupBox* m_treePanel;
     QGroupBox* m_namesBox;
     NamesPanel* m_names;
+    CodeTree* m_tree;
+    CodeTreeView* m_treeView;
+    int m_filledHeight = -1; // the names panel's client height at its last fill
+    bool m_treeWidthSet = false;
     std::array<TTextView*, 5> m_viewers{};
 };
 

@@ -70,6 +70,25 @@ QStringList maxLevel(const QString& table)
     return {s("SELECT max(NUM_UR) FROM ") + table};
 }
 
+QStringList treeChildren(const QString& table, const QString& code)
+{
+    return {s("SELECT K_O_D, NUM_UR FROM ") + table + s(" WHERE REL_KOD = ") + quote(code) +
+            s(" ORDER BY K_O_D")};
+}
+
+QStringList parentsAtTopLevel(const QString& table)
+{
+    return {s("SELECT DISTINCT REL_KOD FROM ") + table +
+            s(" WHERE REL_KOD IN (SELECT K_O_D FROM ") + table + s(" WHERE NUM_UR = 1)")};
+}
+
+QStringList parentsAmongChildren(const QString& table, const QString& code, int maxLevel)
+{
+    return {s("SELECT DISTINCT REL_KOD FROM ") + table +
+            s(" WHERE REL_KOD IN (SELECT K_O_D FROM ") + table + s(" WHERE REL_KOD = ") +
+            quote(code) + s(" AND NUM_UR <> ") + QString::number(maxLevel) + s(")")};
+}
+
 QStringList extraUnits(const QString& table, const QString& code)
 {
     return {s("SELECT * FROM ") + table + s("_UNIT "), s("WHERE K_O_D = ") + quote(code)};

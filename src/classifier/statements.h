@@ -34,6 +34,17 @@ QStringList topLevelCodes(const QString& table);
 // SELECT max(NUM_UR) FROM table
 QStringList maxLevel(const QString& table);
 
+// --- the code tree
+// The children of a node, with their levels: SELECT K_O_D, NUM_UR FROM table WHERE REL_KOD =
+// 'code' ORDER BY K_O_D.
+QStringList treeChildren(const QString& table, const QString& code);
+// Which level-1 codes have children, in one statement: the distinct REL_KOD values that are
+// level-1 codes.
+QStringList parentsAtTopLevel(const QString& table);
+// Which children of `code` have children, in one statement. Children at `maxLevel` cannot have
+// any and are left out of the test.
+QStringList parentsAmongChildren(const QString& table, const QString& code, int maxLevel);
+
 // The additional unit of measure of a commodity code, on two lines:
 // "SELECT * FROM table_UNIT " and "WHERE K_O_D = 'code'".
 QStringList extraUnits(const QString& table, const QString& code);

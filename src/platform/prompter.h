@@ -1,14 +1,16 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
+#include <optional>
 
 class QPrinter;
 
 namespace ravk
 {
 
-// Every message box, question and beep of the program goes through one Prompter, so that the
-// program uses real dialogs and tests a recording one that answers from a script.
+// Every message box, question, beep and font dialog of the program goes through one Prompter, so
+// that the program uses real dialogs and tests a recording one that answers from a script.
 class Prompter
 {
   public:
@@ -30,6 +32,8 @@ class Prompter
     // The print dialog: the user picks a printer or a file for `printer` and its settings.
     // False when the dialog was cancelled.
     virtual bool choosePrinter(QPrinter& printer) = 0;
+    // The font dialog, opened on `initial`: the chosen font, or nothing when cancelled.
+    virtual std::optional<QFont> chooseFont(const QFont& initial) = 0;
 };
 
 } // namespace ravk

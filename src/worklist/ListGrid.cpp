@@ -61,6 +61,13 @@ ListGrid::ListGrid(QWidget* parent) : QTableView(parent)
     verticalHeader()->viewport()->installEventFilter(this);
 }
 
+void ListGrid::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+}
+
 bool ListGrid::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == verticalHeader()->viewport()) {

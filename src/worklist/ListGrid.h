@@ -45,6 +45,8 @@ class ListGrid : public QTableView
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A new font gives the rows a new height: one line of text and the cell's margins.
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

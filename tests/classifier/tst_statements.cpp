@@ -53,6 +53,7 @@ class TestStatements : public QObject
     void enaoSubtreesFollowTheirListedParents_data();
     void enaoSubtreesFollowTheirListedParents();
     void searchTextsKeepWildcards();
+    void treeChildTestMatchesTheTestOfEachChild();
     void sideTableStatementsFindTheirRows();
 };
 
@@ -100,6 +101,22 @@ void TestStatements::prescribedLines_data()
                                       u("SELECT K_O_D FROM OKPD WHERE NUM_UR = 1 ORDER BY K_O_D")};
     QTest::newRow("max level") << sql::maxLevel(okpd)
                                << QStringList{u("SELECT max(NUM_UR) FROM OKPD")};
+
+    // The code tree.
+    QTest::newRow("tree children")
+        << sql::treeChildren(u("OKVED"), u("A 01"))
+        << QStringList{u("SELECT K_O_D, NUM_UR FROM OKVED WHERE REL_KOD = 'A 01' ORDER BY K_O_D")};
+    QTest::newRow("tree children, quote doubled")
+        << sql::treeChildren(u("OKVED"), u("a'b"))
+        << QStringList{u("SELECT K_O_D, NUM_UR FROM OKVED WHERE REL_KOD = 'a''b' ORDER BY K_O_D")};
+    QTest::newRow("tree parents at the top")
+        << sql::parentsAtTopLevel(u("OKZ"))
+        << QStringList{u("SELECT DISTINCT REL_KOD FROM OKZ WHERE REL_KOD IN (SELECT K_O_D FROM OKZ "
+                         "WHERE NUM_UR = 1)")};
+    QTest::newRow("tree parents among children")
+        << sql::parentsAmongChildren(u("OKZ"), u("1'1"), 4)
+        << QStringList{u("SELECT DISTINCT REL_KOD FROM OKZ WHERE REL_KOD IN (SELECT K_O_D FROM OKZ "
+                         "WHERE REL_KOD = '1''1' AND NUM_UR <> 4)")};
     QTest::newRow("units") << sql::extraUnits(u("TNVD"), u("0101101000"))
                            << QStringList{u("SELECT * FROM TNVD_UNIT "),
                                           u("WHERE K_O_D = '0101101000'")};
@@ -283,6 +300,48 @@ void TestStatements::searchTextsKeepWildcards()
     QCOMPARE(codesOf(db.query(sql::probeCode(t, u("0_.11"), sql::CodeMatch::Part))),
              (QStringList{u("01.11"), u("02.11")}));
     QCOMPARE(codesOf(db.query(sql::probeNames(t, u("куль%зерн")))), QStringList{u("01.11")});
+}
+
+// The code tree asks once which of a node's children have children; the answer is the one the
+// test of each child alone would give, also for codes with a quote, and it leaves out children
+// on the deepest level.
+void TestStatements::treeChildTestMatchesTheTestOfEachChild()
+{
+    Database db;
+    db.openMemory();
+    const QString t = u("OKZ");
+    createMainTable(db, t);
+    addCode(db, t, u("1"), 1, QString(), u("a"));
+    addCode(db, t, u("2"), 1, QString(), u("b"));
+    addCode(db, t, u("3'"), 1, QString(), u("c"));
+    addCode(db, t, u("11"), 2, u("1"), u("d"));
+    addCode(db, t, u("12"), 2, u("1"), u("e"));
+    addCode(db, t, u("13'"), 2, u("1"), u("f"));
+    addCode(db, t, u("111"), 3, u("11"), u("g"));
+    addCode(db, t, u("112"), 3, u("11"), u("h"));
+    addCode(db, t, u("13'1"), 3, u("13'"), u("i"));
+    addCode(db, t, u("31"), 2, u("3'"), u("j"));
+
+    const auto eachAlone = [&](const RecordSet& codes) {
+        QStringList parents;
+        for (int r = 0; r < codes.recordCount(); ++r) {
+            if (db.query(sql::childCodes(t, codes.textAt(r, 0))).recordCount() > 0)
+                parents << codes.textAt(r, 0);
+        }
+        parents.sort();
+        return parents;
+    };
+    const RecordSet top = db.query(sql::topLevelCodes(t));
+    QCOMPARE(codesOf(db.query(sql::parentsAtTopLevel(t))), eachAlone(top));
+    QCOMPARE(codesOf(db.query(sql::parentsAtTopLevel(t))), (QStringList{u("1"), u("3'")}));
+
+    const RecordSet children = db.query(sql::treeChildren(t, u("1")));
+    QCOMPARE(codesOf(children), (QStringList{u("11"), u("12"), u("13'")}));
+    QCOMPARE(codesOf(db.query(sql::parentsAmongChildren(t, u("1"), 3))), eachAlone(children));
+    QCOMPARE(codesOf(db.query(sql::parentsAmongChildren(t, u("1"), 3))),
+             (QStringList{u("11"), u("13'")}));
+    // With level 2 as the deepest, no child is tested.
+    QVERIFY(db.query(sql::parentsAmongChildren(t, u("1"), 2)).isEmpty());
 }
 
 void TestStatements::sideTableStatementsFindTheirRows()

@@ -9,11 +9,12 @@
 namespace ravk::test
 {
 
-// Records every message, question and beep as a line ("message: ...", "error: ...",
-// "question: ...", "beep") and answers questions from a script (Yes when the script is empty).
-// An error with details is recorded as "error: <text> | <details>". The print dialog is
-// recorded as "print dialog" and answered by `printerChoice`, which may set up the printer (a
-// PDF file, for example); without one the dialog is cancelled.
+// Records every message, question, beep, print dialog and font dialog as a line ("message: ...",
+// "error: ...", "question: ...", "beep", "print dialog", "font: <family> <points>") and answers
+// questions and font dialogs from scripts (Yes when the questions' script is empty, Cancel when
+// the fonts' is). An error with details is recorded as "error: <text> | <details>". The print
+// dialog is answered by `printerChoice`, which may set up the printer (a PDF file, for
+// example); without one the dialog is cancelled.
 class RecordingPrompter : public Prompter
 {
   public:
@@ -33,10 +34,20 @@ class RecordingPrompter : public Prompter
         log << QStringLiteral("print dialog");
         return printerChoice ? printerChoice(printer) : false;
     }
+    std::optional<QFont> chooseFont(const QFont& initial) override
+    {
+        log << QStringLiteral("font: %1 %2").arg(initial.family()).arg(initial.pointSize());
+        if (fonts.empty())
+            return std::nullopt;
+        const std::optional<QFont> f = fonts.front();
+        fonts.pop_front();
+        return f;
+    }
 
     QStringList log;
     std::deque<Answer> answers;
     std::function<bool(QPrinter&)> printerChoice;
+    std::deque<std::optional<QFont>> fonts;
 
   private:
     Answer ask(const QString& text)
