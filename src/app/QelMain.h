@@ -120,6 +120,10 @@ class TQelForm : public QMainWindow, public ListHost, public WindowHost, public 
     void MVEClick();
     void MTreeViewClick();
     void openContextSearch(bool inFound);
+    // The "Список" menu and the report catalogue.
+    void MLLoadClick();
+    void MLSaveClick();
+    void MReportCatalogClick();
     // The "Помощь" menu.
     void showHelp(int topic);
     void MDocClick();
