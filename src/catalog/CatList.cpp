@@ -24,6 +24,7 @@
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStringListModel>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -287,8 +288,16 @@ void TListCatalog::RefreshRows()
                      kind());
     QHeaderView* header = DBGrid1->horizontalHeader();
     for (int c = 0; c < m_model->columnCount(); ++c) {
-        const int width = CatalogueModel::columnWidth(c, kind());
-        header->resizeSection(c, width > 0 ? width : header->defaultSectionSize());
+        int width = CatalogueModel::columnWidth(c, kind());
+        if (width < 0) {
+            // The column without a width of its own is as wide as its title or a date, whichever
+            // is wider, so that the columns fit the window as it opens.
+            const QString title = m_model->headerData(c, Qt::Horizontal).toString();
+            width = std::max(header->fontMetrics().horizontalAdvance(title),
+                             DBGrid1->fontMetrics().horizontalAdvance(u("00.00.0000"))) +
+                    12;
+        }
+        header->resizeSection(c, width);
     }
     m_panel2->setText(catalogueCountText(kind(), m_model->rowCount()));
     selectRow(0);

@@ -11,7 +11,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShowEvent>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -66,6 +68,11 @@ TCopyFileForm::TCopyFileForm(Database& catalogue, Prompter& prompter, const Cata
     DirectoryListBox1->header()->setStretchLastSection(false);
     connect(DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TCopyFileForm::folderChosen);
+    // The model reads and sorts folders in the background: the chosen folder finds its place in
+    // the tree only when the folders above it have been read and sorted, so it is scrolled to
+    // again then, until the user picks a folder.
+    connect(m_folders, &QFileSystemModel::directoryLoaded, this, &TCopyFileForm::followChosen);
+    connect(m_folders, &QAbstractItemModel::layoutChanged, this, &TCopyFileForm::followChosen);
     chooseFolder(QDir::currentPath());
 
     FC_OK->setDefault(true);
@@ -101,13 +108,32 @@ void TCopyFileForm::chooseFolder(const QString& folder)
     const QModelIndex index = m_folders->index(folder);
     if (!index.isValid())
         return;
+    m_choosing = true;
     DirectoryListBox1->setCurrentIndex(index);
+    m_choosing = false;
     DirectoryListBox1->expand(index);
-    DirectoryListBox1->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    m_following = true;
+    showChosenFolder();
+}
+
+void TCopyFileForm::followChosen()
+{
+    if (m_following)
+        showChosenFolder();
+}
+
+void TCopyFileForm::showChosenFolder()
+{
+    DirectoryListBox1->scrollTo(DirectoryListBox1->currentIndex(),
+                                QAbstractItemView::PositionAtCenter);
+    // The names start at the left edge, however long the widest name is.
+    DirectoryListBox1->horizontalScrollBar()->setValue(0);
 }
 
 void TCopyFileForm::folderChosen()
 {
+    if (!m_choosing)
+        m_following = false;
     FC_Label4->setText(QDir::toNativeSeparators(chosenFolder()));
 }
 
@@ -116,8 +142,8 @@ void TCopyFileForm::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    DirectoryListBox1->scrollTo(DirectoryListBox1->currentIndex(),
-                                QAbstractItemView::PositionAtCenter);
+    // Once the tree has its size, so that the folder can stand in its middle.
+    QTimer::singleShot(0, this, &TCopyFileForm::showChosenFolder);
     DirectoryListBox1->setFocus(Qt::OtherFocusReason);
     centreOnParentScreen();
 }

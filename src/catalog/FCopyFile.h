@@ -43,6 +43,10 @@ class TCopyFileForm : public QDialog
     void FC_OKClick();
     void CopyOrMove();
     void folderChosen();
+    // Scrolls the tree to the chosen folder.
+    void showChosenFolder();
+    // Scrolls to the chosen folder again while the tree is being filled.
+    void followChosen();
     void centreOnParentScreen();
 
     Database& m_db;
@@ -50,6 +54,8 @@ class TCopyFileForm : public QDialog
     CatalogueRow m_entry;
     bool m_moveMode;
     std::optional<FileCopyOutcome> m_outcome;
+    bool m_choosing = false;  // the folder is being chosen by the program, not the user
+    bool m_following = false; // the tree keeps the chosen folder in view while it fills
 
     QLabel* FC_Label1;
     QLabel* FC_Label2;
