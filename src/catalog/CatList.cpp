@@ -338,7 +338,7 @@ bool TListCatalog::fileExistsOrAsk(const QString& path)
 {
     if (QFileInfo(path).isFile())
         return true;
-    if (m_host.prompter().askYesNo(missingFileQuestion(kind())) == Prompter::Answer::Yes) {
+    if (m_host.prompter().askYesNoError(missingFileQuestion(kind())) == Prompter::Answer::Yes) {
         if (const std::optional<CatalogueRow> row = currentRow())
             DeleteRow(*row);
     }

@@ -567,7 +567,7 @@ void TestCatalogueWindow::missingFile()
     QTest::qWait(command.startsWith(u("MSCopy")) || command.startsWith(u("MSMove")) ? 350 : 0);
 
     QCOMPARE(c.f.host.prompts.log,
-             QStringList{u("question: Список был удален с диска вручную.\r\nУдалить его из "
+             QStringList{u("error question: Список был удален с диска вручную.\r\nУдалить его из "
                            "каталога?")});
     QVERIFY(!dialogShown);
     QVERIFY(c.host.calls.isEmpty());
