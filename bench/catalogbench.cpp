@@ -96,7 +96,11 @@ void runCatalogueBenchmarks(BenchForm& form, const BenchClassifier& c, int runs,
     std::vector<double> times;
     std::vector<double> floors;
     for (int i = 0; i < runs; ++i) {
-        floors.push_back(timeMs([&] { s.classifierDb.query(rebuild); }));
+        {
+            // The rows outlive the timing, as the loaded list does.
+            RecordSet rows;
+            floors.push_back(timeMs([&] { rows = s.classifierDb.query(rebuild); }));
+        }
         list.setCodeSets(QString(), QString());
         list.ShowTopLevel();
         list.CaptureCodeSets();
