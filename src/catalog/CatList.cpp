@@ -24,7 +24,6 @@
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStringListModel>
-#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -132,12 +131,12 @@ void TListCatalog::buildMenus()
     MMode = MainMenu->addMenu(u("Режим"));
     MMode->setObjectName(QStringLiteral("MMode"));
     MMode->menuAction()->setObjectName(QStringLiteral("MMode"));
-    MMr_group = new QActionGroup(this);
-    MMr_group->setExclusive(true);
+    m_modeGroup = new QActionGroup(this);
+    m_modeGroup->setExclusive(true);
     const auto mode = [&](const char* name, const char* caption, ListLoadMode m) {
         QAction* a = action(name, caption);
         a->setCheckable(true);
-        MMr_group->addAction(a);
+        m_modeGroup->addAction(a);
         MMode->addAction(a);
         connect(a, &QAction::triggered, this, [this, m] { setLoadMode(m); });
         return a;

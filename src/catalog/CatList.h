@@ -97,7 +97,7 @@ class TListCatalog : public QDialog
     QMenuBar* MainMenu = nullptr;
     QAction* MInfo = nullptr;
     QMenu* MMode = nullptr;
-    QActionGroup* MMr_group = nullptr;
+    QActionGroup* m_modeGroup = nullptr;
     QAction* MMr = nullptr;
     QAction* MMi = nullptr;
     QAction* MMc = nullptr;

@@ -42,7 +42,7 @@ TCopyFileForm::TCopyFileForm(Database& catalogue, Prompter& prompter, const Cata
     FC_C->setObjectName(QStringLiteral("FC_C"));
 
     FC_Label1->setText(moveMode ? u("Переместить файл ") : u("Копировать файл "));
-    // A long path is shown whole: it breaks anywhere rather than at blanks only.
+    // A long path is shown whole, on as many lines as it needs (it breaks after its slashes).
     FC_Label2->setText(CatalogueFilePath(m_entry));
     FC_Label2->setWordWrap(true);
     FC_Label2->setTextInteractionFlags(Qt::TextSelectableByMouse);
