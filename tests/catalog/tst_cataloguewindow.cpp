@@ -441,7 +441,7 @@ void TestCatalogueWindow::largeListViewedAtOnce()
     QCOMPARE(model->index(59999, 0).data().toString(), u("U59999"));
     QCOMPARE(model->index(60000, 0).data().toString(), u("M00000"));
     QCOMPARE(model->index(99999, 0).data().toString(), u("M39999"));
-    // The grid's count of codes was taken from the list's sets.
+    // The grid shows the list's number of codes.
     win.action("MReturn")->trigger();
     QVERIFY(win.go(u("большой")));
     QCOMPARE(win.grid->model()
