@@ -1,5 +1,5 @@
-// Benchmarks on large generated data. The groups startup, lists, browse and search run on a
-// generated classifier in a temporary installation; the other groups build their own data.
+// Benchmarks on large generated data. The groups startup, lists, browse, search and catalog run
+// on a generated classifier in a temporary installation; the other groups build their own data.
 // Prints one line per scenario:
 //   scenario | median_ms | floor_ms | ratio | target | result | note
 // The floor is the database engine running the same statement and fetching all its rows.
@@ -36,7 +36,8 @@ struct Options {
 };
 
 // Groups that need the installed classifier, in the order they run.
-const std::vector<QByteArray> kInstallationGroups = {"startup", "lists", "browse", "search"};
+const std::vector<QByteArray> kInstallationGroups = {"startup", "lists", "browse", "search",
+                                                     "catalog"};
 
 // Groups that build their own data.
 struct StandaloneGroup {
@@ -154,6 +155,8 @@ void runInstallationGroups(const Options& options, ravk::bench::Report& report, 
             scenarios.browsing();
         if (wanted("search"))
             scenarios.search();
+        if (wanted("catalog"))
+            scenarios.catalogue();
     }
 }
 

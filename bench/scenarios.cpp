@@ -2,6 +2,7 @@
 
 #include "app/configstore.h"
 #include "card/NamesPanel.h"
+#include "catalogbench.h"
 #include "classifier/connection.h"
 #include "classifier/statements.h"
 #include "platform/registry.h"
@@ -498,6 +499,11 @@ void Scenarios::search()
                                .arg(list.currentCode()));
         reportPrompts(k.name);
     }
+}
+
+void Scenarios::catalogue()
+{
+    runCatalogueBenchmarks(*m_form, m_c, m_runs, m_report, m_log);
 }
 
 } // namespace ravk::bench

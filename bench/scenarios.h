@@ -43,6 +43,8 @@ class Scenarios
     void rebuildAndMarks();
     void browsing();
     void search();
+    // The catalogue of saved lists (catalogbench.h).
+    void catalogue();
 
   private:
     // Puts the 100,000-row list with its 50,000 marks back.

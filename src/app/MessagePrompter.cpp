@@ -65,6 +65,13 @@ Prompter::Answer MessagePrompter::askYesNo(const QString& text)
     return toAnswer(box.exec());
 }
 
+Prompter::Answer MessagePrompter::askYesNoError(const QString& text)
+{
+    QMessageBox box(QMessageBox::Critical, title(), text, QMessageBox::Yes | QMessageBox::No,
+                    m_parent);
+    return toAnswer(box.exec());
+}
+
 void MessagePrompter::beep()
 {
     QApplication::beep();

@@ -17,6 +17,7 @@ class MessagePrompter : public Prompter
     void error(const QString& text, const QString& details = QString()) override;
     Answer askYesNoCancel(const QString& text) override;
     Answer askYesNo(const QString& text) override;
+    Answer askYesNoError(const QString& text) override;
     void beep() override;
     bool choosePrinter(QPrinter& printer) override;
     std::optional<QFont> chooseFont(const QFont& initial) override;

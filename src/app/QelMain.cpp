@@ -10,6 +10,7 @@
 #include "card/NamesPanel.h"
 #include "card/TextViewForm.h"
 #include "catalog/CatList.h"
+#include "catalog/Commentary.h"
 #include "catalog/filecopy.h"
 #include "classifier/classifiers.h"
 #include "classifier/connection.h"
@@ -38,6 +39,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -124,9 +126,6 @@ void TQelForm::buildActions()
         });
         m_actions[static_cast<size_t>(id)] = a;
     }
-    // Commands whose windows are not built yet stay disabled.
-    for (Cmd id : {Cmd::MLLoad, Cmd::MLSave, Cmd::MReportCatalog})
-        action(id)->setEnabled(false);
     action(Cmd::MUndo)->setEnabled(false);
 }
 
@@ -200,6 +199,15 @@ void TQelForm::runCommand(Cmd id)
         break;
     case Cmd::MExit:
         close(); // only asks the window to close
+        break;
+    case Cmd::MLLoad:
+        MLLoadClick();
+        break;
+    case Cmd::MLSave:
+        MLSaveClick();
+        break;
+    case Cmd::MReportCatalog:
+        MReportCatalogClick();
         break;
     case Cmd::MVI:
         MVIClick();
@@ -464,6 +472,9 @@ void TQelForm::OpenCatalogDatabase(const Registry& registry)
         m_prompter->error(catalogueMissingMessage());
         menu(MenuId::List)->menuAction()->setVisible(false);
         menu(MenuId::Report)->menuAction()->setVisible(false);
+        // Their tool buttons too: nothing may reach the missing catalogue.
+        for (Cmd id : {Cmd::MLLoad, Cmd::MLSave, Cmd::MReportCatalog})
+            action(id)->setEnabled(false);
     }
 }
 
@@ -840,9 +851,28 @@ void TQelForm::RefreshNamesPanel()
     m_card->RefreshNamesPanel();
 }
 
-void TQelForm::SaveListAs(const QString&, const QString&, int, int)
+void TQelForm::SaveListAs(const QString& unmarkedSet, const QString& markedSet, int codeCount,
+                          int markedCount)
 {
-    // Saving lists comes with the list files.
+    // Qt's own dialog, so that it looks and behaves alike everywhere.
+    QFileDialog LSave(this, u("Запись списка на диск"), listSaveFolder(m_s.DatabasePath),
+                      QStringLiteral("*.lst"));
+    LSave.setObjectName(QStringLiteral("LSave"));
+    LSave.setOption(QFileDialog::DontUseNativeDialog);
+    LSave.setAcceptMode(QFileDialog::AcceptSave);
+    LSave.setFileMode(QFileDialog::AnyFile);
+    LSave.setDefaultSuffix(QStringLiteral("lst"));
+    if (LSave.exec() != QDialog::Accepted || LSave.selectedFiles().isEmpty())
+        return;
+    const QString file = LSave.selectedFiles().constFirst();
+    QString error;
+    const CommentEntry entry =
+        prepareListSave(file, unmarkedSet, markedSet, codeCount, markedCount, error);
+    if (!error.isEmpty()) {
+        m_prompter->error(error);
+        return;
+    }
+    TComment::ask(this, m_s.catalogDb, m_s.TableName, *m_prompter, entry);
 }
 
 void TQelForm::OpenReportView(const QString&, bool)
@@ -883,6 +913,27 @@ void TQelForm::MAboutClick()
     }
     info.dataFolder = dataDir();
     TAboutBox::showAbout(this, info);
+}
+
+void TQelForm::MLLoadClick()
+{
+    // The capture leaves undo exactly as available as it was.
+    const bool undoWas = m_s.list.undoAvailable();
+    m_s.list.CaptureCodeSets();
+    m_s.list.setUndoAvailable(undoWas);
+    m_catalog->showCatalogue(m_s.TableName, CatalogueKind::List);
+}
+
+void TQelForm::MLSaveClick()
+{
+    m_s.list.CaptureCodeSets();
+    SaveListAs(m_s.list.unmarkedSet(), m_s.list.markedSet(), m_s.list.count(),
+               m_s.list.markCount());
+}
+
+void TQelForm::MReportCatalogClick()
+{
+    m_catalog->showCatalogue(m_s.TableName, CatalogueKind::Report);
 }
 
 void TQelForm::openContextSearch(bool inFound)

@@ -159,6 +159,10 @@ class TQelForm : public QMainWindow,
     void MFontClick();
     void FormResize();
     void openContextSearch(bool inFound);
+    // The "Список" menu and the report catalogue.
+    void MLLoadClick();
+    void MLSaveClick();
+    void MReportCatalogClick();
     // The "Помощь" menu.
     void showHelp(int topic);
     void MDocClick();

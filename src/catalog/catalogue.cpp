@@ -29,6 +29,21 @@ CatalogueRow rowOf(const Statement& st)
     return r;
 }
 
+void shareRepeated(const QString& before, QString& text)
+{
+    if (text == before)
+        text = before;
+}
+
+void shareRepeatedTexts(const CatalogueRow& before, CatalogueRow& row)
+{
+    shareRepeated(before.Keyword, row.Keyword);
+    shareRepeated(before.Ext, row.Ext);
+    shareRepeated(before.Path, row.Path);
+    shareRepeated(before.CreateDate, row.CreateDate);
+    shareRepeated(before.Type, row.Type);
+}
+
 // Runs a write; a refusal becomes a CatalogueWriteError with the message for that kind of write,
 // also when the refusal came from a write that this one is made of.
 template <typename Work> void write(const QString& userMessage, Work work)
@@ -130,8 +145,14 @@ std::vector<CatalogueRow> catalogueListing(const Database& db, const QString& ke
     st.bind(1, keyword);
     st.bind(2, catalogueTypeText(kind));
     std::vector<CatalogueRow> rows;
-    while (st.step())
+    while (st.step()) {
         rows.push_back(rowOf(st));
+        // Texts that repeat the row before (the classifier, the type, mostly the folder, the
+        // extension and the date) share that row's copy: a long catalogue then holds, and later
+        // frees, a few strings per row instead of eight.
+        if (rows.size() > 1)
+            shareRepeatedTexts(rows[rows.size() - 2], rows.back());
+    }
     return rows;
 }
 

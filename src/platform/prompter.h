@@ -27,6 +27,9 @@ class Prompter
     virtual Answer askYesNoCancel(const QString& text) = 0;
     // A question with Yes and No.
     virtual Answer askYesNo(const QString& text) = 0;
+    // A question with Yes and No about a failure, shown with the error icon. Prompters that do
+    // not tell the two apart ask it as any other question.
+    virtual Answer askYesNoError(const QString& text) { return askYesNo(text); }
     // The warning beep.
     virtual void beep() = 0;
     // The print dialog: the user picks a printer or a file for `printer` and its settings.

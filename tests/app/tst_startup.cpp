@@ -385,6 +385,9 @@ void StartupTest::missingCatalogueHidesListAndReportMenus()
     QVERIFY(list && report);
     QVERIFY(!list->menuAction()->isVisible());
     QVERIFY(!report->menuAction()->isVisible());
+    // Nor can the tool buttons reach the catalogue.
+    for (Cmd id : {Cmd::MLLoad, Cmd::MLSave, Cmd::MReportCatalog})
+        QVERIFY(!s.form.action(id)->isEnabled());
     // Browsing still works.
     WorkingList& wl = s.form.session().list;
     wl.setCurrentRow(wl.findCode(u("A")));

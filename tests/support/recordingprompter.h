@@ -10,11 +10,11 @@ namespace ravk::test
 {
 
 // Records every message, question, beep, print dialog and font dialog as a line ("message: ...",
-// "error: ...", "question: ...", "beep", "print dialog", "font: <family> <points>") and answers
-// questions and font dialogs from scripts (Yes when the questions' script is empty, Cancel when
-// the fonts' is). An error with details is recorded as "error: <text> | <details>". The print
-// dialog is answered by `printerChoice`, which may set up the printer (a PDF file, for
-// example); without one the dialog is cancelled.
+// "error: ...", "question: ...", "error question: ...", "beep", "print dialog",
+// "font: <family> <points>") and answers questions and font dialogs from scripts (Yes when the
+// questions' script is empty, Cancel when the fonts' is). An error with details is recorded as
+// "error: <text> | <details>". The print dialog is answered by `printerChoice`, which may set up
+// the printer (a PDF file, for example); without one the dialog is cancelled.
 class RecordingPrompter : public Prompter
 {
   public:
@@ -28,6 +28,10 @@ class RecordingPrompter : public Prompter
     }
     Answer askYesNoCancel(const QString& text) override { return ask(text); }
     Answer askYesNo(const QString& text) override { return ask(text); }
+    Answer askYesNoError(const QString& text) override
+    {
+        return ask(text, QStringLiteral("error question: "));
+    }
     void beep() override { log << QStringLiteral("beep"); }
     bool choosePrinter(QPrinter& printer) override
     {
@@ -50,9 +54,9 @@ class RecordingPrompter : public Prompter
     std::deque<std::optional<QFont>> fonts;
 
   private:
-    Answer ask(const QString& text)
+    Answer ask(const QString& text, const QString& kind = QStringLiteral("question: "))
     {
-        log << QStringLiteral("question: ") + text;
+        log << kind + text;
         if (answers.empty())
             return Answer::Yes;
         const Answer a = answers.front();

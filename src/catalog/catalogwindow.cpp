@@ -1,0 +1,157 @@
+#include "catalogwindow.h"
+
+#include "platform/utf8.h"
+#include "platform/waitguard.h"
+#include "search/setoperations.h"
+#include "worklist/codeset.h"
+#include "worklist/session.h"
+#include "worklist/windowhost.h"
+
+namespace ravk
+{
+
+QString catalogueKindWord(CatalogueKind kind)
+{
+    return kind == CatalogueKind::List ? u("Список") : u("Отчет");
+}
+
+QString catalogueCaption(CatalogueKind kind)
+{
+    return kind == CatalogueKind::List ? u("Каталог списков") : u("Каталог отчетов");
+}
+
+QString loadModeText(ListLoadMode mode)
+{
+    switch (mode) {
+    case ListLoadMode::Replace:
+        return u("Режим: Заменить");
+    case ListLoadMode::Union:
+        return u("Режим: Объединить");
+    case ListLoadMode::Intersect:
+        return u("Режим: Пересечь");
+    case ListLoadMode::Exclude:
+        return u("Режим: Исключить");
+    }
+    return QString();
+}
+
+QString catalogueCountText(CatalogueKind kind, int rows)
+{
+    return (kind == CatalogueKind::List ? u("Количество списков: ") : u("Количество отчетов: ")) +
+           QString::number(rows);
+}
+
+QString catalogueFindCaption(CatalogueKind kind)
+{
+    return kind == CatalogueKind::List ? u("Поиск списка") : u("Поиск отчета");
+}
+
+QString catalogueNotFoundMessage(CatalogueKind kind)
+{
+    return catalogueKindWord(kind) + u(" не найден");
+}
+
+QString missingFileQuestion(CatalogueKind kind)
+{
+    return catalogueKindWord(kind) + u(" был удален с диска вручную.") + u("\r\n") +
+           u("Удалить его из каталога?");
+}
+
+QString deleteFileQuestion(const QString& path)
+{
+    return u("Удалить файл ") + path + u(" ?");
+}
+
+QString emptyResultMessage()
+{
+    return u("Результирующий список пуст.\r\nБудет восстановлен текущий");
+}
+
+QString catalogueRowInfo(const CatalogueRow& row)
+{
+    const QString gap = QStringLiteral("   ");
+    return row.Path + gap + row.Name + QLatin1Char('.') + row.Ext + gap + row.CreateDate + gap +
+           row.CreateTime + gap + u("\r\n") + u(" Кодов      всего:   ") +
+           QString::number(row.CodeNum) + u("\r\n") + u("       отмеченных:   ") +
+           QString::number(row.SelCodeNum) + u("\r\n") + u("Комментарий:   ") + row.Comment;
+}
+
+QString listFileUnreadableMessage(const QString& path)
+{
+    return u("Файл ") + path + u(" не удается прочитать.\r\nСписок не загружен");
+}
+
+QString listFileDamagedMessage(const QString& path)
+{
+    return u("Файл ") + path + u(" поврежден: в нем нет правильного списка кодов.\r\n") +
+           u("Список не загружен");
+}
+
+int findCatalogueRow(const std::vector<CatalogueRow>& rows, const QString& name)
+{
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (QString::compare(rows[i].Name, name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+QStringList listFileCodes(const QString& unmarkedSet, const QString& markedSet)
+{
+    return codeSetCodes(unmarkedSet) + codeSetCodes(markedSet);
+}
+
+ListLoad readListForView(const QString& path, const QString& keyword)
+{
+    ListLoad load;
+    load.sets = ReadListFile(path, keyword);
+    if (load.sets.status == ListFileStatus::Unreadable)
+        load.message = listFileUnreadableMessage(path);
+    else if (load.sets.status == ListFileStatus::Damaged)
+        load.message = listFileDamagedMessage(path);
+    return load;
+}
+
+ListLoad LoadList(WindowHost& host, TOperation& operation, const QString& path,
+                  const QString& keyword, ListLoadMode mode)
+{
+    ListLoad load = readListForView(path, keyword);
+    // A file that cannot be read whole is not taken for an empty list: the working list stays.
+    if (!load.message.isEmpty())
+        return load;
+
+    host.SaveUndoSnapshot();
+    WorkingList& list = host.session().list;
+    QString unmarked = list.unmarkedSet();
+    QString marked = list.markedSet();
+    switch (mode) {
+    case ListLoadMode::Replace:
+    case ListLoadMode::Union:
+        operation.SetOperandUnmarked(load.sets.unmarked);
+        operation.SetOperandMarked(load.sets.marked);
+        load.resultNotEmpty = mode == ListLoadMode::Replace
+                                  ? operation.ReplaceList(unmarked, marked)
+                                  : operation.UnionList(unmarked, marked);
+        break;
+    case ListLoadMode::Intersect:
+    case ListLoadMode::Exclude:
+        operation.SetOperandUnmarked(ListAllCodes(load.sets.unmarked, load.sets.marked));
+        operation.SetOperandMarked(QString());
+        load.resultNotEmpty = mode == ListLoadMode::Intersect
+                                  ? operation.IntersectList(unmarked, marked)
+                                  : operation.ExcludeList(unmarked, marked);
+        break;
+    }
+    if (load.resultNotEmpty)
+        list.setCodeSets(unmarked, marked);
+
+    WaitGuard wait(host.statusSink());
+    host.RebuildList();
+    host.RestoreMarks();
+    host.ShowCurrentCode();
+    host.RefreshNamesPanel();
+    load.loaded = true;
+    return load;
+}
+
+} // namespace ravk

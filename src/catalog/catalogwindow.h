@@ -1,0 +1,73 @@
+#pragma once
+
+#include "catalog/catalogue.h"
+#include "catalog/listfile.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace ravk
+{
+
+class TOperation;
+class WindowHost;
+
+// How the catalogue window combines a saved list with the working list.
+enum class ListLoadMode { Replace = 1, Union = 2, Intersect = 3, Exclude = 4 };
+
+// --- the texts of the catalogue window
+// "Список" or "Отчет": the first word of several messages.
+QString catalogueKindWord(CatalogueKind kind);
+// "Каталог списков" or "Каталог отчетов".
+QString catalogueCaption(CatalogueKind kind);
+// The first status panel: "Режим: " and the operation's name.
+QString loadModeText(ListLoadMode mode);
+// The second status panel: "Количество списков: " or "Количество отчетов: " and the number.
+QString catalogueCountText(CatalogueKind kind, int rows);
+// The caption of the find dialog: "Поиск списка" or "Поиск отчета".
+QString catalogueFindCaption(CatalogueKind kind);
+// The kind word and " не найден".
+QString catalogueNotFoundMessage(CatalogueKind kind);
+// The question about a row whose file is gone.
+QString missingFileQuestion(CatalogueKind kind);
+// The question before a file and its row are deleted.
+QString deleteFileQuestion(const QString& path);
+// The notice after a load whose result would have been an empty list.
+QString emptyResultMessage();
+// The details of a row that "Информация" shows.
+QString catalogueRowInfo(const CatalogueRow& row);
+// The error boxes for a list file that cannot be read or does not hold a list of codes.
+QString listFileUnreadableMessage(const QString& path);
+QString listFileDamagedMessage(const QString& path);
+
+// The first row whose Name equals `name`, capitals and small letters alike; -1 when none does.
+int findCatalogueRow(const std::vector<CatalogueRow>& rows, const QString& name);
+
+// The codes of a saved list as the code view shows them: the unmarked ones, then the marked ones,
+// each in the order of its set.
+QStringList listFileCodes(const QString& unmarkedSet, const QString& markedSet);
+
+// What loading a list file did.
+struct ListLoad {
+    bool loaded = false;        // the working list went through the operation and the rebuild
+    bool resultNotEmpty = true; // false: intersection or exclusion would leave nothing
+    ListFileSets sets;          // the two sets read from the file
+    QString message;            // the error box for a file that cannot be loaded; else empty
+};
+
+// Loads the list file `path` into the working list by `mode`, as the catalogue window does when a
+// row is opened. The main window has captured the working list into its sets before the window
+// was shown. The file is read first: a file that cannot be read, or whose sets are not lists of
+// codes, changes nothing and is reported in the result's message. Otherwise: the undo snapshot;
+// the operation on the working list's sets (replace and union take the saved list's unmarked and
+// marked sets, intersection and exclusion all its codes); then the rebuild, the marks, the card
+// and the names panel. A list saved for another classifier is a list without codes.
+ListLoad LoadList(WindowHost& host, TOperation& operation, const QString& path,
+                  const QString& keyword, ListLoadMode mode);
+
+// Reads a list file for viewing: the sets, or the message of an error box when they cannot be
+// shown (the same conditions as for loading).
+ListLoad readListForView(const QString& path, const QString& keyword);
+
+} // namespace ravk

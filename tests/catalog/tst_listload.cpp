@@ -1,0 +1,238 @@
+// Loading a saved list into the working list by the four operations, the catalogue window's
+// texts, and the search for a row by its file name.
+
+#include "catalog/catalogwindow.h"
+#include "catalog/listfile.h"
+#include "classifier/classifiers.h"
+#include "fakewindowhost.h"
+#include "platform/utf8.h"
+#include "search/setoperations.h"
+#include "testfiles.h"
+#include "worklist/codeset.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+using namespace ravk;
+using namespace ravk::test;
+
+namespace
+{
+
+QString setOf(const QStringList& codes)
+{
+    CodeSetBuilder b;
+    for (const QString& c : codes)
+        b.append(c);
+    return b.take();
+}
+
+// The working list {A 01.1*, A 01.2*, B 05.1} (* marked), captured into its sets as the main
+// window does before it shows the catalogue.
+void prepareWorkingList(SessionFixture& f)
+{
+    showList(f, codes({"A 01.1", "A 01.2", "B 05.1"}), codes({"A 01.1", "A 01.2"}));
+    f.session.list.CaptureCodeSets();
+}
+
+const QStringList kStepsOfALoad{u("SaveUndoSnapshot"), u("RebuildList"), u("RestoreMarks"),
+                                u("ShowCurrentCode"), u("RefreshNamesPanel")};
+
+} // namespace
+
+Q_DECLARE_METATYPE(ListLoadMode)
+
+class TestListLoad : public QObject
+{
+    Q_OBJECT
+
+  private slots:
+    void operations_data();
+    void operations();
+    void fileThatCannotBeLoaded_data();
+    void fileThatCannotBeLoaded();
+    void texts();
+    void findByName_data();
+    void findByName();
+    void codesOfAList();
+};
+
+void TestListLoad::operations_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QStringList>("savedUnmarked");
+    QTest::addColumn<QStringList>("savedMarked");
+    QTest::addColumn<ListLoadMode>("mode");
+    QTest::addColumn<bool>("notEmpty");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QStringList>("marked");
+
+    // The working list is {A 01.1*, A 01.2*, B 05.1}; the saved list {A 01.2, B 05.1, C, A 02*}.
+    const QStringList un = codes({"A 01.2", "B 05.1", "C"});
+    const QStringList mk = codes({"A 02"});
+    const QString okved = u("OKVED");
+    QTest::newRow("replace: the saved list with its own marks")
+        << okved << un << mk << ListLoadMode::Replace << true
+        << codes({"A 01.2", "A 02", "B 05.1", "C"}) << codes({"A 02"});
+    QTest::newRow("union: saved codes added, saved marked codes come marked")
+        << okved << un << mk << ListLoadMode::Union << true
+        << codes({"A 01.1", "A 01.2", "A 02", "B 05.1", "C"})
+        << codes({"A 01.1", "A 01.2", "A 02"});
+    QTest::newRow("intersect: the working list's marks stay, the saved ones play no part")
+        << okved << un << mk << ListLoadMode::Intersect << true << codes({"A 01.2", "B 05.1"})
+        << codes({"A 01.2"});
+    QTest::newRow("exclude: the working list's marks stay")
+        << okved << un << mk << ListLoadMode::Exclude << true << codes({"A 01.1"})
+        << codes({"A 01.1"});
+    QTest::newRow("intersect with nothing in common: the list as it was")
+        << okved << codes({"C"}) << QStringList() << ListLoadMode::Intersect << false
+        << codes({"A 01.1", "A 01.2", "B 05.1"}) << codes({"A 01.1", "A 01.2"});
+    QTest::newRow("exclude of every code: the list as it was")
+        << okved << codes({"B 05.1", "A 01.1"}) << codes({"A 01.2"}) << ListLoadMode::Exclude
+        << false << codes({"A 01.1", "A 01.2", "B 05.1"}) << codes({"A 01.1", "A 01.2"});
+    QTest::newRow("another classifier's list replaces by nothing: the top level")
+        << u("OKPD") << un << mk << ListLoadMode::Replace << true << codes({"A", "B", "C"})
+        << QStringList();
+    QTest::newRow("another classifier's list intersects to nothing")
+        << u("OKPD") << un << mk << ListLoadMode::Intersect << false
+        << codes({"A 01.1", "A 01.2", "B 05.1"}) << codes({"A 01.1", "A 01.2"});
+}
+
+void TestListLoad::operations()
+{
+    QFETCH(QString, base);
+    QFETCH(QStringList, savedUnmarked);
+    QFETCH(QStringList, savedMarked);
+    QFETCH(ListLoadMode, mode);
+    QFETCH(bool, notEmpty);
+    QFETCH(QStringList, listed);
+    QFETCH(QStringList, marked);
+
+    SessionFixture f(OKVED, smallOkved());
+    FakeWindowHost host(f);
+    const QString file = f.dir.filePath(u("saved.lst"));
+    QVERIFY(WriteListFile(file, base, u("saved"), setOf(savedUnmarked), setOf(savedMarked)));
+    prepareWorkingList(f);
+
+    TOperation operation;
+    const ListLoad load = LoadList(host, operation, file, u("OKVED"), mode);
+    QVERIFY(load.loaded);
+    QCOMPARE(load.message, QString());
+    QCOMPARE(load.resultNotEmpty, notEmpty);
+    QCOMPARE(host.calls, kStepsOfALoad);
+    QCOMPARE(f.codes(), listed);
+    QCOMPARE(f.markedCodes(), marked);
+    CHECK_MARKS(f);
+    // The list before the load is the undo snapshot.
+    QVERIFY(QFile::exists(f.session.undoSnapshotPath()));
+    QVERIFY(f.session.list.undoAvailable());
+    QVERIFY(f.host.prompts.log.isEmpty());
+}
+
+void TestListLoad::fileThatCannotBeLoaded_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // empty: the path is a folder
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("a folder, not a file") << QByteArray() << u(" не удается прочитать.\r\n");
+    QTest::newRow("a quote inside a code")
+        << QByteArray("[List]\r\nBase=OKVED\r\nUnselect=('C','A'B')\r\nSelect=\r\n")
+        << u(" поврежден: в нем нет правильного списка кодов.\r\n");
+    QTest::newRow("a marked set that is not a set")
+        << QByteArray("[List]\r\nBase=OKVED\r\nUnselect=('C')\r\nSelect=DROP TABLE OKVED\r\n")
+        << u(" поврежден: в нем нет правильного списка кодов.\r\n");
+}
+
+void TestListLoad::fileThatCannotBeLoaded()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+
+    TemporaryCurrentDir cwd; // the error log lands there
+    QVERIFY(cwd.isValid());
+    SessionFixture f(OKVED, smallOkved());
+    FakeWindowHost host(f);
+    const QString file = f.dir.filePath(u("saved.lst"));
+    if (bytes.isEmpty())
+        QVERIFY(QDir(f.dir.path()).mkdir(u("saved.lst")));
+    else
+        QVERIFY(writeBytes(file, bytes));
+    prepareWorkingList(f);
+    f.session.list.setUndoAvailable(false);
+
+    for (ListLoadMode mode : {ListLoadMode::Replace, ListLoadMode::Intersect}) {
+        TOperation operation;
+        const ListLoad load = LoadList(host, operation, file, u("OKVED"), mode);
+        QVERIFY(!load.loaded);
+        QCOMPARE(load.message, u("Файл ") + file + message + u("Список не загружен"));
+        // Nothing changed: no snapshot, the same list with its marks.
+        QVERIFY(host.calls.isEmpty());
+        QVERIFY(!QFile::exists(f.session.undoSnapshotPath()));
+        QVERIFY(!f.session.list.undoAvailable());
+        QCOMPARE(f.codes(), codes({"A 01.1", "A 01.2", "B 05.1"}));
+        QCOMPARE(f.markedCodes(), codes({"A 01.1", "A 01.2"}));
+    }
+}
+
+void TestListLoad::texts()
+{
+    CatalogueRow row;
+    row.Path = u("/home/u/списки");
+    row.Name = u("зерно");
+    row.Ext = u("lst");
+    row.CreateDate = u("05.03.2024");
+    row.CreateTime = u("9:07:03");
+    row.CodeNum = 120;
+    row.SelCodeNum = 7;
+    row.Comment = u("Зерновые, без риса");
+    QCOMPARE(catalogueRowInfo(row), u("/home/u/списки   зерно.lst   05.03.2024   9:07:03   \r\n"
+                                      " Кодов      всего:   120\r\n"
+                                      "       отмеченных:   7\r\n"
+                                      "Комментарий:   Зерновые, без риса"));
+
+    QCOMPARE(catalogueCountText(CatalogueKind::List, 0), u("Количество списков: 0"));
+    QCOMPARE(catalogueCountText(CatalogueKind::Report, 12), u("Количество отчетов: 12"));
+    QCOMPARE(catalogueNotFoundMessage(CatalogueKind::Report), u("Отчет не найден"));
+    QCOMPARE(missingFileQuestion(CatalogueKind::List),
+             u("Список был удален с диска вручную.\r\nУдалить его из каталога?"));
+    QCOMPARE(deleteFileQuestion(u("/a/b.lst")), u("Удалить файл /a/b.lst ?"));
+    QCOMPARE(loadModeText(ListLoadMode::Exclude), u("Режим: Исключить"));
+}
+
+void TestListLoad::findByName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("row");
+
+    QTest::newRow("as stored") << u("Зерно") << 1;
+    QTest::newRow("other capitals, Cyrillic") << u("зЕРНО") << 1;
+    QTest::newRow("other capitals, Latin and Ё") << u("ЁЛКИ-list") << 2;
+    QTest::newRow("the first of two equal names") << u("ovoschi") << 0;
+    QTest::newRow("a part of a name is not the name") << u("Зер") << -1;
+    QTest::newRow("the extension is not part of the name") << u("Зерно.lst") << -1;
+    QTest::newRow("empty") << QString() << -1;
+}
+
+void TestListLoad::findByName()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, row);
+
+    std::vector<CatalogueRow> rows(4);
+    rows[0].Name = u("Ovoschi");
+    rows[1].Name = u("Зерно");
+    rows[2].Name = u("ёлки-List");
+    rows[3].Name = u("ovoschi");
+    QCOMPARE(findCatalogueRow(rows, typed), row);
+}
+
+void TestListLoad::codesOfAList()
+{
+    QCOMPARE(listFileCodes(u("('b','a')"), u("('c')")), codes({"b", "a", "c"}));
+    QCOMPARE(listFileCodes(QString(), u("('c','d')")), codes({"c", "d"}));
+    QCOMPARE(listFileCodes(QString(), QString()), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestListLoad)
+#include "tst_listload.moc"
