@@ -71,28 +71,41 @@ bool resetPeakMemory()
 
 Report::Report(QTextStream& out) : m_out(out)
 {
-    m_out << "scenario | median_ms | floor_ms | ratio | target | result | note" << Qt::endl;
+    m_out << "scenario | median_ms | floor_ms | ratio | plain_floor_ms | plain_ratio | target | "
+             "result | note"
+          << Qt::endl;
 }
 
 void Report::ratioLine(const QString& name, double ms, double floorMs, double maxRatio,
-                       const QString& note)
+                       const QString& note, double plainFloorMs, double maxPlainRatio)
 {
-    const bool pass = floorMs > 0 ? ms / floorMs <= maxRatio : false;
-    line(name, ms, floorMs, QStringLiteral("<=%1x floor").arg(maxRatio, 0, 'f', 1), pass, note);
+    bool pass = floorMs > 0 ? ms / floorMs <= maxRatio : false;
+    QString target = QStringLiteral("<=%1x floor").arg(maxRatio, 0, 'f', 1);
+    if (maxPlainRatio > 0) {
+        pass = pass && plainFloorMs > 0 && ms / plainFloorMs <= maxPlainRatio;
+        target += QStringLiteral(", <=%1x plain").arg(maxPlainRatio, 0, 'f', 1);
+    }
+    line(name, ms, floorMs, plainFloorMs, target, pass, note);
 }
 
 void Report::limitLine(const QString& name, double ms, double floorMs, double limitMs,
                        const QString& note)
 {
-    line(name, ms, floorMs, QStringLiteral("<%1 ms").arg(limitMs, 0, 'f', 1), ms < limitMs, note);
+    line(name, ms, floorMs, -1, QStringLiteral("<%1 ms").arg(limitMs, 0, 'f', 1), ms < limitMs,
+         note);
 }
 
-void Report::line(const QString& name, double ms, double floorMs, const QString& target, bool pass,
-                  const QString& note)
+void Report::line(const QString& name, double ms, double floorMs, double plainFloorMs,
+                  const QString& target, bool pass, const QString& note)
 {
-    const QString floorText = floorMs < 0 ? QStringLiteral("-") : QString::number(floorMs, 'f', 2);
-    const QString ratio = floorMs > 0 ? QString::number(ms / floorMs, 'f', 2) : QStringLiteral("-");
-    m_out << name << " | " << QString::number(ms, 'f', 2) << " | " << floorText << " | " << ratio
+    const auto number = [](double v) {
+        return v < 0 ? QStringLiteral("-") : QString::number(v, 'f', 2);
+    };
+    const auto ratio = [ms](double floor) {
+        return floor > 0 ? QString::number(ms / floor, 'f', 2) : QStringLiteral("-");
+    };
+    m_out << name << " | " << QString::number(ms, 'f', 2) << " | " << number(floorMs) << " | "
+          << ratio(floorMs) << " | " << number(plainFloorMs) << " | " << ratio(plainFloorMs)
           << " | " << target << " | " << (pass ? "PASS" : "FAIL") << " | " << note << Qt::endl;
     ++m_lines;
     if (!pass)

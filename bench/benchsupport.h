@@ -61,9 +61,12 @@ class Report
   public:
     explicit Report(QTextStream& out);
 
-    // A scenario with a floor: target is a ratio limit (ratio <= maxRatio).
+    // A scenario with a floor: target is a ratio limit (ratio <= maxRatio). The plain floor is
+    // the engine on an unencrypted copy of the data with default settings (< 0: not measured);
+    // maxPlainRatio > 0 makes its ratio a target too.
     void ratioLine(const QString& name, double ms, double floorMs, double maxRatio,
-                   const QString& note = QString());
+                   const QString& note = QString(), double plainFloorMs = -1,
+                   double maxPlainRatio = 0);
     // A scenario with an absolute limit in milliseconds (ms < limit); floorMs < 0 prints "-".
     void limitLine(const QString& name, double ms, double floorMs, double limitMs,
                    const QString& note = QString());
@@ -72,8 +75,8 @@ class Report
     int lines() const { return m_lines; }
 
   private:
-    void line(const QString& name, double ms, double floorMs, const QString& target, bool pass,
-              const QString& note);
+    void line(const QString& name, double ms, double floorMs, double plainFloorMs,
+              const QString& target, bool pass, const QString& note);
 
     QTextStream& m_out;
     int m_failures = 0;

@@ -4,6 +4,7 @@
 // The floor is the database engine running the same statement and fetching all its rows.
 //
 //   ravk-bench [--codes N] [--runs N] [--only startup|lists|browse|search]
+//              [--page-size BYTES] [--rowid]   (the classifier file's layout, to compare layouts)
 #include "app/Application.h"
 #include "benchdata.h"
 #include "benchsupport.h"
@@ -11,6 +12,7 @@
 #include "scenarios.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -24,6 +26,7 @@ struct Options {
     int codes = 300000;
     int runs = 5;
     QByteArray only; // one group of scenarios: startup, lists, browse, search
+    ravk::admin::FileLayout layout = ravk::admin::FileLayout::standard();
 };
 
 Options parseOptions(int argc, char** argv, bool& ok)
@@ -39,6 +42,10 @@ Options parseOptions(int argc, char** argv, bool& ok)
             o.runs = QByteArray(argv[++i]).toInt(&ok);
         else if (arg == "--only" && hasValue)
             o.only = argv[++i];
+        else if (arg == "--page-size" && hasValue)
+            o.layout.pageSize = QByteArray(argv[++i]).toInt(&ok);
+        else if (arg == "--rowid")
+            o.layout.clustered = false;
         else
             ok = false;
         if (!ok)
@@ -46,7 +53,8 @@ Options parseOptions(int argc, char** argv, bool& ok)
     }
     ok = ok && o.codes >= 6000 && o.runs >= 1 &&
          (o.only.isEmpty() || o.only == "startup" || o.only == "lists" || o.only == "browse" ||
-          o.only == "search");
+          o.only == "search") &&
+         ravk::Database::isValidPageSize(o.layout.pageSize);
     return o;
 }
 
@@ -72,7 +80,7 @@ int main(int argc, char** argv)
     const Options options = parseOptions(argc, argv, ok);
     if (!ok) {
         std::fprintf(stderr, "usage: ravk-bench [--codes N (>= 6000)] [--runs N] [--only "
-                             "startup|lists|browse|search]\n");
+                             "startup|lists|browse|search] [--page-size BYTES] [--rowid]\n");
         return 2;
     }
 
@@ -101,12 +109,16 @@ int main(int argc, char** argv)
         ravk::admin::initInstallation();
         log << "# building " << options.codes << " codes..." << Qt::endl;
         const ravk::bench::BenchClassifier classifier =
-            ravk::bench::buildInstalledClassifier(options.codes, log);
+            ravk::bench::buildInstalledClassifier(options.codes, log, options.layout);
         log << "# " << classifier.table << ": " << classifier.total << " codes ("
             << classifier.origin << "), list " << classifier.listCodes.size()
             << " codes, wide level " << classifier.wideChildren << " under "
             << classifier.wideParent << ", subtree " << classifier.bigSubtree << " under "
             << classifier.bigRoot << ", runs " << options.runs << Qt::endl;
+        log << "# file " << QFileInfo(classifier.dbPath).size() << " bytes, page "
+            << classifier.layout.pageSize
+            << (classifier.layout.clustered ? ", clustered" : ", rowid") << "; plain copy "
+            << QFileInfo(classifier.plainPath).size() << " bytes" << Qt::endl;
 
         ravk::bench::Report report(out);
         ravk::bench::Scenarios scenarios(classifier, options.runs, report, log);
