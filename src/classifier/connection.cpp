@@ -60,9 +60,11 @@ void openClassifierFile(Database& db, const QString& path, const QByteArray& key
                                 ? QStringLiteral("%1: the database holds no table").arg(path)
                                 : QStringLiteral("%1: no table %2").arg(path, tableName));
     }
-    // The page cache is given in KiB (a negative size), so that it holds 64 MB of decrypted pages
-    // whatever the page size of the file.
-    db.exec(QStringLiteral("PRAGMA cache_size = -65536"));
+    // The page cache is given in KiB (a negative size): up to 128 MB of decrypted pages whatever
+    // the page size of the file. That holds the whole file of a 300,000-code classifier (93 MB),
+    // so a statement that reads the whole table decrypts nothing the second time; smaller
+    // classifiers use only what they read.
+    db.exec(QStringLiteral("PRAGMA cache_size = -131072"));
 }
 
 void openClassifier(Database& db, const Registry& registry, const QString& tableName,

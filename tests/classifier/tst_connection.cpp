@@ -153,7 +153,7 @@ void TestConnection::opensWithRecordedPageSize()
     QCOMPARE(db.scalar(u("SELECT count(*) FROM OKVED WHERE INTERPRET LIKE '%РАСТЕНИЕ%'")).toInt(),
              1);
     // The page cache is a size in KiB, the same whatever the page size.
-    QCOMPARE(db.scalar(QStringLiteral("PRAGMA cache_size")).toInt(), -65536);
+    QCOMPARE(db.scalar(QStringLiteral("PRAGMA cache_size")).toInt(), -131072);
 }
 
 void TestConnection::refusesWrongPageSize_data()
