@@ -501,6 +501,26 @@ void TestClassifierImport::standardLayoutAnswersAsBefore()
         }
         QVERIFY2(rowsX == rowsY, qPrintable(c.lines.join(QLatin1Char(' ')).left(200)));
     }
+
+    // With the statistics, the planner still goes through an index for the statements a move
+    // runs on a large table; levels are few and uneven, and an average over them must not talk
+    // it into reading the whole table. (In the one-level classifiers every code has the same
+    // empty parent, and reading the table is what a list with a parent takes there.)
+    if (levelTitles(index).size() < 2)
+        return;
+    for (const QStringList& lines :
+         {sql::levelList(table, sample[0], QString()), sql::levelList(table, sample[0], marked),
+          sql::rowByCode(table, sample[0]),
+          QStringList{QStringLiteral("SELECT * FROM ") + table +
+                      QStringLiteral(" WHERE NUM_UR = 1 ORDER BY K_O_D")}}) {
+        const RecordSet steps =
+            b.query(QStringLiteral("EXPLAIN QUERY PLAN ") + lines.join(QLatin1Char('\n')));
+        QStringList details;
+        for (int r = 0; r < steps.recordCount(); ++r)
+            details << steps.textAt(r, 3);
+        QVERIFY2(!details.join(QLatin1Char(' ')).contains(QStringLiteral("SCAN")),
+                 qPrintable(details.join(QStringLiteral(" / "))));
+    }
 }
 
 void TestClassifierImport::importsRealData_data()

@@ -280,16 +280,17 @@ void installClassifier(const QString& table, const QString& dbPath, const QStrin
             Database check;
             openClassifierFile(check, db.absoluteFilePath(), databaseKey, pageSize, table);
         } catch (const DatabaseError& e) {
-            throw AdminError(QStringLiteral("%1: not a %2 database of this installation at %3-byte "
-                                            "pages: %4")
-                                 .arg(dbPath, table)
-                                 .arg(pageSize)
-                                 .arg(e.message()));
+            throw AdminError(
+                QStringLiteral("%1: not a database of %2 under this installation's key at "
+                               "%3-byte pages: %4")
+                    .arg(dbPath, table)
+                    .arg(pageSize)
+                    .arg(e.message()));
         }
     } else {
         pageSize = findPageSize(db.absoluteFilePath(), databaseKey, table);
         if (pageSize == 0)
-            throw AdminError(QStringLiteral("%1: not a %2 database encrypted with this "
+            throw AdminError(QStringLiteral("%1: not a database of %2 encrypted with this "
                                             "installation's key (or the file is damaged)")
                                  .arg(dbPath, table));
     }

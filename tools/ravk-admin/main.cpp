@@ -5,6 +5,7 @@
 #include "importer.h"
 #include "installation.h"
 #include "platform/database.h"
+#include "platform/registry.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -139,7 +140,12 @@ int run(const QStringList& args)
             return fail(QStringLiteral("install needs --table and --db"));
         installClassifier(options[QStringLiteral("table")], options[QStringLiteral("db")],
                           options.value(QStringLiteral("help")));
-        out() << QStringLiteral("%1 registered").arg(options[QStringLiteral("table")]) << Qt::endl;
+        const QString table = options[QStringLiteral("table")];
+        out() << QStringLiteral("%1 registered (%2-byte pages)")
+                     .arg(table)
+                     .arg(ravk::Registry().readString(ravk::classifierKey(table),
+                                                      QStringLiteral("PageSize")))
+              << Qt::endl;
         return 0;
     }
     if (command == QLatin1String("demo")) {
