@@ -4,12 +4,37 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <algorithm>
+#include <ctime>
 
 namespace ravk::bench
 {
 
+namespace
+{
+
+bool g_cpuTime = false;
+
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+} // namespace
+
+void useCpuTime(bool on)
+{
+    g_cpuTime = on;
+}
+
 double timeMs(const std::function<void()>& work)
 {
+    if (g_cpuTime) {
+        const double start = cpuMs();
+        work();
+        return cpuMs() - start;
+    }
     QElapsedTimer t;
     t.start();
     work();

@@ -37,8 +37,10 @@ class BenchForm : public TQelForm
     std::deque<QString> searchTexts;
 };
 
-// Milliseconds of one call.
+// Milliseconds of one call: wall time, or the process's CPU time after useCpuTime(true) (on a
+// machine shared with other work, where waiting for a processor would count as work).
 double timeMs(const std::function<void()>& work);
+void useCpuTime(bool on);
 double median(std::vector<double> values);
 
 // Shows the window and processes events until it is active (or two seconds have passed).

@@ -5,6 +5,7 @@
 //
 //   ravk-bench [--codes N] [--runs N] [--only startup|lists|browse|search]
 //              [--page-size BYTES] [--rowid]   (the classifier file's layout, to compare layouts)
+//              [--cpu-time]                    (process CPU time instead of wall time)
 #include "app/Application.h"
 #include "benchdata.h"
 #include "benchsupport.h"
@@ -46,6 +47,8 @@ Options parseOptions(int argc, char** argv, bool& ok)
             o.layout.pageSize = QByteArray(argv[++i]).toInt(&ok);
         else if (arg == "--rowid")
             o.layout.clustered = false;
+        else if (arg == "--cpu-time")
+            ravk::bench::useCpuTime(true);
         else
             ok = false;
         if (!ok)
@@ -79,8 +82,9 @@ int main(int argc, char** argv)
     bool ok = false;
     const Options options = parseOptions(argc, argv, ok);
     if (!ok) {
-        std::fprintf(stderr, "usage: ravk-bench [--codes N (>= 6000)] [--runs N] [--only "
-                             "startup|lists|browse|search] [--page-size BYTES] [--rowid]\n");
+        std::fprintf(stderr,
+                     "usage: ravk-bench [--codes N (>= 6000)] [--runs N] [--only "
+                     "startup|lists|browse|search] [--page-size BYTES] [--rowid] [--cpu-time]\n");
         return 2;
     }
 
@@ -137,6 +141,8 @@ int main(int argc, char** argv)
             if (wanted("search"))
                 scenarios.search();
         }
+        if (wanted("startup"))
+            scenarios.settingsFileOfManyKeys();
         log << "# " << report.lines() << " scenarios, " << report.failures() << " failed"
             << Qt::endl;
         return report.failures() == 0 ? 0 : 3;

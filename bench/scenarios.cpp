@@ -4,6 +4,7 @@
 #include "card/NamesPanel.h"
 #include "classifier/connection.h"
 #include "classifier/statements.h"
+#include "platform/profile.h"
 #include "platform/registry.h"
 #include "worklist/codesearch.h"
 #include "worklist/codeset.h"
@@ -151,8 +152,12 @@ void Scenarios::prepareExitState()
     settings.MarkedSet = m_markedSet;
     WriteWorkSettings(settings);
 
+    // A connection of its own, closed again before the start-up is measured, so that the pages
+    // it read do not stay in this process's memory.
+    Database db;
+    openClassifier(db, Registry(), m_c.table, m_c.dbPath);
     WorkingList list;
-    list.setConnection(&m_floorDb, m_c.table);
+    list.setConnection(&db, m_c.table);
     list.UnmarkedSet = m_allListed;
     list.RebuildList();
     check(list.count() == m_c.listCodes.size(), "the exit list does not hold the listed codes");
@@ -188,6 +193,36 @@ void Scenarios::startUp()
                            .arg(rows)
                            .arg(m_c.listCodes.size() / 2 + m_c.listCodes.size() % 2)
                            .arg(allActive ? QString() : QStringLiteral(" (not activated)")));
+}
+
+void Scenarios::settingsFileOfManyKeys()
+{
+    // A settings-layout file of 40,000 keys, read for one value and written with one changed.
+    constexpr int kKeys = 40000;
+    const QString path = QFileInfo(settingsFilePath()).absolutePath() + QStringLiteral("/Many.ini");
+    QByteArray bytes = "[List]\r\n";
+    for (int i = 0; i < kKeys; ++i)
+        bytes += "Key" + QByteArray::number(i) + "=('" + QByteArray::number(i) + "')\r\n";
+    QFile file(path);
+    check(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size(),
+          "cannot write the settings file");
+    file.close();
+    QString value;
+    const double readMs = measure(nullptr, [&] {
+        value = profile::readString(path, QStringLiteral("List"), QStringLiteral("Key39999"));
+    });
+    check(value == QStringLiteral("('39999')"), "the last key was not read");
+    m_report.limitLine(QStringLiteral("profile_read_40000_keys"), readMs, -1, 500,
+                       QStringLiteral("bytes=%1").arg(bytes.size()));
+    int step = 0;
+    const double writeMs = measure(nullptr, [&] {
+        check(profile::writeString(path, QStringLiteral("List"), QStringLiteral("Key20000"),
+                                   QString::number(++step)),
+              "the settings file was not written");
+    });
+    m_report.limitLine(QStringLiteral("profile_write_40000_keys"), writeMs, -1, 1000,
+                       QStringLiteral("bytes=%1").arg(bytes.size()));
+    QFile::remove(path);
 }
 
 void Scenarios::openWindow()

@@ -38,6 +38,9 @@ class Scenarios
     // Writes Ravk.ini and Exit.db for a working list of the list codes, half of them marked.
     void prepareExitState();
     void startUp();
+    // Reading and writing a settings-layout file of 40,000 keys (with the start-up group, run
+    // last so that its memory does not shape the other scenarios').
+    void settingsFileOfManyKeys();
     // Opens the window that the remaining scenarios drive.
     void openWindow();
     void rebuildAndMarks();
