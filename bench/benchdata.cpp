@@ -156,7 +156,8 @@ admin::ClassifierData buildWideTnvd(int codes)
 
 } // namespace
 
-BenchClassifier buildInstalledClassifier(int codes, QTextStream& log)
+BenchClassifier buildInstalledClassifier(int codes, QTextStream& log,
+                                         const admin::FileLayout& layout)
 {
     BenchClassifier c;
     admin::ClassifierData data = admin::generateDemoClassifier(OKVED, codes);
@@ -199,8 +200,12 @@ BenchClassifier buildInstalledClassifier(int codes, QTextStream& log)
     c.key = admin::installedDatabaseKey();
     c.dbPath = paths.classifiersDir + QLatin1Char('/') + c.table + QStringLiteral(".db");
     QDir().mkpath(paths.classifiersDir);
-    admin::writeClassifierDatabase(data, c.dbPath, c.key);
-    admin::installClassifier(c.table, c.dbPath);
+    c.layout = layout;
+    admin::writeClassifierDatabase(data, c.dbPath, c.key, layout);
+    admin::installClassifier(c.table, c.dbPath, QString(), layout.pageSize);
+    c.plainPath = paths.classifiersDir + QLatin1Char('/') + c.table + QStringLiteral("-plain.db");
+    admin::writeClassifierDatabase(data, c.plainPath, QByteArray(),
+                                   admin::FileLayout::engineDefault());
     return c;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "classifierdata.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -15,6 +17,9 @@ struct BenchClassifier {
     QString table;
     QString dbPath;
     QByteArray key;
+    admin::FileLayout layout;
+    // The same data unencrypted, written with the engine's default settings: the absolute floor.
+    QString plainPath;
     int total = 0;
 
     // Every code in code order.
@@ -43,11 +48,12 @@ struct Shape {
     int nearestSubtree = 0;
 };
 
-// Builds the classifier of `codes` codes, writes it with the installation's key and registers
-// it. It tries the demonstration generator's OKVED first; when that lacks a level of at least a
-// thirtieth of the codes under one code (10,000 of 300,000) or a subtree of about a third of
-// them, it builds a commodity classifier (TNVD, four levels) of that shape instead.
-// Needs an initialised installation.
-BenchClassifier buildInstalledClassifier(int codes, QTextStream& log);
+// Builds the classifier of `codes` codes, writes it in `layout` with the installation's key and
+// registers it; writes the plain copy beside it. It tries the demonstration generator's OKVED
+// first; when that lacks a level of at least a thirtieth of the codes under one code (10,000 of
+// 300,000) or a subtree of about a third of them, it builds a commodity classifier (TNVD, four
+// levels) of that shape instead. Needs an initialised installation.
+BenchClassifier buildInstalledClassifier(int codes, QTextStream& log,
+                                         const admin::FileLayout& layout);
 
 } // namespace ravk::bench

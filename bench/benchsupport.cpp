@@ -4,12 +4,37 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <algorithm>
+#include <ctime>
 
 namespace ravk::bench
 {
 
+namespace
+{
+
+bool g_cpuTime = false;
+
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+} // namespace
+
+void useCpuTime(bool on)
+{
+    g_cpuTime = on;
+}
+
 double timeMs(const std::function<void()>& work)
 {
+    if (g_cpuTime) {
+        const double start = cpuMs();
+        work();
+        return cpuMs() - start;
+    }
     QElapsedTimer t;
     t.start();
     work();
@@ -71,35 +96,47 @@ bool resetPeakMemory()
 
 Report::Report(QTextStream& out) : m_out(out)
 {
-    m_out << "scenario | median_ms | floor_ms | ratio | target | result | note" << Qt::endl;
+    m_out << "scenario | median_ms | floor_ms | ratio | plain_floor_ms | plain_ratio | target | "
+             "result | note"
+          << Qt::endl;
 }
 
 void Report::ratioLine(const QString& name, double ms, double floorMs, double maxRatio,
-                       const QString& note)
+                       const QString& note, double plainFloorMs, double maxPlainRatio)
 {
-    const bool pass = floorMs > 0 ? ms / floorMs <= maxRatio : false;
-    line(name, ms, floorMs, QStringLiteral("<=%1x floor").arg(maxRatio, 0, 'f', 1),
+    bool pass = floorMs > 0 ? ms / floorMs <= maxRatio : false;
+    QString target = QStringLiteral("<=%1x floor").arg(maxRatio, 0, 'f', 1);
+    if (maxPlainRatio > 0) {
+        pass = pass && plainFloorMs > 0 && ms / plainFloorMs <= maxPlainRatio;
+        target += QStringLiteral(", <=%1x plain").arg(maxPlainRatio, 0, 'f', 1);
+    }
+    line(name, ms, floorMs, plainFloorMs, target,
          pass ? QStringLiteral("PASS") : QStringLiteral("FAIL"), note);
 }
 
 void Report::limitLine(const QString& name, double ms, double floorMs, double limitMs,
                        const QString& note)
 {
-    line(name, ms, floorMs, QStringLiteral("<%1 ms").arg(limitMs, 0, 'f', 1),
+    line(name, ms, floorMs, -1, QStringLiteral("<%1 ms").arg(limitMs, 0, 'f', 1),
          ms < limitMs ? QStringLiteral("PASS") : QStringLiteral("FAIL"), note);
 }
 
 void Report::infoLine(const QString& name, double ms, const QString& note)
 {
-    line(name, ms, -1, QStringLiteral("-"), QStringLiteral("INFO"), note);
+    line(name, ms, -1, -1, QStringLiteral("-"), QStringLiteral("INFO"), note);
 }
 
-void Report::line(const QString& name, double ms, double floorMs, const QString& target,
-                  const QString& result, const QString& note)
+void Report::line(const QString& name, double ms, double floorMs, double plainFloorMs,
+                  const QString& target, const QString& result, const QString& note)
 {
-    const QString floorText = floorMs < 0 ? QStringLiteral("-") : QString::number(floorMs, 'f', 2);
-    const QString ratio = floorMs > 0 ? QString::number(ms / floorMs, 'f', 2) : QStringLiteral("-");
-    m_out << name << " | " << QString::number(ms, 'f', 2) << " | " << floorText << " | " << ratio
+    const auto number = [](double v) {
+        return v < 0 ? QStringLiteral("-") : QString::number(v, 'f', 2);
+    };
+    const auto ratio = [ms](double floor) {
+        return floor > 0 ? QString::number(ms / floor, 'f', 2) : QStringLiteral("-");
+    };
+    m_out << name << " | " << QString::number(ms, 'f', 2) << " | " << number(floorMs) << " | "
+          << ratio(floorMs) << " | " << number(plainFloorMs) << " | " << ratio(plainFloorMs)
           << " | " << target << " | " << result << " | " << note << Qt::endl;
     ++m_lines;
     if (result == QLatin1String("FAIL"))

@@ -37,8 +37,10 @@ class BenchForm : public TQelForm
     std::deque<QString> searchTexts;
 };
 
-// Milliseconds of one call.
+// Milliseconds of one call: wall time, or the process's CPU time after useCpuTime(true) (on a
+// machine shared with other work, where waiting for a processor would count as work).
 double timeMs(const std::function<void()>& work);
+void useCpuTime(bool on);
 double median(std::vector<double> values);
 
 // Shows the window and processes events until it is active (or two seconds have passed).
@@ -61,9 +63,12 @@ class Report
   public:
     explicit Report(QTextStream& out);
 
-    // A scenario with a floor: target is a ratio limit (ratio <= maxRatio).
+    // A scenario with a floor: target is a ratio limit (ratio <= maxRatio). The plain floor is
+    // the engine on an unencrypted copy of the data with default settings (< 0: not measured);
+    // maxPlainRatio > 0 makes its ratio a target too.
     void ratioLine(const QString& name, double ms, double floorMs, double maxRatio,
-                   const QString& note = QString());
+                   const QString& note = QString(), double plainFloorMs = -1,
+                   double maxPlainRatio = 0);
     // A scenario with an absolute limit in milliseconds (ms < limit); floorMs < 0 prints "-".
     void limitLine(const QString& name, double ms, double floorMs, double limitMs,
                    const QString& note = QString());
@@ -74,8 +79,8 @@ class Report
     int lines() const { return m_lines; }
 
   private:
-    void line(const QString& name, double ms, double floorMs, const QString& target,
-              const QString& result, const QString& note);
+    void line(const QString& name, double ms, double floorMs, double plainFloorMs,
+              const QString& target, const QString& result, const QString& note);
 
     QTextStream& m_out;
     int m_failures = 0;

@@ -64,9 +64,10 @@ void runContextSearchBenchmarks(int codes, int runs, const QString& folder, Repo
     log << "# context search: generating OKVED with " << codes << " codes..." << Qt::endl;
     {
         const admin::ClassifierData data = admin::generateDemoClassifier(OKVED, codes);
-        admin::writeClassifierDatabase(data, dbPath, key);
+        admin::writeClassifierDatabase(data, dbPath, key, admin::FileLayout::standard());
     }
-    const PlainConnection plain(dbPath, key);
+    const int pageSize = admin::FileLayout::standard().pageSize;
+    const PlainConnection plain(dbPath, key, pageSize);
 
     BenchWindowHost host;
     Session& s = host.s;
@@ -74,7 +75,7 @@ void runContextSearchBenchmarks(int codes, int runs, const QString& folder, Repo
     s.ClassifierIndex = OKVED;
     s.WorkFolder = QDir(folder).filePath(QStringLiteral("context-work")) + QLatin1Char('/');
     QDir().mkpath(s.WorkFolder);
-    s.classifierDb.open(dbPath, Database::Mode::ReadOnly, key);
+    s.classifierDb.open(dbPath, Database::Mode::ReadOnly, key, pageSize);
     s.list.setConnection(&s.classifierDb, s.TableName);
     s.list.ShowTopLevel();
 

@@ -5,6 +5,8 @@
 // The floor is the database engine running the same statement and fetching all its rows.
 //
 //   ravk-bench [--codes N] [--runs N] [--only GROUP]
+//              [--page-size BYTES] [--rowid]   (the classifier file's layout, to compare layouts)
+//              [--cpu-time]                    (process CPU time instead of wall time)
 #include "app/Application.h"
 #include "benchdata.h"
 #include "benchsupport.h"
@@ -18,6 +20,7 @@
 #include "treebench.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -33,6 +36,7 @@ struct Options {
     int codes = 300000;
     int runs = 5;
     QByteArray only; // one group of scenarios; empty: all
+    ravk::admin::FileLayout layout = ravk::admin::FileLayout::standard();
 };
 
 // Groups that need the installed classifier, in the order they run.
@@ -105,12 +109,19 @@ Options parseOptions(int argc, char** argv, bool& ok)
             o.runs = QByteArray(argv[++i]).toInt(&ok);
         else if (arg == "--only" && hasValue)
             o.only = argv[++i];
+        else if (arg == "--page-size" && hasValue)
+            o.layout.pageSize = QByteArray(argv[++i]).toInt(&ok);
+        else if (arg == "--rowid")
+            o.layout.clustered = false;
+        else if (arg == "--cpu-time")
+            ravk::bench::useCpuTime(true);
         else
             ok = false;
         if (!ok)
             break;
     }
-    ok = ok && o.codes >= 6000 && o.runs >= 1 && (o.only.isEmpty() || isGroup(o.only));
+    ok = ok && o.codes >= 6000 && o.runs >= 1 && (o.only.isEmpty() || isGroup(o.only)) &&
+         ravk::Database::isValidPageSize(o.layout.pageSize);
     return o;
 }
 
@@ -133,12 +144,15 @@ void runInstallationGroups(const Options& options, ravk::bench::Report& report, 
     ravk::admin::initInstallation();
     log << "# building " << options.codes << " codes..." << Qt::endl;
     const ravk::bench::BenchClassifier classifier =
-        ravk::bench::buildInstalledClassifier(options.codes, log);
+        ravk::bench::buildInstalledClassifier(options.codes, log, options.layout);
     log << "# " << classifier.table << ": " << classifier.total << " codes ("
         << classifier.origin << "), list " << classifier.listCodes.size()
         << " codes, wide level " << classifier.wideChildren << " under " << classifier.wideParent
         << ", subtree " << classifier.bigSubtree << " under " << classifier.bigRoot << ", runs "
         << options.runs << Qt::endl;
+    log << "# file " << QFileInfo(classifier.dbPath).size() << " bytes, page "
+        << classifier.layout.pageSize << (classifier.layout.clustered ? ", clustered" : ", rowid")
+        << "; plain copy " << QFileInfo(classifier.plainPath).size() << " bytes" << Qt::endl;
 
     ravk::bench::Scenarios scenarios(classifier, options.runs, report, log);
     const auto wanted = [&](const char* group) {
@@ -158,6 +172,8 @@ void runInstallationGroups(const Options& options, ravk::bench::Report& report, 
         if (wanted("catalog"))
             scenarios.catalogue();
     }
+    if (wanted("startup"))
+        scenarios.settingsFileOfManyKeys();
 }
 
 } // namespace
@@ -167,7 +183,9 @@ int main(int argc, char** argv)
     bool ok = false;
     const Options options = parseOptions(argc, argv, ok);
     if (!ok) {
-        std::fprintf(stderr, "usage: ravk-bench [--codes N (>= 6000)] [--runs N] [--only %s]\n",
+        std::fprintf(stderr,
+                     "usage: ravk-bench [--codes N (>= 6000)] [--runs N] [--only %s] "
+                     "[--page-size BYTES] [--rowid] [--cpu-time]\n",
                      groupNames().constData());
         return 2;
     }

@@ -1,5 +1,7 @@
 #include "refsbench.h"
 
+#include "classifierdata.h"
+
 #include "classifier/classifiers.h"
 #include "classifier/referencehtml.h"
 #include "classifier/referenceindex.h"
@@ -152,10 +154,11 @@ Generated writeDatabase(const QString& path, const QStringList& codes, TextGener
 {
     Generated g;
     Database db;
-    db.open(path, Database::Mode::Create, kKey);
+    // Laid out as the installer lays out classifier files: its page size, clustered by code.
+    db.open(path, Database::Mode::Create, kKey, admin::FileLayout::standard().pageSize);
     db.exec(QStringLiteral("PRAGMA synchronous = OFF"));
-    db.exec(QStringLiteral("CREATE TABLE OKPD (K_O_D TEXT, NUM_UR INTEGER, REL_KOD TEXT, "
-                           "INTERPRET TEXT, Include TEXT, Exclude TEXT)"));
+    db.exec(QStringLiteral("CREATE TABLE OKPD (K_O_D TEXT PRIMARY KEY, NUM_UR INTEGER, "
+                           "REL_KOD TEXT, INTERPRET TEXT, Include TEXT, Exclude TEXT) WITHOUT ROWID"));
     db.exec(QStringLiteral("BEGIN"));
     {
         Statement st(db, QStringLiteral("INSERT INTO OKPD VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
@@ -173,7 +176,6 @@ Generated writeDatabase(const QString& path, const QStringList& codes, TextGener
             st.step();
         }
     }
-    db.exec(QStringLiteral("CREATE INDEX OKPD_K_O_D ON OKPD (K_O_D)"));
     db.exec(QStringLiteral("COMMIT"));
     return g;
 }
@@ -214,7 +216,7 @@ void referenceScenarios(int codes, int runs, Report& report, QTextStream& log)
         << " characters of description per code on average" << Qt::endl;
 
     Database db;
-    db.open(path, Database::Mode::ReadOnly, kKey);
+    db.open(path, Database::Mode::ReadOnly, kKey, admin::FileLayout::standard().pageSize);
 
     std::vector<double> builds;
     std::vector<double> buildsCpu;

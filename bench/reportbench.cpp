@@ -70,12 +70,13 @@ void runReportBenchmarks(int codes, int runs, const QString& folder, Report& rep
     log << "# report: generating OKVED with " << codes << " codes..." << Qt::endl;
     {
         const admin::ClassifierData data = admin::generateDemoClassifier(OKVED, codes);
-        admin::writeClassifierDatabase(data, dbPath, key);
+        admin::writeClassifierDatabase(data, dbPath, key, admin::FileLayout::standard());
     }
     Database db;
-    db.open(dbPath, Database::Mode::ReadOnly, key);
+    const int pageSize = admin::FileLayout::standard().pageSize;
+    db.open(dbPath, Database::Mode::ReadOnly, key, pageSize);
     Database floorDb;
-    floorDb.open(dbPath, Database::Mode::ReadOnly, key);
+    floorDb.open(dbPath, Database::Mode::ReadOnly, key, pageSize);
     const RecordSet table = db.query(QStringLiteral("SELECT * FROM OKVED ORDER BY K_O_D"));
     log << "# report: " << table.recordCount() << " codes" << Qt::endl;
 

@@ -5,6 +5,7 @@
 #include "catalogbench.h"
 #include "classifier/connection.h"
 #include "classifier/statements.h"
+#include "platform/profile.h"
 #include "platform/registry.h"
 #include "worklist/codesearch.h"
 #include "worklist/codeset.h"
@@ -45,13 +46,18 @@ void check(bool ok, const char* what)
 
 // ---------------------------------------------------------------- the plain connection
 
-PlainConnection::PlainConnection(const QString& path, const QByteArray& key)
+PlainConnection::PlainConnection(const QString& path, const QByteArray& key, int pageSize)
 {
     const QByteArray file = QFile::encodeName(path);
     if (sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         throw std::runtime_error("cannot open the classifier database");
+    if (key.isEmpty())
+        return;
     if (sqlite3_key(m_db, key.constData(), static_cast<int>(key.size())) != SQLITE_OK)
         throw std::runtime_error("cannot key the classifier database");
+    const QByteArray pragma = "PRAGMA cipher_page_size = " + QByteArray::number(pageSize);
+    if (sqlite3_exec(m_db, pragma.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw std::runtime_error("cannot set the page size");
 }
 
 PlainConnection::~PlainConnection()
@@ -83,7 +89,9 @@ int PlainConnection::run(const QString& sql) const
 Scenarios::Scenarios(const BenchClassifier& classifier, int runs, Report& report, QTextStream& log)
     : m_c(classifier), m_runs(runs), m_report(report), m_log(log)
 {
-    m_floorDb.open(m_c.dbPath, Database::Mode::ReadOnly, m_c.key);
+    // The floor reads the file through a connection set up as the program's own.
+    openClassifier(m_floorDb, Registry(), m_c.table, m_c.dbPath);
+    m_plainDb.open(m_c.plainPath, Database::Mode::ReadOnly);
     QStringList marked;
     QStringList unmarked;
     for (qsizetype i = 0; i < m_c.listCodes.size(); ++i)
@@ -106,23 +114,25 @@ double Scenarios::measure(const std::function<void()>& prepare, const std::funct
     return median(times);
 }
 
-std::pair<double, double> Scenarios::measureWithFloor(const std::function<void()>& prepare,
-                                                      const std::function<void()>& work,
-                                                      const QStringList& floorLines, int* floorRows)
+Scenarios::Timing Scenarios::measureWithFloor(const std::function<void()>& prepare,
+                                              const std::function<void()>& work,
+                                              const QStringList& floorLines, int* floorRows)
 {
     std::vector<double> times;
     std::vector<double> floors;
+    std::vector<double> plains;
     for (int i = 0; i < m_runs; ++i) {
         floors.push_back(timeMs([&] {
             const RecordSet r = m_floorDb.query(floorLines);
             if (floorRows)
                 *floorRows = r.recordCount();
         }));
+        plains.push_back(timeMs([&] { m_plainDb.query(floorLines); }));
         if (prepare)
             prepare();
         times.push_back(timeMs(work));
     }
-    return {median(times), median(floors)};
+    return {median(times), median(floors), median(plains)};
 }
 
 void Scenarios::reportPrompts(const QString& scenario)
@@ -143,8 +153,12 @@ void Scenarios::prepareExitState()
     settings.MarkedSet = m_markedSet;
     WriteWorkSettings(settings);
 
+    // A connection of its own, closed again before the start-up is measured, so that the pages
+    // it read do not stay in this process's memory.
+    Database db;
+    openClassifier(db, Registry(), m_c.table, m_c.dbPath);
     WorkingList list;
-    list.setConnection(&m_floorDb, m_c.table);
+    list.setConnection(&db, m_c.table);
     list.setCodeSets(m_allListed, QString());
     list.RebuildList();
     check(list.count() == m_c.listCodes.size(), "the exit list does not hold the listed codes");
@@ -180,6 +194,36 @@ void Scenarios::startUp()
                            .arg(rows)
                            .arg(m_c.listCodes.size() / 2 + m_c.listCodes.size() % 2)
                            .arg(allActive ? QString() : QStringLiteral(" (not activated)")));
+}
+
+void Scenarios::settingsFileOfManyKeys()
+{
+    // A settings-layout file of 40,000 keys, read for one value and written with one changed.
+    constexpr int kKeys = 40000;
+    const QString path = QFileInfo(settingsFilePath()).absolutePath() + QStringLiteral("/Many.ini");
+    QByteArray bytes = "[List]\r\n";
+    for (int i = 0; i < kKeys; ++i)
+        bytes += "Key" + QByteArray::number(i) + "=('" + QByteArray::number(i) + "')\r\n";
+    QFile file(path);
+    check(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size(),
+          "cannot write the settings file");
+    file.close();
+    QString value;
+    const double readMs = measure(nullptr, [&] {
+        value = profile::readString(path, QStringLiteral("List"), QStringLiteral("Key39999"));
+    });
+    check(value == QStringLiteral("('39999')"), "the last key was not read");
+    m_report.limitLine(QStringLiteral("profile_read_40000_keys"), readMs, -1, 500,
+                       QStringLiteral("bytes=%1").arg(bytes.size()));
+    int step = 0;
+    const double writeMs = measure(nullptr, [&] {
+        check(profile::writeString(path, QStringLiteral("List"), QStringLiteral("Key20000"),
+                                   QString::number(++step)),
+              "the settings file was not written");
+    });
+    m_report.limitLine(QStringLiteral("profile_write_40000_keys"), writeMs, -1, 1000,
+                       QStringLiteral("bytes=%1").arg(bytes.size()));
+    QFile::remove(path);
 }
 
 void Scenarios::openWindow()
@@ -227,12 +271,12 @@ void Scenarios::rebuildAndMarks()
     resetLargeList();
     const QStringList rebuild = list.rebuildStatement();
     int floorRows = 0;
-    double rebuildMs = 0;
-    std::tie(rebuildMs, m_rebuildFloor) = measureWithFloor(
+    const Timing rebuildTime = measureWithFloor(
         [this] { resetLargeList(); }, [&] { commands.RebuildList(); }, rebuild, &floorRows);
+    m_rebuildFloor = rebuildTime.floor;
     check(list.count() == n && floorRows == n, "the rebuild lost rows");
-    m_report.ratioLine(QStringLiteral("rebuild_list"), rebuildMs, m_rebuildFloor, 2.0,
-                       QStringLiteral("rows=%1").arg(n));
+    m_report.ratioLine(QStringLiteral("rebuild_list"), rebuildTime.ms, m_rebuildFloor, 2.0,
+                       QStringLiteral("rows=%1").arg(n), rebuildTime.plain, 1.0);
     reportPrompts(QStringLiteral("rebuild"));
 
     // Capture and restore against a tenth of the rebuild's floor.
@@ -287,11 +331,11 @@ void Scenarios::rebuildAndMarks()
     list.CaptureCodeSets();
     list.setCodeSets(list.unmarkedSet(), QString());
     const QStringList afterDelete = list.rebuildStatement();
-    const auto [deleteMs, deleteFloor] = measureWithFloor(
-        [this] { resetLargeList(); }, [&] { commands.DeleteMarkedCodes(); }, afterDelete);
+    const Timing deleteTime = measureWithFloor([this] { resetLargeList(); },
+                                               [&] { commands.DeleteMarkedCodes(); }, afterDelete);
     check(list.count() == n / 2, "delete marked");
-    m_report.ratioLine(QStringLiteral("delete_marked"), deleteMs, deleteFloor, 2.0,
-                       QStringLiteral("rows after=%1").arg(list.count()));
+    m_report.ratioLine(QStringLiteral("delete_marked"), deleteTime.ms, deleteTime.floor, 2.0,
+                       QStringLiteral("rows after=%1").arg(list.count()), deleteTime.plain);
     reportPrompts(QStringLiteral("delete"));
 }
 
@@ -359,12 +403,12 @@ void Scenarios::browsing()
         list.setCurrentRow(list.findCode(m_c.wideParent));
         settle();
     };
-    const auto [downMs, downFloor] = measureWithFloor(
+    const Timing down = measureWithFloor(
         atWideParent, [&] { moves.GoDown(); }, downLines);
     check(list.count() == m_c.wideChildren, "GoDown did not list the wide level");
-    m_report.ratioLine(QStringLiteral("go_down_wide_level"), downMs, downFloor, 2.0,
-                       QStringLiteral("rows=%1").arg(list.count()));
-    const auto [upMs, upFloor] = measureWithFloor(
+    m_report.ratioLine(QStringLiteral("go_down_wide_level"), down.ms, down.floor, 2.0,
+                       QStringLiteral("rows=%1").arg(list.count()), down.plain);
+    const Timing up = measureWithFloor(
         [&] {
             atWideParent();
             moves.GoDown();
@@ -372,13 +416,14 @@ void Scenarios::browsing()
         },
         [&] { moves.GoUp(); }, upLines);
     check(list.currentCode() == m_c.wideParent, "GoUp did not come back");
-    m_report.ratioLine(QStringLiteral("go_up_from_wide_level"), upMs, upFloor, 2.0,
+    m_report.ratioLine(QStringLiteral("go_up_from_wide_level"), up.ms, up.floor, 2.0,
                        QStringLiteral("rows=%1 (undo snapshot of %2 rows included)")
                            .arg(list.count())
-                           .arg(m_c.wideChildren));
+                           .arg(m_c.wideChildren),
+                       up.plain);
     // The same move without the undo snapshot of the level it leaves, to show what that costs.
     s.setUndoEnabled(false);
-    const auto [upNoUndoMs, upNoUndoFloor] = measureWithFloor(
+    const Timing upNoUndo = measureWithFloor(
         [&] {
             atWideParent();
             moves.GoDown();
@@ -386,14 +431,15 @@ void Scenarios::browsing()
         },
         [&] { moves.GoUp(); }, upLines);
     s.setUndoEnabled(true);
-    m_report.ratioLine(QStringLiteral("go_up_from_wide_level_undo_off"), upNoUndoMs, upNoUndoFloor,
-                       2.0, QStringLiteral("for comparison: undo disabled in the options"));
+    m_report.ratioLine(
+        QStringLiteral("go_up_from_wide_level_undo_off"), upNoUndo.ms, upNoUndo.floor, 2.0,
+        QStringLiteral("for comparison: undo disabled in the options"), upNoUndo.plain);
     reportPrompts(QStringLiteral("level moves"));
 
     // Every code below a level-1 code with a third of the classifier under it.
     const QStringList subtreeLines = sql::listAllBelow(m_c.table, m_c.index, 1, m_c.bigRoot);
     int subtreeRows = 0;
-    const auto [subtreeMs, subtreeFloor] = measureWithFloor(
+    const Timing subtree = measureWithFloor(
         [&] {
             list.setCodeSets(QString(), QString());
             list.ShowTopLevel();
@@ -403,8 +449,8 @@ void Scenarios::browsing()
         [&] { moves.MAllDownCodesClick(); }, subtreeLines, &subtreeRows);
     check(list.count() == subtreeRows && subtreeRows == m_c.bigSubtree,
           "the subtree list is incomplete");
-    m_report.ratioLine(QStringLiteral("all_codes_below_subtree"), subtreeMs, subtreeFloor, 2.0,
-                       QStringLiteral("rows=%1").arg(list.count()));
+    m_report.ratioLine(QStringLiteral("all_codes_below_subtree"), subtree.ms, subtree.floor, 2.0,
+                       QStringLiteral("rows=%1").arg(list.count()), subtree.plain);
     reportPrompts(QStringLiteral("subtree"));
 
     // The names panel in full mode on the large list.
@@ -448,26 +494,28 @@ void Scenarios::search()
 
     // The name search over the whole table, against the engine's own LIKE.
     const QStringList probe = sql::probeNames(m_c.table, text);
-    const PlainConnection plain(m_c.dbPath, m_c.key);
-    int plainRows = 0;
+    // The engine's ASCII LIKE on the same file, and on the unencrypted copy.
+    const PlainConnection asciiLike(m_c.dbPath, m_c.key, m_c.layout.pageSize);
+    const PlainConnection plainAsciiLike(m_c.plainPath, QByteArray(), 0);
+    int asciiRows = 0;
     int ourRows = 0;
+    std::vector<double> floorTimes;
     std::vector<double> plainTimes;
     std::vector<double> ourTimes;
     std::vector<double> probeTimes;
     for (int i = 0; i < m_runs; ++i) {
-        plainTimes.push_back(timeMs([&] { plainRows = plain.run(joined(probe)); }));
+        floorTimes.push_back(timeMs([&] { asciiRows = asciiLike.run(joined(probe)); }));
+        plainTimes.push_back(timeMs([&] { plainAsciiLike.run(joined(probe)); }));
         ourTimes.push_back(timeMs([&] { ourRows = m_floorDb.query(probe).recordCount(); }));
         probeTimes.push_back(timeMs([&] { search.ProbeNames(text, false); }));
     }
-    const double plainFloor = median(plainTimes);
-    const double ourFloor = median(ourTimes);
-    const double probeMs = median(probeTimes);
     m_report.ratioLine(
-        QStringLiteral("name_search_table"), probeMs, plainFloor, 2.0,
+        QStringLiteral("name_search_table"), median(probeTimes), median(floorTimes), 2.0,
         QStringLiteral("rows=%1 (ascii like rows=%2); same statement through Database: %3 ms")
             .arg(s.probe.recordCount())
-            .arg(plainRows)
-            .arg(ourFloor, 0, 'f', 2));
+            .arg(asciiRows)
+            .arg(median(ourTimes), 0, 'f', 2),
+        median(plainTimes), 2.5);
 
     // Find next after a part-of-code search and after a name search on the large list.
     struct Kind {

@@ -13,11 +13,11 @@ namespace ravk::bench
 {
 
 // A plain connection through the cipher library's C API, without our like(): the engine's own
-// ASCII LIKE, the floor of the name search.
+// ASCII LIKE, the floor of the name search. An empty key opens an unencrypted file.
 class PlainConnection
 {
   public:
-    PlainConnection(const QString& path, const QByteArray& key);
+    PlainConnection(const QString& path, const QByteArray& key, int pageSize);
     ~PlainConnection();
     PlainConnection(const PlainConnection&) = delete;
     PlainConnection& operator=(const PlainConnection&) = delete;
@@ -38,6 +38,9 @@ class Scenarios
     // Writes Ravk.ini and Exit.db for a working list of the list codes, half of them marked.
     void prepareExitState();
     void startUp();
+    // Reading and writing a settings-layout file of 40,000 keys (with the start-up group, run
+    // last so that its memory does not shape the other scenarios').
+    void settingsFileOfManyKeys();
     // Opens the window that the remaining scenarios drive.
     void openWindow();
     void rebuildAndMarks();
@@ -49,12 +52,15 @@ class Scenarios
   private:
     // Puts the 100,000-row list with its 50,000 marks back.
     void resetLargeList();
+    struct Timing {
+        double ms = 0;    // the program
+        double floor = 0; // the engine on the same file
+        double plain = 0; // the engine on the unencrypted copy, default settings
+    };
     // Median of `runs` timings of `work` (each after `prepare`, untimed) and of the floor
-    // statement, run in turns so that a change of machine load touches both alike.
-    std::pair<double, double> measureWithFloor(const std::function<void()>& prepare,
-                                               const std::function<void()>& work,
-                                               const QStringList& floorLines,
-                                               int* floorRows = nullptr);
+    // statement on both files, run in turns so that a change of machine load touches all alike.
+    Timing measureWithFloor(const std::function<void()>& prepare, const std::function<void()>& work,
+                            const QStringList& floorLines, int* floorRows = nullptr);
     // Median of `runs` timings of `work`, each after `prepare` (untimed).
     double measure(const std::function<void()>& prepare, const std::function<void()>& work);
     void reportPrompts(const QString& scenario);
@@ -65,6 +71,7 @@ class Scenarios
     Report& m_report;
     QTextStream& m_log;
     Database m_floorDb;
+    Database m_plainDb;
     std::unique_ptr<BenchForm> m_form;
     BenchPrompter* m_prompter = nullptr;
 

@@ -481,7 +481,7 @@ void TQelForm::OpenCatalogDatabase(const Registry& registry)
 bool TQelForm::ConnectClassifier(const Registry& registry)
 {
     try {
-        openClassifier(m_s.classifierDb, m_s.DatabasePath, databaseKey(registry));
+        openClassifier(m_s.classifierDb, registry, m_s.TableName, m_s.DatabasePath);
         return true;
     } catch (const DatabaseError&) {
         m_prompter->message(classifierMissingMessage());

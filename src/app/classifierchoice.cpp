@@ -25,9 +25,10 @@ bool classifierOpens(const Registry& registry, const QString& tableName)
     if (path.isEmpty())
         return false;
     try {
+        // The open checks the key, the page size and the classifier's table.
         Database probe;
-        openClassifier(probe, path, databaseKey(registry));
-        return probe.tableExists(tableName);
+        openClassifier(probe, registry, tableName, path);
+        return true;
     } catch (const DatabaseError&) {
         return false;
     }

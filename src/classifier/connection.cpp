@@ -1,5 +1,6 @@
 #include "connection.h"
 
+#include "classifiers.h"
 #include "platform/database.h"
 #include "platform/registry.h"
 
@@ -31,12 +32,60 @@ void openCatalogue(Database& db, const QString& path)
     db.open(path, Database::Mode::ReadWrite);
 }
 
+int classifierPageSize(const Registry& registry, const QString& tableName)
+{
+    const QString key = classifierKey(tableName);
+    const QString name = QStringLiteral("PageSize");
+    if (!registry.valueExists(key, name))
+        return Database::kDefaultCipherPageSize;
+    const std::optional<qint64> value = registry.readInteger(key, name);
+    if (!value || *value < 0 || *value > 65536 ||
+        !Database::isValidPageSize(static_cast<int>(*value)))
+        throw DatabaseError(QStringLiteral("%1: \"PageSize\" is not a page size").arg(tableName));
+    return static_cast<int>(*value);
+}
+
+void openClassifierFile(Database& db, const QString& path, const QByteArray& key, int pageSize,
+                        const QString& tableName)
+{
+    db.open(path, Database::Mode::ReadOnly, key, pageSize);
+    const bool holdsTable =
+        tableName.isEmpty()
+            ? db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"))
+                      .toInt() > 0
+            : db.tableExists(tableName);
+    if (!holdsTable) {
+        db.close();
+        throw DatabaseError(tableName.isEmpty()
+                                ? QStringLiteral("%1: the database holds no table").arg(path)
+                                : QStringLiteral("%1: no table %2").arg(path, tableName));
+    }
+    // The page cache is given in KiB (a negative size): up to 128 MB of decrypted pages whatever
+    // the page size of the file. That holds the whole file of a 300,000-code classifier (93 MB),
+    // so a statement that reads the whole table decrypts nothing the second time; smaller
+    // classifiers use only what they read.
+    db.exec(QStringLiteral("PRAGMA cache_size = -131072"));
+}
+
+void openClassifier(Database& db, const Registry& registry, const QString& tableName,
+                    const QString& path)
+{
+    openClassifierFile(db, path, databaseKey(registry), classifierPageSize(registry, tableName),
+                       tableName);
+}
+
 void openClassifier(Database& db, const QString& path, const QByteArray& key)
 {
-    db.open(path, Database::Mode::ReadOnly, key);
-    // A larger page cache (64 MB) keeps the pages of the largest classifiers decrypted between
-    // statements.
-    db.exec(QStringLiteral("PRAGMA cache_size = -65536"));
+    const Registry registry;
+    for (const ClassifierInfo& info : classifiers()) {
+        const QString table = QString::fromLatin1(info.tableName);
+        if (!path.isEmpty() &&
+            registry.readString(classifierKey(table), QStringLiteral("Path")) == path) {
+            openClassifierFile(db, path, key, classifierPageSize(registry, table), table);
+            return;
+        }
+    }
+    openClassifierFile(db, path, key, Database::kDefaultCipherPageSize, QString());
 }
 
 int QueryMaxLevel(const Database& db, const QString& tableName)

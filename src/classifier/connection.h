@@ -23,7 +23,26 @@ QByteArray databaseKey(const Registry& registry);
 
 // Opens the catalogue (read-write, no key); throws DatabaseError.
 void openCatalogue(Database& db, const QString& path);
-// Opens a classifier database read-only with the key; throws DatabaseError.
+// The page size a classifier's database file was written with: the integer value "PageSize"
+// beside the classifier's "Path". Files written before page sizes were chosen have none and use
+// 1,024. Throws DatabaseError when the value is there but is not a page size.
+int classifierPageSize(const Registry& registry, const QString& tableName);
+
+// Opens a classifier database file read-only with the key and the page size it was written
+// with, and checks that it holds the main table `tableName` (an empty file, or another database
+// keyed alike, must not pass for a classifier). Throws DatabaseError.
+void openClassifierFile(Database& db, const QString& path, const QByteArray& key, int pageSize,
+                        const QString& tableName);
+
+// Opens the installed classifier `tableName` whose file is `path` (its registered "Path"), with
+// the installation's key and the recorded page size. Any failure, a damaged "PageSize" value
+// included, is a DatabaseError: the classifier is missing or damaged.
+void openClassifier(Database& db, const Registry& registry, const QString& tableName,
+                    const QString& path);
+
+// The same for a caller that knows the path and the key only: the page size and the table name
+// are taken from the classifier entry of the configuration's registry whose "Path" is `path`;
+// without one, 1,024 and a check that the file holds any table at all.
 void openClassifier(Database& db, const QString& path, const QByteArray& key);
 
 // The deepest level of a classifier table; 0 for a table without rows.

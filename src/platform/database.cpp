@@ -37,11 +37,18 @@ void Database::fail(const QString& context) const
     throw DatabaseError(message);
 }
 
-void Database::open(const QString& path, Mode mode, const QByteArray& key)
+bool Database::isValidPageSize(int bytes)
+{
+    return bytes >= 512 && bytes <= 65536 && (bytes & (bytes - 1)) == 0;
+}
+
+void Database::open(const QString& path, Mode mode, const QByteArray& key, int pageSize)
 {
     close();
     if (path.isEmpty())
         throw DatabaseError(QStringLiteral("no database file given"));
+    if (pageSize != 0 && !isValidPageSize(pageSize))
+        throw DatabaseError(QStringLiteral("%1 bytes is not a database page size").arg(pageSize));
     if (mode != Mode::Create && !QFile::exists(path))
         throw DatabaseError(QStringLiteral("database file not found: ") + path);
 
@@ -75,6 +82,11 @@ void Database::open(const QString& path, Mode mode, const QByteArray& key)
                     QStringLiteral("the database library has no encryption support"));
             if (sqlite3_key(m_db, key.constData(), static_cast<int>(key.size())) != SQLITE_OK)
                 fail();
+            if (pageSize != 0)
+                exec(QStringLiteral("PRAGMA cipher_page_size = %1").arg(pageSize));
+        } else if (pageSize != 0 && mode != Mode::ReadOnly) {
+            // Only takes effect on a file that has no pages yet.
+            exec(QStringLiteral("PRAGMA page_size = %1").arg(pageSize));
         }
         // Reading the schema checks that the file is a database and, when keyed, that the key
         // fits.

@@ -36,9 +36,18 @@ class Database
     Database(Database&& other) noexcept;
     Database& operator=(Database&& other) noexcept;
 
+    // The page size of an encrypted file written without one (the cipher's own default).
+    static constexpr int kDefaultCipherPageSize = 1024;
+
     // Opens `path`. With a non-empty key the file is an encrypted one: the key is applied, the
-    // cipher is checked to be present and the key to be right. Throws DatabaseError.
-    void open(const QString& path, Mode mode, const QByteArray& key = QByteArray());
+    // cipher is checked to be present and the key to be right. An encrypted file must be read
+    // with the page size it was written with, which its header does not tell: `pageSize` (bytes,
+    // 0 for the cipher's default of 1,024). For a new file it is the page size to write with; a
+    // plain file's own header rules when it exists. Throws DatabaseError, also for a page size
+    // that is not a power of two from 512 to 65,536 (the cipher library would crash on one).
+    void open(const QString& path, Mode mode, const QByteArray& key = QByteArray(),
+              int pageSize = 0);
+    static bool isValidPageSize(int bytes);
     // An in-memory database, mainly for tests.
     void openMemory();
     void close();

@@ -11,6 +11,12 @@ namespace ravk
 namespace
 {
 
+// Names compare as the profile functions compare them: without regard to case.
+QString folded(const QString& name)
+{
+    return name.toCaseFolded();
+}
+
 QStringList splitLines(const QString& text)
 {
     QStringList lines = text.split(QLatin1Char('\n'));
@@ -41,12 +47,7 @@ IniDocument IniDocument::parse(const QString& text)
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            const QString name = line.mid(1, line.size() - 2).trimmed();
-            current = doc.findSection(name);
-            if (!current) {
-                doc.m_sections.push_back(Section{name, {}});
-                current = &doc.m_sections.back();
-            }
+            current = &doc.sectionFor(line.mid(1, line.size() - 2).trimmed());
             continue;
         }
         const qsizetype eq = raw.indexOf(QLatin1Char('='));
@@ -55,17 +56,12 @@ IniDocument IniDocument::parse(const QString& text)
         const QString key = raw.left(eq).trimmed();
         if (key.isEmpty())
             continue;
-        const QString value = raw.mid(eq + 1).trimmed();
-        bool replaced = false;
-        for (Entry& e : current->entries) {
-            if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
-                // The profile reader sees the first of two equal keys.
-                replaced = true;
-                break;
-            }
-        }
-        if (!replaced)
-            current->entries.push_back(Entry{key, value});
+        // The profile reader sees the first of two equal keys.
+        const QString name = folded(key);
+        if (current->index.contains(name))
+            continue;
+        current->index.insert(name, current->entries.size());
+        current->entries.push_back(Entry{key, raw.mid(eq + 1).trimmed()});
     }
     return doc;
 }
@@ -81,10 +77,21 @@ QString IniDocument::toText() const
     return out;
 }
 
-bool IniDocument::save(const QString& path) const
+bool IniDocument::save(const QString& path, Access access) const
 {
+    constexpr QFileDevice::Permissions kOwnerOnly =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (access == Access::OwnerOnly && !QFile::exists(path)) {
+        // The temporary file takes the permissions of the file it replaces, and a new one would
+        // otherwise get what the umask leaves: create the target empty and owner-only first.
+        QFile target(path);
+        if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
+            return false;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (access == Access::OwnerOnly && !file.setPermissions(kOwnerOnly))
         return false;
     const QByteArray bytes = toText().toUtf8();
     if (file.write(bytes) != bytes.size())
@@ -94,11 +101,23 @@ bool IniDocument::save(const QString& path) const
 
 const IniDocument::Section* IniDocument::findSection(const QString& name) const
 {
-    for (const Section& s : m_sections) {
-        if (s.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &s;
-    }
-    return nullptr;
+    const auto it = m_index.constFind(folded(name));
+    return it == m_index.constEnd() ? nullptr : &m_sections[*it];
+}
+
+IniDocument::Section& IniDocument::sectionFor(const QString& name)
+{
+    if (Section* s = findSection(name))
+        return *s;
+    m_index.insert(folded(name), m_sections.size());
+    m_sections.push_back(Section{name, {}, {}});
+    return m_sections.back();
+}
+
+const IniDocument::Entry* IniDocument::findEntry(const Section& section, const QString& key)
+{
+    const auto it = section.index.constFind(folded(key));
+    return it == section.index.constEnd() ? nullptr : &section.entries[*it];
 }
 
 IniDocument::Section* IniDocument::findSection(const QString& name)
@@ -113,53 +132,44 @@ bool IniDocument::hasSection(const QString& section) const
 
 bool IniDocument::hasValue(const QString& section, const QString& key) const
 {
-    if (const Section* s = findSection(section)) {
-        for (const Entry& e : s->entries) {
-            if (e.key.compare(key, Qt::CaseInsensitive) == 0)
-                return true;
-        }
-    }
-    return false;
+    const Section* s = findSection(section);
+    return s && findEntry(*s, key);
 }
 
 QString IniDocument::value(const QString& section, const QString& key) const
 {
-    if (const Section* s = findSection(section)) {
-        for (const Entry& e : s->entries) {
-            if (e.key.compare(key, Qt::CaseInsensitive) == 0)
-                return e.value;
-        }
-    }
-    return QString();
+    const Section* s = findSection(section);
+    const Entry* e = s ? findEntry(*s, key) : nullptr;
+    return e ? e->value : QString();
 }
 
 void IniDocument::setValue(const QString& section, const QString& key, const QString& value)
 {
-    Section* s = findSection(section);
-    if (!s) {
-        m_sections.push_back(Section{section, {}});
-        s = &m_sections.back();
+    Section& s = sectionFor(section);
+    const QString name = folded(key);
+    const auto it = s.index.constFind(name);
+    if (it != s.index.constEnd()) {
+        s.entries[*it].value = value;
+        return;
     }
-    for (Entry& e : s->entries) {
-        if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
-            e.value = value;
-            return;
-        }
-    }
-    s->entries.push_back(Entry{key, value});
+    s.index.insert(name, s.entries.size());
+    s.entries.push_back(Entry{key, value});
 }
 
 void IniDocument::addSection(const QString& section)
 {
-    if (!findSection(section))
-        m_sections.push_back(Section{section, {}});
+    sectionFor(section);
 }
 
 void IniDocument::removeSection(const QString& section)
 {
-    std::erase_if(m_sections, [&](const Section& s) {
-        return s.name.compare(section, Qt::CaseInsensitive) == 0;
-    });
+    const auto it = m_index.constFind(folded(section));
+    if (it == m_index.constEnd())
+        return;
+    m_sections.erase(m_sections.begin() + static_cast<std::ptrdiff_t>(*it));
+    m_index.clear();
+    for (size_t i = 0; i < m_sections.size(); ++i)
+        m_index.insert(folded(m_sections[i].name), i);
 }
 
 QStringList IniDocument::sectionNames() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -9,8 +10,9 @@ namespace ravk
 
 // An INI-layout text file held in memory: sections in file order, each with its keys in order.
 // Section and key names compare case-insensitively, as the profile functions of the original
-// platform do. Values keep their whole length here; the 2047-character cap belongs to the
-// profile reader below, not to the document.
+// platform do; both are found through hash indexes, so reading and writing a file take time in
+// proportion to its size. Values keep their whole length here; the 2047-character cap belongs to
+// the profile reader below, not to the document.
 class IniDocument
 {
   public:
@@ -21,14 +23,18 @@ class IniDocument
     struct Section {
         QString name;
         std::vector<Entry> entries;
+        QHash<QString, size_t> index; // case-folded key -> position in entries
     };
 
     // A missing or unreadable file gives an empty document; `ok` tells which.
     static IniDocument load(const QString& path, bool* ok = nullptr);
     static IniDocument parse(const QString& text);
 
-    // Writes the whole file atomically (a failed write leaves the old file untouched).
-    bool save(const QString& path) const;
+    // Writes the whole file atomically (a failed write leaves the old file untouched). An
+    // owner-only file is readable and writable by its owner alone, and no byte of it ever stands
+    // in a file that others may read, not even for a moment.
+    enum class Access { Default, OwnerOnly };
+    bool save(const QString& path, Access access = Access::Default) const;
     QString toText() const;
 
     bool hasSection(const QString& section) const;
@@ -42,8 +48,11 @@ class IniDocument
   private:
     const Section* findSection(const QString& name) const;
     Section* findSection(const QString& name);
+    Section& sectionFor(const QString& name);
+    static const Entry* findEntry(const Section& section, const QString& key);
 
     std::vector<Section> m_sections;
+    QHash<QString, size_t> m_index; // case-folded section name -> position in m_sections
 };
 
 // The profile functions: a reader that returns at most 2047 characters of a value, and writers

@@ -108,11 +108,8 @@ void Registry::deleteKey(const QString& key)
 bool Registry::save() const
 {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    if (!m_doc.save(m_path))
-        return false;
-    // The store holds the database key: readable by its owner alone.
-    QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return true;
+    // The store holds the database key: readable by its owner alone, from its first byte on.
+    return m_doc.save(m_path, IniDocument::Access::OwnerOnly);
 }
 
 } // namespace ravk

@@ -1,5 +1,8 @@
 #include "adminerror.h"
+#include "classifier/classifiers.h"
+#include "classifier/statements.h"
 #include "classifierdata.h"
+#include "demogenerator.h"
 #include "importer.h"
 #include "platform/database.h"
 
@@ -34,14 +37,29 @@ QByteArray okvedCsv(const QByteArray& extraRows,
 }
 
 // The messages of an import that must fail; empty when it did not.
-QStringList importErrors(const QString& dir, const QString& output)
+QStringList importErrors(const QString& dir, const QString& output,
+                         CsvEncoding encoding = CsvEncoding::Utf8)
 {
     try {
-        importClassifier(QStringLiteral("OKVED"), dir, output, kKey);
+        importClassifier(QStringLiteral("OKVED"), dir, output, kKey, encoding);
     } catch (const AdminError& e) {
         return e.messages();
     }
     return {};
+}
+
+// Opens a database the importer wrote.
+void openImported(Database& db, const QString& path)
+{
+    db.open(path, Database::Mode::ReadOnly, kKey, FileLayout::standard().pageSize);
+}
+
+// "Растениеводство" in Windows-1251.
+const QByteArray kCp1251Name = "\xD0\xE0\xF1\xF2\xE5\xED\xE8\xE5\xE2\xEE\xE4\xF1\xF2\xE2\xEE";
+
+QByteArray withNul(const char* before, const char* after)
+{
+    return QByteArray(before) + '\0' + QByteArray(after);
 }
 
 } // namespace
@@ -53,11 +71,16 @@ class TestClassifierImport : public QObject
   private slots:
     void refusesBrokenRule_data();
     void refusesBrokenRule();
+    void refusesEndlessRecordBriefly_data();
+    void refusesEndlessRecordBriefly();
+    void readsWindows1251WhenTold();
     void reportsEveryViolation();
     void acceptsSkippedLevelAndParentAfterChild();
     void keyedDatabaseIsEncrypted();
     void failedWriteKeepsOldFile();
     void importsSideTables();
+    void standardLayoutAnswersAsBefore_data();
+    void standardLayoutAnswersAsBefore();
     void importsRealData_data();
     void importsRealData();
 };
@@ -99,6 +122,40 @@ void TestClassifierImport::refusesBrokenRule_data()
     QTest::newRow("level 1 with parent")
         << okvedCsv("B,1,A,x,,\r\n") << QStringLiteral("OKVED.csv:5:")
         << QStringLiteral("of level 1 has a parent");
+    // A code set lists codes in quotes separated by commas: a comma or a line break inside a code
+    // would break the set apart.
+    QTest::newRow("comma in code")
+        << okvedCsv("\"A 02,1\",2,A,x,,\r\n") << QStringLiteral("OKVED.csv:5:")
+        << QStringLiteral("code \"A 02,1\" contains a comma");
+    QTest::newRow("tab in code") << okvedCsv("A\t02,2,A,x,,\r\n") << QStringLiteral("OKVED.csv:5:")
+                                 << QStringLiteral("code \"A\\t02\" contains a control character");
+    QTest::newRow("line break in quoted code")
+        << okvedCsv("\"A\r\n02\",2,A,x,,\r\n") << QStringLiteral("OKVED.csv:5:")
+        << QStringLiteral("code \"A\\r\\n02\" contains a control character");
+    QTest::newRow("NUL in code") << okvedCsv(withNul("A", "02,2,A,x,,\r\n"))
+                                 << QStringLiteral("OKVED.csv:5:")
+                                 << QStringLiteral(
+                                        "code \"A\\x0002\" contains a control character");
+    QTest::newRow("empty column name")
+        << okvedCsv(QByteArray(), "K_O_D,NUM_UR,REL_KOD,INTERPRET,,ISKL")
+        << QStringLiteral("OKVED.csv:1:") << QStringLiteral("column 5 has no name");
+    QTest::newRow("column name repeated in another case")
+        << okvedCsv(QByteArray(), "K_O_D,NUM_UR,REL_KOD,INTERPRET,ISKL,iskl")
+        << QStringLiteral("OKVED.csv:1:")
+        << QStringLiteral("column 6 repeats the name \"iskl\" of column 5");
+    QTest::newRow("NUL in header")
+        << okvedCsv(QByteArray(), withNul("K_O_D,NUM_UR,REL_KOD,INTERPRET,GROUP", "NAME,ISKL"))
+        << QStringLiteral("OKVED.csv:1:")
+        << QStringLiteral("the name of column 5 (\"GROUP\\x00NAME\") holds a control character");
+    QTest::newRow("invalid UTF-8")
+        << okvedCsv("A 02,2,A,\"bad \xC3\x28 byte\",,\r\n") << QStringLiteral("OKVED.csv:5:")
+        << QStringLiteral("field 4 is not valid UTF-8 text");
+    QTest::newRow("Windows-1251 without saying so")
+        << okvedCsv("A 02,2,A," + kCp1251Name + ",,\r\n") << QStringLiteral("OKVED.csv:5:")
+        << QStringLiteral("give --encoding windows-1251");
+    QTest::newRow("quote not closed")
+        << okvedCsv("A 02,2,A,\"open,,\r\nA 03,2,A,x,,\r\n") << QStringLiteral("OKVED.csv:5:")
+        << QStringLiteral("a quoted field is not closed");
 }
 
 void TestClassifierImport::refusesBrokenRule()
@@ -118,6 +175,63 @@ void TestClassifierImport::refusesBrokenRule()
     QVERIFY2(errors[0].startsWith(expectedStart), qPrintable(errors[0]));
     QVERIFY2(errors[0].contains(reason), qPrintable(errors[0]));
     QVERIFY(!QFile::exists(output));
+}
+
+void TestClassifierImport::refusesEndlessRecordBriefly_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QString>("location");
+    const QByteArray tenMegabytes(10 << 20, 'x');
+    QTest::newRow("10 MB header") << tenMegabytes << QStringLiteral("OKVED.csv:1:");
+    QTest::newRow("10 MB after an open quote")
+        << okvedCsv("A 02,2,A,\"" + tenMegabytes) << QStringLiteral("OKVED.csv:5:");
+}
+
+// A file whose record never ends is refused with a short message, not with the record.
+void TestClassifierImport::refusesEndlessRecordBriefly()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(QString, location);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeFile(dir.filePath(QStringLiteral("OKVED.csv")), csv);
+    const QStringList errors = importErrors(dir.path(), dir.filePath(QStringLiteral("OKVED.db")));
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].startsWith(QDir(dir.path()).filePath(location)), qPrintable(errors[0]));
+    QVERIFY2(errors[0].contains(QStringLiteral("longer than 1 MB")), qPrintable(errors[0]));
+    QVERIFY2(errors[0].size() < 300, qPrintable(errors[0].left(300)));
+}
+
+// Official data often comes in Windows-1251: read as such when the user says so, never by guess.
+void TestClassifierImport::readsWindows1251WhenTold()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeFile(dir.filePath(QStringLiteral("OKVED.csv")),
+              "K_O_D,NUM_UR,REL_KOD,INTERPRET,GROUP_NAME,ISKL\r\nA,1,,\"" + kCp1251Name +
+                  ", \xA8\xB8 \xB9\",,\r\n");
+    const QString output = dir.filePath(QStringLiteral("OKVED.db"));
+    QVERIFY(!importErrors(dir.path(), output).isEmpty());
+    QVERIFY(importErrors(dir.path(), output, CsvEncoding::Windows1251).isEmpty());
+    Database db;
+    openImported(db, output);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT INTERPRET FROM OKVED WHERE K_O_D = 'A'")).toString(),
+             QString::fromUtf8("Растениеводство, Ёё №"));
+
+    // 0x98 is no character of the code page.
+    writeFile(dir.filePath(QStringLiteral("OKVED.csv")),
+              "K_O_D,NUM_UR,REL_KOD,INTERPRET,GROUP_NAME,ISKL\r\nA,1,,x\x98,,\r\n");
+    const QStringList errors = importErrors(dir.path(), output, CsvEncoding::Windows1251);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].contains(QStringLiteral("OKVED.csv:2: field 4 is not valid Windows-1251")),
+             qPrintable(errors[0]));
+
+    QCOMPARE(csvEncodingFromName(QStringLiteral("CP1251")),
+             std::optional(CsvEncoding::Windows1251));
+    QCOMPARE(csvEncodingFromName(QStringLiteral("windows-1251")),
+             std::optional(CsvEncoding::Windows1251));
+    QCOMPARE(csvEncodingFromName(QStringLiteral("UTF-8")), std::optional(CsvEncoding::Utf8));
+    QVERIFY(!csvEncodingFromName(QStringLiteral("koi8-r")));
 }
 
 void TestClassifierImport::reportsEveryViolation()
@@ -175,15 +289,23 @@ void TestClassifierImport::keyedDatabaseIsEncrypted()
     file.close();
 
     Database wrong;
-    QVERIFY_THROWS_EXCEPTION(DatabaseError,
-                             wrong.open(output, Database::Mode::ReadOnly, "another-key"));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, wrong.open(output, Database::Mode::ReadOnly,
+                                                       "another-key", summary.pageSize));
     Database none;
     QVERIFY_THROWS_EXCEPTION(DatabaseError, none.open(output, Database::Mode::ReadOnly));
+    // Written with the installer's page size, which reading must give.
+    QCOMPARE(summary.pageSize, FileLayout::standard().pageSize);
+    QCOMPARE(QFileInfo(output).size() % summary.pageSize, 0);
+    Database oldPageSize;
+    QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                             oldPageSize.open(output, Database::Mode::ReadOnly, kKey));
 
     Database db;
-    db.open(output, Database::Mode::ReadOnly, kKey);
+    openImported(db, output);
     const RecordSet all = db.query(QStringLiteral("SELECT * FROM OKVED WHERE K_O_D = 'A 01.1'"));
-    QCOMPARE(all.columns().value(0), QStringLiteral("K_O_D"));
+    QCOMPARE(all.columns(), (QStringList{QStringLiteral("K_O_D"), QStringLiteral("NUM_UR"),
+                                         QStringLiteral("REL_KOD"), QStringLiteral("INTERPRET"),
+                                         QStringLiteral("GROUP_NAME"), QStringLiteral("ISKL")}));
     QCOMPARE(
         db.scalar(QStringLiteral("SELECT INTERPRET FROM OKVED WHERE K_O_D = 'A 01.1'")).toString(),
         QStringLiteral("Класс, с запятой"));
@@ -194,12 +316,23 @@ void TestClassifierImport::keyedDatabaseIsEncrypted()
         db.scalar(QStringLiteral("SELECT typeof(NUM_UR) FROM OKVED WHERE K_O_D = 'A'")).toString(),
         QStringLiteral("integer"));
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM OKVED WHERE NUM_UR = 3")).toInt(), 1);
-    const QString indexed =
-        db.scalar(QStringLiteral("SELECT group_concat(sql, ' ') FROM sqlite_master "
-                                 "WHERE type = 'index' AND tbl_name = 'OKVED'"))
-            .toString();
-    for (const char* column : {"(K_O_D)", "(REL_KOD)", "(NUM_UR)"})
-        QVERIFY2(indexed.contains(QString::fromLatin1(column)), qPrintable(indexed));
+    // Looking a code up, listing children and listing a level go through an index (the table
+    // itself is the code's), and the planner has its statistics.
+    const auto plan = [&](const QString& sql) {
+        const RecordSet steps = db.query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+        QStringList details;
+        for (int r = 0; r < steps.recordCount(); ++r)
+            details << steps.textAt(r, 3);
+        return details.join(QStringLiteral(" / "));
+    };
+    QVERIFY2(plan(QStringLiteral("SELECT * FROM OKVED WHERE K_O_D = 'A'"))
+                 .contains(QStringLiteral("USING PRIMARY KEY (K_O_D=?)")),
+             qPrintable(plan(QStringLiteral("SELECT * FROM OKVED WHERE K_O_D = 'A'"))));
+    QVERIFY(plan(QStringLiteral("SELECT * FROM OKVED WHERE REL_KOD = 'A' ORDER BY K_O_D"))
+                .contains(QStringLiteral("(REL_KOD=?)")));
+    QVERIFY(plan(QStringLiteral("SELECT * FROM OKVED WHERE NUM_UR = 1 ORDER BY K_O_D"))
+                .contains(QStringLiteral("(NUM_UR=?)")));
+    QVERIFY(db.tableExists(QStringLiteral("sqlite_stat1")));
 
     // An empty key gives a plain file, as the catalogue needs.
     const QString plain = dir.filePath(QStringLiteral("plain.db"));
@@ -246,17 +379,25 @@ void TestClassifierImport::importsSideTables()
                                                         "11442 5 01,1,,Слесарь\r\n");
     writeFile(dir.filePath(QStringLiteral("OK_P_ETKC.csv")),
               "OK_P,ETKC\r\n01,\"Выпуск 1, общие профессии\"\r\n");
-    // OK_P_OKZ.csv is absent: only the side tables that have a file are built.
+    // OK_P_OKZ.csv is absent: the table is there all the same, empty, since the program reads it
+    // for every code it shows.
     const QString output = dir.filePath(QStringLiteral("OK_P.db"));
     const ImportSummary summary =
         importClassifier(QStringLiteral("OK_P"), dir.path(), output, kKey);
-    QCOMPARE(summary.sideTables, QStringList{QStringLiteral("OK_P_ETKC")});
+    QCOMPARE(summary.sideTables,
+             (QStringList{QStringLiteral("OK_P_ETKC"), QStringLiteral("OK_P_OKZ")}));
+    QCOMPARE(summary.emptySideTables, QStringList{QStringLiteral("OK_P_OKZ")});
 
     Database db;
-    db.open(output, Database::Mode::ReadOnly, kKey);
+    openImported(db, output);
     QCOMPARE(db.scalar(QStringLiteral("SELECT ETKC FROM OK_P_ETKC WHERE OK_P = '01'")).toString(),
              QStringLiteral("Выпуск 1, общие профессии"));
-    QVERIFY(!db.tableExists(QStringLiteral("OK_P_OKZ")));
+    // The statement the code card runs finds no row instead of failing.
+    const RecordSet okz =
+        db.query(sql::occupationRow(OK_P, QStringLiteral("OK_P"), QStringLiteral("11442 5 01")));
+    QCOMPARE(okz.recordCount(), 0);
+    QCOMPARE(okz.columns(),
+             (QStringList{QStringLiteral("OK_P"), QStringLiteral("OKZ"), QStringLiteral("NAME")}));
 
     // A broken side table stops the import like a broken main table.
     writeFile(dir.filePath(QStringLiteral("OK_P_OKZ.csv")), "OK_P,OKZ,NAME\r\n11442 5 01,7212\r\n");
@@ -274,6 +415,112 @@ void TestClassifierImport::importsSideTables()
 
     QVERIFY_THROWS_EXCEPTION(AdminError,
                              importClassifier(QStringLiteral("OKVED2"), dir.path(), second, kKey));
+}
+
+void TestClassifierImport::standardLayoutAnswersAsBefore_data()
+{
+    QTest::addColumn<int>("index");
+    for (int index = 0; index < kClassifierCount; ++index)
+        QTest::newRow(qPrintable(tableNameAt(index))) << index;
+}
+
+// The installer's layout (larger pages, the table kept in code order, statistics) changes how
+// fast the statements run, not what they return: every statement the program runs gives the same
+// rows, in the same order, as on a file written the way files were written before.
+void TestClassifierImport::standardLayoutAnswersAsBefore()
+{
+    QFETCH(int, index);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const ClassifierData data = generateDemoClassifier(index, 700);
+    const QString table = data.table;
+    const QString before = dir.filePath(QStringLiteral("before.db"));
+    const QString now = dir.filePath(QStringLiteral("now.db"));
+    writeClassifierDatabase(data, before, kKey, FileLayout::legacy());
+    writeClassifierDatabase(data, now, kKey, FileLayout::standard());
+    Database a;
+    a.open(before, Database::Mode::ReadOnly, kKey);
+    Database b;
+    openImported(b, now);
+
+    // Codes from the start, the middle and the end of the data, and their parents.
+    QStringList sample;
+    for (const size_t r :
+         {size_t(0), data.rows.size() / 3, data.rows.size() / 2, data.rows.size() - 1}) {
+        sample << data.rows[r][0];
+        if (!data.rows[r][2].isEmpty())
+            sample << data.rows[r][2];
+    }
+    const QString marked =
+        QStringLiteral("('") + sample.join(QStringLiteral("','")) + QStringLiteral("')");
+    struct Case {
+        QStringList lines;
+        bool ordered; // has ORDER BY: the order counts too
+    };
+    std::vector<Case> cases{
+        {sql::topLevelCodes(table), true},
+        {sql::maxLevel(table), true},
+        {QStringList{QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE NUM_UR = 1"),
+                     QStringLiteral(" ORDER BY K_O_D")},
+         true},
+        {QStringList{QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE"),
+                     QStringLiteral(" K_O_D IN ") + marked, QStringLiteral(" ORDER BY K_O_D")},
+         true},
+        {sql::probeNames(table, QString::fromUtf8("ДЕМО")), false},
+        {sql::probeCode(table, QStringLiteral("1"), sql::CodeMatch::Part), false},
+    };
+    for (const QString& code : sample) {
+        cases.push_back({sql::rowByCode(table, code), true});
+        cases.push_back({sql::childCodes(table, code), false});
+        cases.push_back({sql::childrenProbe(table, code), true});
+        cases.push_back({sql::levelList(table, code, QString()), true});
+        cases.push_back({sql::levelList(table, code, marked), true});
+        cases.push_back({sql::listAllBelow(table, index, 1, code), true});
+    }
+    for (const Case& c : cases) {
+        const RecordSet x = a.query(c.lines);
+        const RecordSet y = b.query(c.lines);
+        QCOMPARE(y.columns(), x.columns());
+        QStringList rowsX;
+        QStringList rowsY;
+        for (int r = 0; r < x.recordCount(); ++r) {
+            QStringList cells;
+            for (int col = 0; col < x.columns().size(); ++col)
+                cells << x.textAt(r, col);
+            rowsX << cells.join(QLatin1Char('|'));
+        }
+        for (int r = 0; r < y.recordCount(); ++r) {
+            QStringList cells;
+            for (int col = 0; col < y.columns().size(); ++col)
+                cells << y.textAt(r, col);
+            rowsY << cells.join(QLatin1Char('|'));
+        }
+        if (!c.ordered) {
+            rowsX.sort();
+            rowsY.sort();
+        }
+        QVERIFY2(rowsX == rowsY, qPrintable(c.lines.join(QLatin1Char(' ')).left(200)));
+    }
+
+    // With the statistics, the planner still goes through an index for the statements a move
+    // runs on a large table; levels are few and uneven, and an average over them must not talk
+    // it into reading the whole table. (In the one-level classifiers every code has the same
+    // empty parent, and reading the table is what a list with a parent takes there.)
+    if (levelTitles(index).size() < 2)
+        return;
+    for (const QStringList& lines :
+         {sql::levelList(table, sample[0], QString()), sql::levelList(table, sample[0], marked),
+          sql::rowByCode(table, sample[0]),
+          QStringList{QStringLiteral("SELECT * FROM ") + table +
+                      QStringLiteral(" WHERE NUM_UR = 1 ORDER BY K_O_D")}}) {
+        const RecordSet steps =
+            b.query(QStringLiteral("EXPLAIN QUERY PLAN ") + lines.join(QLatin1Char('\n')));
+        QStringList details;
+        for (int r = 0; r < steps.recordCount(); ++r)
+            details << steps.textAt(r, 3);
+        QVERIFY2(!details.join(QLatin1Char(' ')).contains(QStringLiteral("SCAN")),
+                 qPrintable(details.join(QStringLiteral(" / "))));
+    }
 }
 
 void TestClassifierImport::importsRealData_data()
@@ -316,8 +563,14 @@ void TestClassifierImport::importsRealData()
     }
 
     Database db;
-    db.open(output, Database::Mode::ReadOnly, kKey);
+    openImported(db, output);
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt(), rows);
+    // Every side table is there; the ТН ВЭД data has no units file, so its units table is empty.
+    for (const SideTable& side : sideTables(FindClassifierIndex(table)))
+        QVERIFY2(db.tableExists(table + side.suffix), qPrintable(table + side.suffix));
+    if (table == QLatin1String("TNVDR")) {
+        QCOMPARE(db.query(sql::extraUnits(table, QStringLiteral("0101210000"))).recordCount(), 0);
+    }
     const QString counted =
         db.scalar(
               QStringLiteral(

@@ -11,6 +11,9 @@ class TestCsvReader : public QObject
   private slots:
     void parse_data();
     void parse();
+    void problems_data();
+    void problems();
+    void windows1251();
 };
 
 void TestCsvReader::parse_data()
@@ -71,6 +74,69 @@ void TestCsvReader::parse()
     QCOMPARE(table.header, header);
     QCOMPARE(QList<QStringList>(table.records.begin(), table.records.end()), records);
     QCOMPARE(QList<int>(table.lines.begin(), table.lines.end()), lines);
+}
+
+void TestCsvReader::problems_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QList<int>>("lines");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("invalid UTF-8 on the third line")
+        << QByteArray("a,b\r\n1,2\r\n3,\xFF\r\n") << QList<int>{3}
+        << QStringLiteral("field 2 is not valid UTF-8");
+    QTest::newRow("overlong form") << QByteArray("a,b\r\n\xC0\xAF,2\r\n") << QList<int>{2}
+                                   << QStringLiteral("field 1 is not valid UTF-8");
+    QTest::newRow("bad byte in a field spanning lines")
+        << QByteArray("a,b\r\n1,\"x\r\ny\r\n\xE2\x82\",\r\n") << QList<int>{2}
+        << QStringLiteral("field 2");
+    QTest::newRow("quote left open") << QByteArray("a,b\r\n1,2\r\n\"3,4\r\n5,6\r\n")
+                                     << QList<int>{3} << QStringLiteral("not closed");
+    QTest::newRow("record without end")
+        << (QByteArray("a,b\r\n1,\"") + QByteArray(kMaxCsvRecordBytes + 10, 'y')) << QList<int>{2}
+        << QStringLiteral("longer than 1 MB");
+    QByteArray manyBad = "a\r\n";
+    for (int i = 0; i < 25; ++i)
+        manyBad += "\xCF\xF0\r\n";
+    QTest::newRow("a file in another encoding is summed up")
+        << manyBad << QList<int>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 27}
+        << QStringLiteral("15 more fields are not valid UTF-8 text");
+}
+
+// Bytes that are not text, a quote that never closes and a record that never ends are reported
+// with their lines; nothing is replaced silently.
+void TestCsvReader::problems()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QList<int>, lines);
+    QFETCH(QString, reason);
+    const CsvTable table = parseCsv(input);
+    QList<int> found;
+    for (const CsvProblem& p : table.problems)
+        found << p.line;
+    QCOMPARE(found, lines);
+    QVERIFY2(table.problems.back().reason.contains(reason),
+             qPrintable(table.problems.back().reason));
+    for (const CsvProblem& p : table.problems)
+        QVERIFY(p.reason.size() < 200);
+}
+
+void TestCsvReader::windows1251()
+{
+    // "Код,Имя" / "А,Ёж №1" in Windows-1251.
+    const QByteArray bytes = "\xCA\xEE\xE4,\xC8\xEC\xFF\r\n\xC0,\xA8\xE6 \xB9"
+                             "1\r\n";
+    const CsvTable table = parseCsv(bytes, CsvEncoding::Windows1251);
+    QVERIFY(table.problems.empty());
+    QCOMPARE(table.header, (QStringList{QString::fromUtf8("Код"), QString::fromUtf8("Имя")}));
+    QCOMPARE(table.records.at(0),
+             (QStringList{QString::fromUtf8("А"), QString::fromUtf8("Ёж №1")}));
+    // The same bytes read as UTF-8 are refused, and a UTF-8 byte order mark is no mark here.
+    QCOMPARE(parseCsv(bytes).problems.size(), size_t(4));
+    QCOMPARE(parseCsv("\xEF\xBB\xBF"
+                      "a\r\n",
+                      CsvEncoding::Windows1251)
+                 .header,
+             QStringList{QString::fromUtf8("п»їa")});
 }
 
 QTEST_GUILESS_MAIN(TestCsvReader)

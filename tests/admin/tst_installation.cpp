@@ -1,6 +1,9 @@
+#include "../../tools/ravk-admin/installation.h"
 #include "adminerror.h"
 #include "classifier/classifiers.h"
-#include "../../tools/ravk-admin/installation.h"
+#include "classifier/connection.h"
+#include "classifierdata.h"
+#include "demogenerator.h"
 #include "platform/database.h"
 #include "platform/registry.h"
 
@@ -51,7 +54,17 @@ QByteArray head(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.read(16) : QByteArray();
 }
 
+// A small OKVED database in `layout`, encrypted with `key`.
+void writeOkved(const QString& path, const QByteArray& key, const FileLayout& layout)
+{
+    writeClassifierDatabase(generateDemoClassifier(OKVED, 30), path, key, layout);
+}
+
+enum class Content { Empty, Okved, OkvedOtherKey };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Content)
 
 class TestInstallation : public QObject
 {
@@ -60,6 +73,7 @@ class TestInstallation : public QObject
   private slots:
     void initCreatesInstallation();
     void initKeepsExistingInstallation();
+    void installRegistersClassifier_data();
     void installRegistersClassifier();
     void installRefuses_data();
     void installRefuses();
@@ -141,28 +155,47 @@ void TestInstallation::initKeepsExistingInstallation()
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Catalogue")).toInt(), 1);
 }
 
+void TestInstallation::installRegistersClassifier_data()
+{
+    QTest::addColumn<int>("pageSize");      // written with
+    QTest::addColumn<int>("givenPageSize"); // passed to the installer; 0: found out
+    QTest::newRow("1 KB, found out") << 1024 << 0;
+    QTest::newRow("installer's size, found out") << FileLayout::kStandardPageSize << 0;
+    QTest::newRow("8 KB, found out") << 8192 << 0;
+    QTest::newRow("installer's size, given")
+        << FileLayout::kStandardPageSize << FileLayout::kStandardPageSize;
+}
+
+// The page size goes into the registry beside the path, and the program opens the file with it.
 void TestInstallation::installRegistersClassifier()
 {
+    QFETCH(int, pageSize);
+    QFETCH(int, givenPageSize);
     QTemporaryDir root;
     QVERIFY(root.isValid());
     const auto env = useFolders(root.path());
     initInstallation();
-    QFile db(root.filePath(QStringLiteral("OKVED.db")));
-    QVERIFY(db.open(QIODevice::WriteOnly));
-    db.close();
+    const QString path = root.filePath(QStringLiteral("OKVED.db"));
+    writeOkved(path, installedDatabaseKey(), {pageSize, pageSize != 1024, pageSize != 1024});
 
     const QString previous = QDir::currentPath();
     auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
     QVERIFY(QDir::setCurrent(root.path()));
     installClassifier(QStringLiteral("OKVED"), QStringLiteral("OKVED.db"),
-                      value(QStringLiteral("Help")));
+                      value(QStringLiteral("Help")), givenPageSize);
 
     const Registry registry;
-    QCOMPARE(registry.readString(classifierKey(QStringLiteral("OKVED")), QStringLiteral("Path")),
-             QFileInfo(db).absoluteFilePath());
-    QCOMPARE(registry.readString(classifierKey(QStringLiteral("OKVED")), QStringLiteral("Help")),
-             value(QStringLiteral("Help")));
-    QVERIFY(!registry.valueExists(classifierKey(QStringLiteral("OKVED")), QStringLiteral("Key")));
+    const QString key = classifierKey(QStringLiteral("OKVED"));
+    QCOMPARE(registry.readString(key, QStringLiteral("Path")), QFileInfo(path).absoluteFilePath());
+    QCOMPARE(registry.readString(key, QStringLiteral("Help")), value(QStringLiteral("Help")));
+    QCOMPARE(registry.readInteger(key, QStringLiteral("PageSize")),
+             std::optional<qint64>(pageSize));
+    QVERIFY(!registry.valueExists(key, QStringLiteral("Key")));
+    QVERIFY(statusText().contains(QStringLiteral("(%1-byte pages)").arg(pageSize)));
+
+    Database db;
+    openClassifier(db, registry, QStringLiteral("OKVED"), QFileInfo(path).absoluteFilePath());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM OKVED")).toInt(), 30);
 }
 
 void TestInstallation::installRefuses_data()
@@ -170,10 +203,26 @@ void TestInstallation::installRefuses_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<bool>("fileExists");
     QTest::addColumn<bool>("initialised");
-    QTest::newRow("unknown table") << QStringLiteral("OKVED2") << true << true;
-    QTest::newRow("table in lower case") << QStringLiteral("okved") << true << true;
-    QTest::newRow("missing database file") << QStringLiteral("OKVED") << false << true;
-    QTest::newRow("no installation") << QStringLiteral("OKVED") << true << false;
+    QTest::addColumn<Content>("content");
+    QTest::addColumn<int>("pageSize");
+    QTest::newRow("unknown table")
+        << QStringLiteral("OKVED2") << true << true << Content::Okved << 0;
+    QTest::newRow("table in lower case")
+        << QStringLiteral("okved") << true << true << Content::Okved << 0;
+    QTest::newRow("missing database file")
+        << QStringLiteral("OKVED") << false << true << Content::Okved << 0;
+    QTest::newRow("no installation")
+        << QStringLiteral("OKVED") << true << false << Content::Okved << 0;
+    // A file the program could not open as that classifier is not registered as one.
+    QTest::newRow("empty file") << QStringLiteral("OKVED") << true << true << Content::Empty << 0;
+    QTest::newRow("another classifier's database")
+        << QStringLiteral("OKZ") << true << true << Content::Okved << 0;
+    QTest::newRow("another key") << QStringLiteral("OKVED") << true << true
+                                 << Content::OkvedOtherKey << 0;
+    QTest::newRow("wrong page size given")
+        << QStringLiteral("OKVED") << true << true << Content::Okved << 4096;
+    QTest::newRow("not a page size given")
+        << QStringLiteral("OKVED") << true << true << Content::Okved << 3000;
 }
 
 void TestInstallation::installRefuses()
@@ -181,6 +230,8 @@ void TestInstallation::installRefuses()
     QFETCH(QString, table);
     QFETCH(bool, fileExists);
     QFETCH(bool, initialised);
+    QFETCH(Content, content);
+    QFETCH(int, pageSize);
     QTemporaryDir root;
     QVERIFY(root.isValid());
     const auto env = useFolders(root.path());
@@ -188,10 +239,22 @@ void TestInstallation::installRefuses()
         initInstallation();
     const QString path = root.filePath(QStringLiteral("x.db"));
     if (fileExists) {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
+        switch (content) {
+        case Content::Empty: {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            break;
+        }
+        case Content::Okved:
+            writeOkved(path, initialised ? installedDatabaseKey() : QByteArray("k"),
+                       FileLayout::standard());
+            break;
+        case Content::OkvedOtherKey:
+            writeOkved(path, "another key", FileLayout::standard());
+            break;
+        }
     }
-    QVERIFY_THROWS_EXCEPTION(AdminError, installClassifier(table, path));
+    QVERIFY_THROWS_EXCEPTION(AdminError, installClassifier(table, path, QString(), pageSize));
     QVERIFY(!Registry().keyExists(classifierKey(table)));
 }
 
@@ -204,14 +267,14 @@ void TestInstallation::demoBuildsEverything()
     installDemo(60); // a second run replaces the databases and keeps one catalogue row
 
     const Registry registry;
-    const QByteArray key = value(QStringLiteral("Key")).toUtf8();
     for (int index = 0; index < kClassifierCount; ++index) {
         const QString table = tableNameAt(index);
         const QString path = registry.readString(classifierKey(table), QStringLiteral("Path"));
         QVERIFY2(QFileInfo(path).isAbsolute() && QFileInfo::exists(path), qPrintable(table));
         QVERIFY(!head(path).startsWith("SQLite format 3"));
+        QCOMPARE(classifierPageSize(registry, table), FileLayout::kStandardPageSize);
         Database db;
-        db.open(path, Database::Mode::ReadOnly, key);
+        openClassifier(db, registry, table, path);
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt(), 60);
         QCOMPARE(db.scalar(QStringLiteral("SELECT max(NUM_UR) FROM ") + table).toInt(),
                  int(levelTitles(index).size()));
@@ -219,25 +282,57 @@ void TestInstallation::demoBuildsEverything()
             QVERIFY2(db.tableExists(table + s.suffix), qPrintable(table + s.suffix));
     }
 
+    // The sample report is on the first classifier, the one a fresh installation opens with.
     Database catalogue;
     catalogue.open(value(QStringLiteral("Path")), Database::Mode::ReadOnly);
     const RecordSet rows = catalogue.query(
         QStringLiteral("SELECT Keyword, Name, Ext, Path, Type, CodeNum, SelCodeNum, "
-                       "CreateDate, CreateTime FROM Catalogue"));
+                       "CreateDate, CreateTime, Comment FROM Catalogue"));
     QCOMPARE(rows.recordCount(), 1);
-    QCOMPARE(rows.at(0, 0).toString(), QStringLiteral("OKVED"));
+    const QString first = tableNameAt(0);
+    QCOMPARE(rows.at(0, 0).toString(), first);
+    QCOMPARE(rows.at(0, 2).toString(), QStringLiteral("rtf"));
     QCOMPARE(rows.at(0, 4).toString(), QStringLiteral("Report"));
     QCOMPARE(rows.at(0, 6).toInt(), 0);
-    QVERIFY(rows.at(0, 5).toInt() > 0);
     QVERIFY(!rows.at(0, 7).toString().isEmpty() && !rows.at(0, 8).toString().isEmpty());
+    QVERIFY(!rows.at(0, 9).toString().isEmpty());
     const QString file = rows.at(0, 3).toString() + QLatin1Char('/') + rows.at(0, 1).toString() +
                          QLatin1Char('.') + rows.at(0, 2).toString();
     QCOMPARE(rows.at(0, 3).toString(), value(QStringLiteral("Upgrade")));
     QFile report(file);
     QVERIFY2(report.open(QIODevice::ReadOnly), qPrintable(file));
-    QVERIFY(report.readAll().startsWith("{\\rtf1"));
+    const QByteArray rtf = report.readAll();
+    QVERIFY(rtf.startsWith("{\\rtf1\\ansi\\ansicpg1251"));
+    QVERIFY(rtf.contains("\\fcharset204"));
+    QVERIFY(rtf.trimmed().endsWith('}'));
+    QCOMPARE(rtf.count('{'), rtf.count('}'));
+    // Seven-bit text: Cyrillic only as escapes.
+    for (const char c : rtf)
+        QVERIFY(static_cast<unsigned char>(c) < 0x80);
+    // A header row, then one row per code; each code of the table is a code of the classifier.
+    const qsizetype tableRows = rtf.count("\\row");
+    QCOMPARE(rtf.count("\\trowd"), tableRows);
+    QCOMPARE(rows.at(0, 5).toInt(), int(tableRows) - 1);
+    QVERIFY(rows.at(0, 5).toInt() > 0);
+    Database db;
+    openClassifier(db, registry, first,
+                   registry.readString(classifierKey(first), QStringLiteral("Path")));
+    const RecordSet codes =
+        db.query(QStringLiteral("SELECT K_O_D FROM %1 ORDER BY K_O_D").arg(first));
+    int found = 0;
+    for (int r = 0; r < codes.recordCount(); ++r) {
+        if (rtf.contains("\\intbl\\f0\\fs22 " + codes.textAt(r, 0).toLatin1() + "\\cell"))
+            ++found;
+    }
+    QCOMPARE(found, rows.at(0, 5).toInt());
 
-    QVERIFY(!statusText().contains(QString::fromUtf8(key)));
+    // The same data gives the same document.
+    QFile again(file);
+    installDemo(60);
+    QVERIFY(again.open(QIODevice::ReadOnly));
+    QCOMPARE(again.readAll(), rtf);
+
+    QVERIFY(!statusText().contains(value(QStringLiteral("Key"))));
 }
 
 QTEST_GUILESS_MAIN(TestInstallation)

@@ -5,8 +5,10 @@
 #include "card/CodeCard.h"
 #include "card/HierarchyGrid.h"
 #include "classifier/classifiers.h"
+#include "classifier/connection.h"
 #include "installation.h"
 #include "platform/database.h"
+#include "platform/registry.h"
 #include "platform/utf8.h"
 #include "recordingprompter.h"
 #include "testinstallation.h"
@@ -66,9 +68,10 @@ void TestSideTables::init()
     QVERIFY2(m_install->isValid(), qPrintable(m_install->error()));
     {
         // Whatever the installer writes, this classifier has no units table.
+        const Registry registry;
         Database db;
         db.open(m_install->path() + QStringLiteral("/TNVDR.db"), Database::Mode::ReadWrite,
-                admin::installedDatabaseKey());
+                admin::installedDatabaseKey(), classifierPageSize(registry, u("TNVDR")));
         db.exec(QStringLiteral("DROP TABLE IF EXISTS TNVDR_UNIT"));
     }
     m_form = std::make_unique<TQelForm>();

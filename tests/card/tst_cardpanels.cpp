@@ -187,8 +187,9 @@ void CardPanelsTest::unitsOfMeasureForFullCommodityCodes()
         const Registry registry;
         Database db;
         db.open(registry.readString(classifierKey(QStringLiteral("TNVD")), QStringLiteral("Path")),
-                Database::Mode::ReadWrite, databaseKey(registry));
-        db.exec(QStringLiteral("CREATE TABLE TNVD_UNIT(K_O_D TEXT, UNIT TEXT)"));
+                Database::Mode::ReadWrite, databaseKey(registry),
+                classifierPageSize(registry, QStringLiteral("TNVD")));
+        db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS TNVD_UNIT(K_O_D TEXT, UNIT TEXT)"));
         db.exec(u("INSERT INTO TNVD_UNIT VALUES('0101210000', 'шт')"));
     }
     Window w;

@@ -3,6 +3,7 @@
 #include "platform/utf8.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -12,7 +13,16 @@ namespace
 {
 const QByteArray kKey("s3cr3t-Ключ-42");
 
-enum class OpenCase { WrongKey, NoKey, NotADatabase, NotADatabaseWithKey, Missing };
+enum class OpenCase {
+    WrongKey,
+    NoKey,
+    NotADatabase,
+    NotADatabaseWithKey,
+    Missing,
+    WrongPageSize,
+    NotAPageSize,
+    PageSizeTooLarge
+};
 } // namespace
 
 Q_DECLARE_METATYPE(OpenCase)
@@ -26,8 +36,11 @@ class TestDatabase : public QObject
     void keyedFileIsEncrypted();
     void refusedOpen_data();
     void refusedOpen();
+    void pageSizeOfNewFile();
     void like_data();
     void like();
+    void likeAgreesWithReference_data();
+    void likeAgreesWithReference();
     void likeOverRows();
     void likeWithReboundPattern();
     void likeEscapeMustBeOneCharacter();
@@ -80,6 +93,10 @@ void TestDatabase::refusedOpen_data()
     QTest::newRow("not a database") << OpenCase::NotADatabase;
     QTest::newRow("not a database, with key") << OpenCase::NotADatabaseWithKey;
     QTest::newRow("missing file") << OpenCase::Missing;
+    QTest::newRow("wrong page size") << OpenCase::WrongPageSize;
+    // The cipher library crashes or loops on these: they must never reach it.
+    QTest::newRow("not a page size") << OpenCase::NotAPageSize;
+    QTest::newRow("page size too large") << OpenCase::PageSizeTooLarge;
 }
 
 void TestDatabase::refusedOpen()
@@ -94,6 +111,7 @@ void TestDatabase::refusedOpen()
     }
     QString path = m_keyed;
     QByteArray key = kKey;
+    int pageSize = 0;
     switch (which) {
     case OpenCase::WrongKey:
         key = "s3cr3t-Ключ-43";
@@ -111,12 +129,21 @@ void TestDatabase::refusedOpen()
     case OpenCase::Missing:
         path = m_dir.filePath(QStringLiteral("none.db"));
         break;
+    case OpenCase::WrongPageSize:
+        pageSize = 4096;
+        break;
+    case OpenCase::NotAPageSize:
+        pageSize = 3000;
+        break;
+    case OpenCase::PageSizeTooLarge:
+        pageSize = 131072;
+        break;
     }
 
     Database db;
     bool thrown = false;
     try {
-        db.open(path, Database::Mode::ReadOnly, key);
+        db.open(path, Database::Mode::ReadOnly, key, pageSize);
     } catch (const DatabaseError& e) {
         thrown = true;
         QVERIFY(!e.message().isEmpty());
@@ -127,6 +154,27 @@ void TestDatabase::refusedOpen()
     QVERIFY(thrown);
     QVERIFY(!db.isOpen());
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("none.db"))));
+}
+
+// An encrypted file is read with the page size it was written with, which its header does not
+// tell; a plain file's header says it.
+void TestDatabase::pageSizeOfNewFile()
+{
+    const QString keyed = m_dir.filePath(QStringLiteral("keyed-16k.db"));
+    const QString plain = m_dir.filePath(QStringLiteral("plain-16k.db"));
+    for (const QString& path : {keyed, plain}) {
+        Database db;
+        db.open(path, Database::Mode::Create, path == keyed ? kKey : QByteArray(), 16384);
+        db.exec(QStringLiteral("CREATE TABLE T(A); INSERT INTO T VALUES (1)"));
+        QCOMPARE(db.scalar(QStringLiteral("PRAGMA page_size")).toInt(), 16384);
+    }
+    QCOMPARE(QFileInfo(keyed).size() % 16384, 0);
+    Database db;
+    db.open(keyed, Database::Mode::ReadOnly, kKey, 16384);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT A FROM T")).toInt(), 1);
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, db.open(keyed, Database::Mode::ReadOnly, kKey));
+    db.open(plain, Database::Mode::ReadOnly);
+    QCOMPARE(db.scalar(QStringLiteral("PRAGMA page_size")).toInt(), 16384);
 }
 
 void TestDatabase::like_data()
@@ -176,6 +224,23 @@ void TestDatabase::like_data()
         << s("O'Brien & Co") << s("%'BRIEN%") << false << none << QVariant(1);
     QTest::newRow("quote in pattern, not in text")
         << s("OBrien") << s("%'brien%") << false << none << QVariant(0);
+    QTest::newRow("prefix and suffix may not overlap")
+        << s("аба") << s("аба%ба") << false << none << QVariant(0);
+    QTest::newRow("prefix and suffix meet")
+        << s("абаба") << s("аба%ба") << false << none << QVariant(1);
+    QTest::newRow("middle parts in order")
+        << s("зерно, бобы") << s("%БОБ%зерн%") << false << none << QVariant(0);
+    QTest::newRow("no % is equality") << s("ЗЕРНО") << s("зерно") << false << none << QVariant(1);
+    QTest::newRow("empty pattern, empty text") << s("") << s("") << false << none << QVariant(1);
+    QTest::newRow("empty pattern") << s("x") << s("") << false << none << QVariant(0);
+    QTest::newRow("letter that folds to ASCII")
+        << s("\u017Fад") << s("sад") << false << none << QVariant(1);
+    QTest::newRow("Greek and Latin-1 fold")
+        << s("ΣΟΦΊΑ ÄRGER") << s("%σοφία ärger") << false << none << QVariant(1);
+    QTest::newRow("outside the basic plane")
+        << s("a\U0001D11Eb") << s("a_b") << false << none << QVariant(1);
+    QTest::newRow("escape clause without the escape in the pattern")
+        << s("ЗЕРНО") << s("%рн%") << true << s("!") << QVariant(1);
     QTest::newRow("null text") << none << s("%") << false << none << none;
     QTest::newRow("null pattern") << s("abc") << none << false << none << none;
     QTest::newRow("null escape") << s("abc") << s("abc") << true << none << none;
@@ -207,6 +272,75 @@ void TestDatabase::like()
     // The function for code outside SQL agrees.
     const QChar esc = withEscape ? escape.toString().at(0) : QChar();
     QCOMPARE(unicodeLike(pattern.toString(), text.toString(), esc), expected.toInt() == 1);
+}
+
+void TestDatabase::likeAgreesWithReference_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed = 1; seed <= 4; ++seed)
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+// Random patterns over a small alphabet (Cyrillic and Latin letters of both cases, ё, a letter
+// outside the basic plane, the wildcards and an escape character) against random texts: the
+// function the engine calls gives what the plain character-by-character comparison gives, for a
+// pattern that stays the same over many rows and for one that changes with every row.
+void TestDatabase::likeAgreesWithReference()
+{
+    QFETCH(quint32, seed);
+    QRandomGenerator rng(seed);
+    const QStringList alphabet = {u("а"), u("А"), u("б"), u("Б"),          u("ё"), u("Ё"), u("a"),
+                                  u("A"), u("b"), u(" "), u("\U0001D11E"), u("ß"), u("!")};
+    const auto randomText = [&](int maxLength, bool wildcards) {
+        QString t;
+        const int length = static_cast<int>(rng.bounded(static_cast<quint32>(maxLength + 1)));
+        for (int i = 0; i < length; ++i) {
+            const quint32 pick = rng.bounded(wildcards ? 16u : 13u);
+            t += pick < 13 ? alphabet[pick] : (pick == 15 ? u("_") : u("%"));
+        }
+        return t;
+    };
+    Database db;
+    db.openMemory();
+    db.exec(QStringLiteral("CREATE TABLE T(P, X)"));
+    Statement insert(db, QStringLiteral("INSERT INTO T VALUES (?1, ?2)"));
+    QStringList texts;
+    for (int i = 0; i < 200; ++i)
+        texts << randomText(8, false);
+    QStringList patterns;
+    for (int i = 0; i < 60; ++i)
+        patterns << randomText(5, true);
+    for (int i = 0; i < texts.size(); ++i) {
+        insert.reset();
+        insert.bind(1, patterns[i % patterns.size()]);
+        insert.bind(2, texts[i]);
+        insert.step();
+    }
+    const auto expectedCount = [&](const QString& pattern, QChar escape) {
+        int n = 0;
+        for (const QString& t : texts)
+            n += unicodeLike(pattern, t, escape) ? 1 : 0;
+        return n;
+    };
+    Statement count(db, QStringLiteral("SELECT count(*) FROM T WHERE X LIKE ?1"));
+    Statement escaped(db, QStringLiteral("SELECT count(*) FROM T WHERE X LIKE ?1 ESCAPE '!'"));
+    for (const QString& pattern : patterns) {
+        count.reset();
+        count.bind(1, pattern);
+        QVERIFY(count.step());
+        QVERIFY2(count.value(0).toInt() == expectedCount(pattern, QChar()), qPrintable(pattern));
+        escaped.reset();
+        escaped.bind(1, pattern);
+        QVERIFY(escaped.step());
+        QVERIFY2(escaped.value(0).toInt() == expectedCount(pattern, QLatin1Char('!')),
+                 qPrintable(pattern));
+    }
+    // A pattern of its own on every row.
+    const RecordSet rows = db.query(QStringLiteral("SELECT P, X, X LIKE P FROM T"));
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        QVERIFY2(rows.at(r, 2).toBool() == unicodeLike(rows.textAt(r, 0), rows.textAt(r, 1)),
+                 qPrintable(rows.textAt(r, 0) + QLatin1Char('/') + rows.textAt(r, 1)));
+    }
 }
 
 void TestDatabase::likeOverRows()

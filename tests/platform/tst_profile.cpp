@@ -31,6 +31,7 @@ class TestProfile : public QObject
     void lineBreaksInValueStayOnOneLine();
     void missingValueGivesDefault();
     void namesAreCaseInsensitive();
+    void largeFileKeepsItsMeaning();
     void eraseSection();
     void eraseSectionOfMissingFile();
     void unreadableFileIsNotReplaced();
@@ -119,6 +120,47 @@ void TestProfile::namesAreCaseInsensitive()
                                  QStringLiteral("OKZ")));
     QCOMPARE(fileLines(m_file),
              (QStringList{QStringLiteral("[Work]"), QStringLiteral("Base=OKZ")}));
+}
+
+// A file with tens of thousands of keys (a list file can hold one per code) reads and writes with
+// the same meaning as a small one: the first of two keys that differ in case wins, sections that
+// differ in case are one, and a write changes one value and keeps the others in order.
+void TestProfile::largeFileKeepsItsMeaning()
+{
+    constexpr int kKeys = 40000;
+    QByteArray bytes = "[List]\r\n";
+    for (int i = 0; i < kKeys; ++i)
+        bytes += "Key" + QByteArray::number(i) + "=v" + QByteArray::number(i) + "\r\n";
+    bytes += "KEY17=later\r\n[Other]\r\nA=1\r\n[LIST]\r\nkey39999=again\r\nExtra=x\r\n";
+    QVERIFY(writeBytes(m_file, bytes));
+
+    const IniDocument doc = IniDocument::load(m_file);
+    QCOMPARE(doc.sectionNames(), (QStringList{QStringLiteral("List"), QStringLiteral("Other")}));
+    QCOMPARE(doc.value(QStringLiteral("list"), QStringLiteral("key17")), QStringLiteral("v17"));
+    QCOMPARE(doc.value(QStringLiteral("List"), QStringLiteral("Key39999")),
+             QStringLiteral("v39999"));
+    QCOMPARE(doc.value(QStringLiteral("List"), QStringLiteral("EXTRA")), QStringLiteral("x"));
+    QVERIFY(!doc.hasValue(QStringLiteral("Other"), QStringLiteral("Key1")));
+
+    QVERIFY(profile::writeString(m_file, QStringLiteral("LIST"), QStringLiteral("key20000"),
+                                 QStringLiteral("new")));
+    QVERIFY(profile::writeString(m_file, QStringLiteral("Other"), QStringLiteral("B"),
+                                 QStringLiteral("2")));
+    const QStringList lines = fileLines(m_file);
+    // The section header, the keys in their order (the repeated ones dropped), then Other.
+    QCOMPARE(lines.size(), 1 + kKeys + 1 + 3);
+    QCOMPARE(lines[1], QStringLiteral("Key0=v0"));
+    QCOMPARE(lines[1 + 20000], QStringLiteral("Key20000=new"));
+    QCOMPARE(lines[kKeys], QStringLiteral("Key39999=v39999"));
+    QCOMPARE(lines[kKeys + 1], QStringLiteral("Extra=x"));
+    QCOMPARE(lines.mid(kKeys + 2), (QStringList{QStringLiteral("[Other]"), QStringLiteral("A=1"),
+                                                QStringLiteral("B=2")}));
+    QCOMPARE(profile::readString(m_file, QStringLiteral("list"), QStringLiteral("KEY20000")),
+             QStringLiteral("new"));
+
+    QVERIFY(profile::eraseSection(m_file, QStringLiteral("list")));
+    QCOMPARE(fileLines(m_file), (QStringList{QStringLiteral("[Other]"), QStringLiteral("A=1"),
+                                             QStringLiteral("B=2")}));
 }
 
 void TestProfile::eraseSection()

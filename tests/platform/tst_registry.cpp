@@ -4,11 +4,41 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstring>
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace ravk;
 
 Q_DECLARE_METATYPE(std::optional<qint64>)
+
+// The permissions the registry file had at the moment its written contents got a name (the link
+// or rename that makes a finished temporary file visible), one entry per such moment. This test
+// program takes the place of the C library's linkat and renameat to look at each one; both pass
+// the call on unchanged.
+static std::vector<mode_t> g_registryModesAtPublish;
+
+static void notePublished(const char* from, const char* to)
+{
+    struct stat st;
+    if (std::strstr(to, "registry.ini") && ::stat(from, &st) == 0)
+        g_registryModesAtPublish.push_back(st.st_mode & 07777);
+}
+
+extern "C" int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) noexcept
+{
+    notePublished(from, to);
+    return static_cast<int>(::syscall(SYS_linkat, fromDir, from, toDir, to, flags));
+}
+
+extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to) noexcept
+{
+    notePublished(from, to);
+    return static_cast<int>(::syscall(SYS_renameat, fromDir, from, toDir, to));
+}
 
 namespace
 {
@@ -33,6 +63,8 @@ class TestRegistry : public QObject
     void garbageFile();
     void saveAndReload();
     void saveRefusedWhenFileCannotBeWritten();
+    void savedFileIsOwnerOnlyFromTheStart_data();
+    void savedFileIsOwnerOnlyFromTheStart();
     void configFolderFromEnvironment();
 
   private:
@@ -188,6 +220,49 @@ void TestRegistry::saveRefusedWhenFileCannotBeWritten()
     reg.createKey(productKey());
     QVERIFY(!reg.save());
     QVERIFY(QFileInfo(path).isDir());
+}
+
+void TestRegistry::savedFileIsOwnerOnlyFromTheStart_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<int>("existingMode");
+    QTest::newRow("new file") << false << 0;
+    QTest::newRow("file readable by all") << true << 0644;
+    QTest::newRow("owner-only file") << true << 0600;
+}
+
+// The registry holds the database key: no byte of it may stand in a file that others can read,
+// not even between writing the file and setting its permissions. A permissive umask makes any
+// file created with default permissions world-readable.
+void TestRegistry::savedFileIsOwnerOnlyFromTheStart()
+{
+    QFETCH(bool, existing);
+    QFETCH(int, existingMode);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("registry.ini"));
+    if (existing) {
+        QVERIFY(writeBytes(path, "[SOFTWARE\\QEL\\RAVK]\r\nHelp=/h\r\n"));
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(existingMode)) ==
+                0);
+    }
+    const mode_t oldMask = ::umask(0);
+    const auto restoreMask = qScopeGuard([oldMask] { ::umask(oldMask); });
+    g_registryModesAtPublish.clear();
+
+    Registry reg(path);
+    reg.createKey(productKey());
+    reg.writeString(productKey(), QStringLiteral("Key"), QStringLiteral("secret"));
+    QVERIFY(reg.save());
+
+    QVERIFY2(!g_registryModesAtPublish.empty(), "the contents were never linked or renamed");
+    for (const mode_t mode : g_registryModesAtPublish)
+        QVERIFY2((mode & 077) == 0, qPrintable(QString::number(mode, 8)));
+    struct stat st;
+    QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0600));
+    QCOMPARE(Registry(path).readString(productKey(), QStringLiteral("Key")),
+             QStringLiteral("secret"));
 }
 
 void TestRegistry::configFolderFromEnvironment()

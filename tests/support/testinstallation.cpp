@@ -54,7 +54,8 @@ bool TestInstallation::addClassifier(const QString& table, const std::vector<Row
             data.rows.push_back(fields);
         }
         const QString dbPath = m_dir.filePath(table + QStringLiteral(".db"));
-        admin::writeClassifierDatabase(data, dbPath, admin::installedDatabaseKey());
+        admin::writeClassifierDatabase(data, dbPath, admin::installedDatabaseKey(),
+                                       admin::FileLayout::standard());
         admin::installClassifier(table, dbPath);
         return true;
     } catch (const admin::AdminError& e) {

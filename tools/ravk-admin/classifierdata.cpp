@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cstdio>
+#include <numeric>
 
 namespace ravk::admin
 {
@@ -37,6 +39,72 @@ QString quoteIdentifier(const QString& name)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+// A value as messages show it: control characters spelled out, and cut short, so that a broken
+// file cannot flood the report with one huge line.
+QString shown(const QString& value)
+{
+    constexpr qsizetype kMax = 60;
+    QString out;
+    for (const QChar c : value.left(kMax)) {
+        if (c == QLatin1Char('\n'))
+            out += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\r'))
+            out += QStringLiteral("\\r");
+        else if (c == QLatin1Char('\t'))
+            out += QStringLiteral("\\t");
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    if (value.size() > kMax)
+        out += QStringLiteral("...");
+    return out;
+}
+
+bool hasControlCharacter(const QString& text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0) || u == 0x2028 || u == 0x2029)
+            return true;
+    }
+    return false;
+}
+
+// Column names become the table's columns: each must be there, printable and unlike the others
+// (the engine compares column names without regard to case).
+void checkColumnNames(const QStringList& columns, const QString& file, std::vector<Violation>& out)
+{
+    QHash<QString, int> seen;
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString& name = columns[i];
+        if (name.trimmed().isEmpty()) {
+            out.push_back({file, 1, QStringLiteral("column %1 has no name").arg(i + 1)});
+            continue;
+        }
+        if (hasControlCharacter(name)) {
+            out.push_back(
+                {file, 1,
+                 QStringLiteral("the name of column %1 (\"%2\") holds a control character")
+                     .arg(i + 1)
+                     .arg(shown(name))});
+            continue;
+        }
+        const QString key = name.toCaseFolded();
+        const auto it = seen.constFind(key);
+        if (it != seen.constEnd()) {
+            out.push_back({file, 1,
+                           QStringLiteral("column %1 repeats the name \"%2\" of column %3")
+                               .arg(i + 1)
+                               .arg(shown(name))
+                               .arg(*it + 1)});
+            continue;
+        }
+        seen.insert(key, i);
+    }
+}
+
 // Levels are read as plain decimal integers: "01" or " 1" would sort and compare differently
 // from what the program expects, so only the canonical form is accepted.
 int parseLevel(const QString& text)
@@ -64,25 +132,39 @@ void checkFieldCounts(const QStringList& columns, const std::vector<QStringList>
 
 } // namespace
 
+QStringList sideTableColumns(const SideTable& side)
+{
+    if (side.suffix == QLatin1String("_UNIT"))
+        return {side.keyColumn, QStringLiteral("UNIT")};
+    if (side.suffix == QLatin1String("_ETKC"))
+        return {side.keyColumn, QStringLiteral("ETKC")};
+    if (side.suffix == QLatin1String("_KT"))
+        return {side.keyColumn, QStringLiteral("KT")};
+    return {side.keyColumn, QStringLiteral("OKZ"), QStringLiteral("NAME")};
+}
+
 std::vector<Violation> validateClassifierData(const ClassifierData& data)
 {
     std::vector<Violation> out;
     const QString file = fileOf(data.sourceFile, data.table);
     const QStringList expected{kCode, kLevel, kParent, kName};
-    if (data.columns.value(0).compare(kCode, Qt::CaseInsensitive) != 0) {
+    // Which column is which can only be told once every column has a readable name of its own.
+    checkColumnNames(data.columns, file, out);
+    const bool namesOk = out.empty();
+    if (namesOk && data.columns.value(0).compare(kCode, Qt::CaseInsensitive) != 0) {
         // Nothing else can be read by position when the code is not where the program takes it
         // from.
         out.push_back(
             {file, 1,
              QStringLiteral("the code column K_O_D must be the first column, found \"%1\"")
-                 .arg(data.columns.value(0))});
-    } else {
+                 .arg(shown(data.columns.value(0)))});
+    } else if (namesOk) {
         for (int i = 1; i < expected.size(); ++i) {
             if (data.columns.value(i).compare(expected[i], Qt::CaseInsensitive) != 0) {
                 out.push_back({file, 1,
                                QStringLiteral("column %1 must be %2, found \"%3\"")
                                    .arg(i + 1)
-                                   .arg(expected[i], data.columns.value(i))});
+                                   .arg(expected[i], shown(data.columns.value(i)))});
             }
         }
     }
@@ -112,20 +194,31 @@ std::vector<Violation> validateClassifierData(const ClassifierData& data)
             const int level = parseLevel(row[1]);
             if (code.isEmpty())
                 rowViolations.push_back({file, line, QStringLiteral("empty code")});
+            // Codes are written into code sets as quoted items separated by commas.
             if (code.contains(QLatin1Char('\'')))
                 rowViolations.push_back(
-                    {file, line, QStringLiteral("code \"%1\" contains a single quote").arg(code)});
+                    {file, line,
+                     QStringLiteral("code \"%1\" contains a single quote").arg(shown(code))});
+            if (code.contains(QLatin1Char(',')))
+                rowViolations.push_back(
+                    {file, line, QStringLiteral("code \"%1\" contains a comma").arg(shown(code))});
+            if (hasControlCharacter(code))
+                rowViolations.push_back(
+                    {file, line,
+                     QStringLiteral("code \"%1\" contains a control character (a line break, "
+                                    "tab or NUL)")
+                         .arg(shown(code))});
             if (level < 1 || level > 9) {
                 rowViolations.push_back(
                     {file, line,
                      QStringLiteral("level \"%1\" of code \"%2\" is not an integer from 1 to 9")
-                         .arg(row[1], code)});
+                         .arg(shown(row[1]), shown(code))});
             }
             const auto it = codes.constFind(code);
             if (it != codes.constEnd()) {
                 rowViolations.push_back({file, line,
                                          QStringLiteral("duplicate code \"%1\" (first on line %2)")
-                                             .arg(code)
+                                             .arg(shown(code))
                                              .arg(it->line)});
             } else {
                 codes.insert(code, Seen{line, level});
@@ -145,7 +238,7 @@ std::vector<Violation> validateClassifierData(const ClassifierData& data)
                     rowViolations.push_back(
                         {file, line,
                          QStringLiteral("code \"%1\" of level 1 has a parent \"%2\"")
-                             .arg(code, parent)});
+                             .arg(shown(code), shown(parent))});
                 continue;
             }
             // A deeper code without a parent is tolerated: the official data has such strays, and
@@ -157,14 +250,14 @@ std::vector<Violation> validateClassifierData(const ClassifierData& data)
                 rowViolations.push_back(
                     {file, line,
                      QStringLiteral("parent \"%1\" of code \"%2\" does not exist")
-                         .arg(parent, code)});
+                         .arg(shown(parent), shown(code))});
             } else if (level > 0 && it->level >= level) {
                 rowViolations.push_back(
                     {file, line,
                      QStringLiteral("parent \"%1\" (level %2) is not above code \"%3\" (level %4)")
-                         .arg(parent)
+                         .arg(shown(parent))
                          .arg(it->level)
-                         .arg(code)
+                         .arg(shown(code))
                          .arg(level)});
             }
         }
@@ -175,6 +268,7 @@ std::vector<Violation> validateClassifierData(const ClassifierData& data)
 
     for (const SideTableData& side : data.sideTables) {
         const QString sideFile = fileOf(side.sourceFile, side.name);
+        checkColumnNames(side.columns, sideFile, out);
         if (side.columns.size() < 2)
             out.push_back(
                 {sideFile, 1,
@@ -187,22 +281,50 @@ std::vector<Violation> validateClassifierData(const ClassifierData& data)
 namespace
 {
 
+// The engine orders text by its UTF-8 bytes; rows are written in that order so that the pages
+// of the table and of its indexes follow the code order in which the program reads them.
+std::vector<size_t> codeOrder(const std::vector<QStringList>& rows)
+{
+    std::vector<std::pair<QByteArray, size_t>> keys;
+    keys.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        keys.emplace_back(rows[i].value(0).toUtf8(), i);
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<size_t> order;
+    order.reserve(rows.size());
+    for (const auto& k : keys)
+        order.push_back(k.second);
+    return order;
+}
+
 void writeTable(Database& db, const QString& name, const QStringList& columns,
-                const std::vector<QStringList>& rows, bool mainTable)
+                const std::vector<QStringList>& rows, bool mainTable, const FileLayout& layout)
 {
     QStringList definitions;
     QStringList placeholders;
+    const bool clustered = mainTable && layout.clustered;
     for (int i = 0; i < columns.size(); ++i) {
-        const QString type =
-            (mainTable && i == 1) ? QStringLiteral("INTEGER") : QStringLiteral("TEXT");
+        QString type = (mainTable && i == 1) ? QStringLiteral("INTEGER") : QStringLiteral("TEXT");
+        if (clustered && i == 0)
+            type += QStringLiteral(" PRIMARY KEY");
         definitions << quoteIdentifier(columns[i]) + QLatin1Char(' ') + type;
         placeholders << QStringLiteral("?");
     }
-    db.exec(QStringLiteral("CREATE TABLE %1 (%2)")
-                .arg(quoteIdentifier(name), definitions.join(QStringLiteral(", "))));
+    db.exec(QStringLiteral("CREATE TABLE %1 (%2)%3")
+                .arg(quoteIdentifier(name), definitions.join(QStringLiteral(", ")),
+                     clustered ? QStringLiteral(" WITHOUT ROWID") : QString()));
     Statement insert(db, QStringLiteral("INSERT INTO %1 VALUES (%2)")
                              .arg(quoteIdentifier(name), placeholders.join(QStringLiteral(","))));
-    for (const QStringList& row : rows) {
+    std::vector<size_t> order;
+    if (layout.tuned) {
+        order = codeOrder(rows);
+    } else {
+        order.resize(rows.size());
+        std::iota(order.begin(), order.end(), size_t(0));
+    }
+    for (const size_t r : order) {
+        const QStringList& row = rows[r];
         for (int i = 0; i < columns.size(); ++i) {
             const QString value = row.value(i);
             if (mainTable && i == 1)
@@ -227,6 +349,12 @@ void writeTable(Database& db, const QString& name, const QStringList& columns,
 void writeClassifierDatabase(const ClassifierData& data, const QString& outputPath,
                              const QByteArray& key)
 {
+    writeClassifierDatabase(data, outputPath, key, FileLayout::legacy());
+}
+
+void writeClassifierDatabase(const ClassifierData& data, const QString& outputPath,
+                             const QByteArray& key, const FileLayout& layout)
+{
     const QFileInfo target(outputPath);
     if (!QDir().mkpath(target.absolutePath()))
         throw AdminError(QStringLiteral("%1: cannot create the folder").arg(target.absolutePath()));
@@ -241,18 +369,22 @@ void writeClassifierDatabase(const ClassifierData& data, const QString& outputPa
 
     {
         Database db;
-        db.open(temporaryPath, Database::Mode::ReadWrite, key);
+        db.open(temporaryPath, Database::Mode::ReadWrite, key, layout.pageSize);
         // The file only becomes the database once it is complete, so durability on the way
         // there buys nothing.
         db.exec(QStringLiteral("PRAGMA synchronous = OFF"));
-        // Enough page cache that building the indexes of a large table stays in memory.
+        // Enough page cache (in KiB, whatever the page size) that building the indexes of a
+        // large table stays in memory.
         db.exec(QStringLiteral("PRAGMA cache_size = -131072"));
         db.exec(QStringLiteral("BEGIN"));
-        writeTable(db, data.table, data.columns, data.rows, true);
+        writeTable(db, data.table, data.columns, data.rows, true, layout);
         for (const SideTableData& side : data.sideTables)
-            writeTable(db, side.name, side.columns, side.rows, false);
+            writeTable(db, side.name, side.columns, side.rows, false, layout);
         const QString table = quoteIdentifier(data.table);
         for (const QString& column : {kCode, kParent, kLevel}) {
+            // The clustered table is its own index on the code.
+            if (layout.clustered && column == kCode)
+                continue;
             db.exec(
                 QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
                     .arg(quoteIdentifier(data.table + QLatin1Char('_') + column), table, column));
@@ -263,6 +395,12 @@ void writeClassifierDatabase(const ClassifierData& data, const QString& outputPa
                              quoteIdentifier(side.name), quoteIdentifier(side.columns.value(0))));
         }
         db.exec(QStringLiteral("COMMIT"));
+        if (layout.tuned) {
+            // Statistics for the query planner, then every table and index rewritten in order
+            // into pages packed without gaps.
+            db.exec(QStringLiteral("ANALYZE"));
+            db.exec(QStringLiteral("VACUUM"));
+        }
         db.close();
     }
 

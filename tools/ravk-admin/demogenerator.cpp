@@ -431,11 +431,11 @@ ClassifierData generatePersonnel(int index, int codes)
     SideTableData lookup; // ETKC issues or KT categories
     SideTableData okz;
     okz.name = data.table + QStringLiteral("_OKZ");
-    okz.columns = QStringList{key, QStringLiteral("OKZ"), QStringLiteral("NAME")};
+    okz.columns = sideTableColumns({QStringLiteral("_OKZ"), key});
     const int groups = professions ? 12 : 3;
     if (professions) {
         lookup.name = data.table + QStringLiteral("_ETKC");
-        lookup.columns = QStringList{key, QStringLiteral("ETKC")};
+        lookup.columns = sideTableColumns({QStringLiteral("_ETKC"), key});
         for (int i = 1; i <= groups; ++i) {
             lookup.rows.push_back({QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')),
                                    QStringLiteral("ЕТКС, выпуск %1: %2")
@@ -445,7 +445,7 @@ ClassifierData generatePersonnel(int index, int codes)
         }
     } else {
         lookup.name = data.table + QStringLiteral("_KT");
-        lookup.columns = QStringList{key, QStringLiteral("KT")};
+        lookup.columns = sideTableColumns({QStringLiteral("_KT"), key});
         lookup.rows.push_back({QStringLiteral("1"), QStringLiteral("Руководители") + kDemoMark});
         lookup.rows.push_back({QStringLiteral("2"), QStringLiteral("Специалисты") + kDemoMark});
         lookup.rows.push_back({QStringLiteral("3"),
@@ -591,7 +591,7 @@ ClassifierData generateDemoClassifier(int index, int codes)
     if (unitLevel > 0) {
         SideTableData unit;
         unit.name = data.table + QStringLiteral("_UNIT");
-        unit.columns = QStringList{QStringLiteral("K_O_D"), QStringLiteral("UNIT")};
+        unit.columns = sideTableColumns({QStringLiteral("_UNIT"), QStringLiteral("K_O_D")});
         int k = 0;
         auto addUnit = [&](const QString& code) {
             if (k % 4 != 3) // some codes have no additional unit

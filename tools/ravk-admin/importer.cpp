@@ -10,7 +10,7 @@
 namespace ravk::admin
 {
 
-ClassifierData readClassifierCsv(const QString& table, const QString& fromDir)
+ClassifierData readClassifierCsv(const QString& table, const QString& fromDir, CsvEncoding encoding)
 {
     const int index = FindClassifierIndex(table);
     if (tableNameAt(index) != table)
@@ -22,7 +22,7 @@ ClassifierData readClassifierCsv(const QString& table, const QString& fromDir)
     data.sourceFile = dir.filePath(table + QStringLiteral(".csv"));
     if (!QFileInfo::exists(data.sourceFile))
         throw AdminError(QStringLiteral("%1: file not found").arg(data.sourceFile));
-    CsvTable main = readCsvFile(data.sourceFile);
+    CsvTable main = readCsvFile(data.sourceFile, encoding);
     data.columns = std::move(main.header);
     data.rows = std::move(main.records);
     data.lines = std::move(main.lines);
@@ -31,9 +31,13 @@ ClassifierData readClassifierCsv(const QString& table, const QString& fromDir)
         SideTableData sideData;
         sideData.name = table + side.suffix;
         sideData.sourceFile = dir.filePath(sideData.name + QStringLiteral(".csv"));
-        if (!QFileInfo::exists(sideData.sourceFile))
+        if (!QFileInfo::exists(sideData.sourceFile)) {
+            sideData.columns = sideTableColumns(side);
+            sideData.sourceMissing = true;
+            data.sideTables.push_back(std::move(sideData));
             continue;
-        CsvTable csv = readCsvFile(sideData.sourceFile);
+        }
+        CsvTable csv = readCsvFile(sideData.sourceFile, encoding);
         sideData.columns = std::move(csv.header);
         sideData.rows = std::move(csv.records);
         sideData.lines = std::move(csv.lines);
@@ -43,9 +47,10 @@ ClassifierData readClassifierCsv(const QString& table, const QString& fromDir)
 }
 
 ImportSummary importClassifier(const QString& table, const QString& fromDir,
-                               const QString& outputPath, const QByteArray& key)
+                               const QString& outputPath, const QByteArray& key,
+                               CsvEncoding encoding)
 {
-    const ClassifierData data = readClassifierCsv(table, fromDir);
+    const ClassifierData data = readClassifierCsv(table, fromDir, encoding);
     const std::vector<Violation> violations = validateClassifierData(data);
     if (!violations.empty()) {
         QStringList messages;
@@ -53,12 +58,17 @@ ImportSummary importClassifier(const QString& table, const QString& fromDir,
             messages << v.toString();
         throw AdminError(messages);
     }
-    writeClassifierDatabase(data, outputPath, key);
+    const FileLayout layout = FileLayout::standard();
+    writeClassifierDatabase(data, outputPath, key, layout);
 
     ImportSummary summary;
     summary.codes = static_cast<qsizetype>(data.rows.size());
-    for (const SideTableData& side : data.sideTables)
+    summary.pageSize = layout.pageSize;
+    for (const SideTableData& side : data.sideTables) {
         summary.sideTables << side.name;
+        if (side.sourceMissing)
+            summary.emptySideTables << side.name;
+    }
     return summary;
 }
 

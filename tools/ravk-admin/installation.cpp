@@ -2,6 +2,7 @@
 
 #include "adminerror.h"
 #include "classifier/classifiers.h"
+#include "classifier/connection.h"
 #include "classifierdata.h"
 #include "demogenerator.h"
 #include "platform/database.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace ravk::admin
 {
@@ -84,42 +86,75 @@ QByteArray rtfText(const QString& text)
     return out;
 }
 
-int writeSampleReport(const QString& path)
+// A short report on the codes of `data`, as the program's users keep them: a heading, a
+// paragraph and a table of codes and names. Written by hand as RTF 1.x in code page 1251, and
+// deterministic: the same data gives the same bytes. Returns the number of codes in the table.
+int writeSampleReport(const QString& path, const ClassifierData& data)
 {
-    const ClassifierData okved = generateDemoClassifier(OKVED, 40);
-    QByteArray rtf =
-        "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset204 Arial;}}\r\n"
-        "\\f0\\fs24\\b ";
-    rtf += rtfText(QStringLiteral("Образец отчета (демонстрационные данные)"));
+    constexpr int kCodes = 8;
+    const int count = std::min(kCodes, static_cast<int>(data.rows.size()));
+    // The first codes in code order: a section and the groupings below it.
+    std::vector<const QStringList*> rows;
+    for (const QStringList& r : data.rows)
+        rows.push_back(&r);
+    std::partial_sort(
+        rows.begin(), rows.begin() + count, rows.end(),
+        [](const QStringList* a, const QStringList* b) { return a->value(0) < b->value(0); });
+    const QString title = classifierAt(FindClassifierIndex(data.table)).shortTitle;
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1049\r\n"
+                     "{\\fonttbl{\\f0\\froman\\fprq2\\fcharset204 Times New Roman;}"
+                     "{\\f1\\fswiss\\fprq2\\fcharset204 Arial;}}\r\n"
+                     "\\paperw11906\\paperh16838\\margl1418\\margr851\\margt1134\\margb1134\r\n";
+    rtf += "\\pard\\qc\\sb120\\sa240\\f1\\fs28\\b ";
+    rtf += rtfText(QStringLiteral("Образец отчета: %1").arg(title));
     rtf += "\\b0\\par\r\n";
-    rtf += rtfText(QStringLiteral("Классификатор: ОКВЭД")) + "\\par\\par\r\n";
-    const int count = 5;
-    for (int i = 0; i < count && i < static_cast<int>(okved.rows.size()); ++i) {
-        const QStringList& row = okved.rows[static_cast<size_t>(i)];
-        rtf += rtfText(row[0]) + "\\tab " + rtfText(row[3]) + "\\par\r\n";
+    rtf += "\\pard\\qj\\sa200\\f0\\fs24 ";
+    rtf += rtfText(QStringLiteral("Демонстрационные данные. В таблице приведены первые %1 кодов "
+                                  "классификатора «%2» с их наименованиями; отчет показывает, "
+                                  "как документы открываются из каталога.")
+                       .arg(count)
+                       .arg(title));
+    rtf += "\\par\r\n";
+    // Two columns: the code (4 cm) and the name (the rest of the line), with borders.
+    const QByteArray row = "\\trowd\\trgaph108\\trleft0"
+                           "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10"
+                           "\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx2268"
+                           "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10"
+                           "\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx9637\r\n";
+    rtf += row;
+    rtf += "\\pard\\intbl\\f0\\fs22\\b " + rtfText(QStringLiteral("Код")) + "\\cell " +
+           rtfText(QStringLiteral("Наименование")) + "\\b0\\cell\\row\r\n";
+    for (int i = 0; i < count; ++i) {
+        const QStringList& r = *rows[static_cast<size_t>(i)];
+        rtf += row;
+        rtf += "\\pard\\intbl\\f0\\fs22 " + rtfText(r.value(0)) + "\\cell " + rtfText(r.value(3)) +
+               "\\cell\\row\r\n";
     }
-    rtf += "}\r\n";
+    rtf += "\\pard\\sb200\\f0\\fs20 ";
+    rtf += rtfText(QStringLiteral("Всего кодов в таблице: %1.").arg(count));
+    rtf += "\\par\r\n}\r\n";
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(rtf) < 0 || !out.commit())
         throw AdminError(QStringLiteral("%1: cannot write the sample report").arg(path));
     return count;
 }
 
-void registerReport(const QString& cataloguePath, const QString& filePath, int records)
+// Registers the report in the catalogue under `keyword`, replacing any row that names the same
+// file (a second run, or an older sample registered under another classifier).
+void registerReport(const QString& cataloguePath, const QString& filePath, const QString& keyword,
+                    int codes)
 {
     const QFileInfo info(filePath);
-    const QString keyword = QStringLiteral("OKVED");
     const QString folder = info.absolutePath();
     Database db;
     db.open(cataloguePath, Database::Mode::ReadWrite);
-    Statement find(db, QStringLiteral("SELECT count(*) FROM Catalogue WHERE Keyword = ? AND Path = "
-                                      "? AND Name = ? AND Ext = ?"));
-    find.bind(1, keyword);
-    find.bind(2, folder);
-    find.bind(3, info.completeBaseName());
-    find.bind(4, info.suffix());
-    if (find.step() && find.value(0).toInt() > 0)
-        return;
+    db.exec(QStringLiteral("BEGIN"));
+    Statement remove(db, QStringLiteral("DELETE FROM Catalogue WHERE Path = ? AND Name = ? AND "
+                                        "Ext = ? AND Type = 'Report'"));
+    remove.bind(1, folder);
+    remove.bind(2, info.completeBaseName());
+    remove.bind(3, info.suffix());
+    remove.step();
     const QDateTime now = QDateTime::currentDateTime();
     Statement insert(
         db, QStringLiteral(
@@ -131,11 +166,12 @@ void registerReport(const QString& cataloguePath, const QString& filePath, int r
     insert.bind(4, folder);
     insert.bind(5, now.toString(QStringLiteral("dd.MM.yyyy")));
     insert.bind(6, now.toString(QStringLiteral("HH:mm:ss")));
-    insert.bind(7, QStringLiteral("Демонстрационный отчет"));
-    insert.bind(8, records);
+    insert.bind(7, QStringLiteral("Демонстрационный отчет: коды и наименования"));
+    insert.bind(8, codes);
     insert.bind(9, 0);
     insert.bind(10, QStringLiteral("Report"));
     insert.step();
+    db.exec(QStringLiteral("COMMIT"));
 }
 
 } // namespace
@@ -201,7 +237,29 @@ QByteArray installedDatabaseKey()
     return key.toUtf8();
 }
 
-void installClassifier(const QString& table, const QString& dbPath, const QString& helpPath)
+namespace
+{
+
+// The page size `path` opens with under `key`, holding `table`; 0 when none does. Sizes the
+// installer writes come first, so that the usual file takes one or two attempts.
+int findPageSize(const QString& path, const QByteArray& key, const QString& table)
+{
+    for (const int size : {FileLayout::kStandardPageSize, Database::kDefaultCipherPageSize, 4096,
+                           8192, 32768, 65536, 2048, 512}) {
+        try {
+            Database db;
+            openClassifierFile(db, path, key, size, table);
+            return size;
+        } catch (const DatabaseError&) {
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+void installClassifier(const QString& table, const QString& dbPath, const QString& helpPath,
+                       int pageSize)
 {
     const int index = FindClassifierIndex(table);
     if (tableNameAt(index) != table)
@@ -216,9 +274,30 @@ void installClassifier(const QString& table, const QString& dbPath, const QStrin
     if (!registry.keyExists(productKey()))
         throw AdminError(QStringLiteral("no installation found in %1; run `ravk-admin init` first")
                              .arg(registry.filePath()));
+    const QByteArray databaseKey = installedDatabaseKey();
+    if (pageSize != 0) {
+        try {
+            Database check;
+            openClassifierFile(check, db.absoluteFilePath(), databaseKey, pageSize, table);
+        } catch (const DatabaseError& e) {
+            throw AdminError(
+                QStringLiteral("%1: not a database of %2 under this installation's key at "
+                               "%3-byte pages: %4")
+                    .arg(dbPath, table)
+                    .arg(pageSize)
+                    .arg(e.message()));
+        }
+    } else {
+        pageSize = findPageSize(db.absoluteFilePath(), databaseKey, table);
+        if (pageSize == 0)
+            throw AdminError(QStringLiteral("%1: not a database of %2 encrypted with this "
+                                            "installation's key (or the file is damaged)")
+                                 .arg(dbPath, table));
+    }
     const QString key = classifierKey(table);
     registry.createKey(key);
     registry.writeString(key, QStringLiteral("Path"), db.absoluteFilePath());
+    registry.writeInteger(key, QStringLiteral("PageSize"), pageSize);
     if (!helpPath.isEmpty())
         registry.writeString(key, QStringLiteral("Help"), QFileInfo(helpPath).absoluteFilePath());
     saveRegistry(registry);
@@ -236,20 +315,27 @@ void installDemo(int codes)
     const InstallationPaths paths = installationPaths();
     const QByteArray key = installedDatabaseKey();
     ensureDir(paths.classifiersDir);
+    ClassifierData first;
     for (int index = 0; index < kClassifierCount; ++index) {
-        const ClassifierData data = generateDemoClassifier(index, codes);
+        ClassifierData data = generateDemoClassifier(index, codes);
         const QString file =
             paths.classifiersDir + QLatin1Char('/') + data.table + QStringLiteral(".db");
-        writeClassifierDatabase(data, file, key);
-        installClassifier(data.table, file);
+        const FileLayout layout = FileLayout::standard();
+        writeClassifierDatabase(data, file, key, layout);
+        installClassifier(data.table, file, QString(), layout.pageSize);
+        if (index == 0)
+            first = std::move(data);
     }
 
+    // The report is on the first classifier, the one a fresh installation opens with, so that
+    // its report catalogue is not empty.
     const Registry registry;
     const QString work = registry.readString(productKey(), QStringLiteral("Upgrade"));
     ensureDir(work);
     const QString report = work + QLatin1Char('/') + sampleReportFileName();
-    const int records = writeSampleReport(report);
-    registerReport(registry.readString(productKey(), QStringLiteral("Path")), report, records);
+    const int codesInReport = writeSampleReport(report, first);
+    registerReport(registry.readString(productKey(), QStringLiteral("Path")), report, first.table,
+                   codesInReport);
 }
 
 QString statusText()
@@ -299,6 +385,9 @@ QString statusText()
             line += QStringLiteral("not installed");
         } else {
             line += describe(registry.readString(key, QStringLiteral("Path")));
+            if (registry.valueExists(key, QStringLiteral("PageSize")))
+                line += QStringLiteral("  (%1-byte pages)")
+                            .arg(registry.readString(key, QStringLiteral("PageSize")));
             const QString help = registry.readString(key, QStringLiteral("Help"));
             if (!help.isEmpty())
                 line += QStringLiteral("  help: ") + describe(help);

@@ -36,15 +36,18 @@ void createCatalogue(const QString& path);
 // is no installation.
 QByteArray installedDatabaseKey();
 
-// Registers a classifier database under the classifier's subkey ("Path", and "Help" when
-// given), with absolute paths. Throws AdminError for a table that is not one of the fourteen, a
-// missing file or a missing installation.
+// Registers a classifier database under the classifier's subkey: "Path", "PageSize" (the page
+// size the file was written with, which the program must open it with) and "Help" when given,
+// with absolute paths. `pageSize` 0: found out by opening the file with the installation's key
+// at each page size in turn. The file must open with the key and hold the classifier's table.
+// Throws AdminError for a table that is not one of the fourteen, a missing file, a file that is
+// not that classifier's database under this installation's key, or a missing installation.
 void installClassifier(const QString& table, const QString& dbPath,
-                       const QString& helpPath = QString());
+                       const QString& helpPath = QString(), int pageSize = 0);
 
 // Initialises when needed, then builds and registers all fourteen demonstration classifiers in
-// the data folder's "classifiers" folder, and adds a sample report to the work folder and the
-// catalogue.
+// the data folder's "classifiers" folder, and adds a sample report on the first classifier to
+// the work folder and the catalogue.
 void installDemo(int codes);
 
 // The sample report's file name (without folder) in the work folder.

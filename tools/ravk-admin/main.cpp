@@ -5,6 +5,7 @@
 #include "importer.h"
 #include "installation.h"
 #include "platform/database.h"
+#include "platform/registry.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,11 +23,13 @@ const char kUsage[] =
     "  ravk-admin init\n"
     "      Create the configuration, the registry entries, the empty catalogue, the work folder\n"
     "      and the help file. An existing installation is kept.\n"
-    "  ravk-admin import --table NAME --from DIR --output FILE\n"
-    "      Build an encrypted classifier database from DIR/NAME.csv and its side-table CSV files.\n"
-    "      Every rule violation is reported as FILE:LINE: reason; nothing is written then.\n"
+    "  ravk-admin import --table NAME --from DIR --output FILE [--encoding utf-8|windows-1251]\n"
+    "      Build an encrypted classifier database from DIR/NAME.csv and its side-table CSV files\n"
+    "      (UTF-8 unless told otherwise; cp1251 names Windows-1251 too). A side table without a\n"
+    "      file is created empty. Every rule violation is reported as FILE:LINE: reason; nothing\n"
+    "      is written then.\n"
     "  ravk-admin install --table NAME --db FILE [--help FILE]\n"
-    "      Register a classifier database.\n"
+    "      Register a classifier database (it must open with this installation's key).\n"
     "  ravk-admin demo [--codes N]\n"
     "      Build and register all fourteen classifiers from demonstration data (about N codes "
     "each).\n"
@@ -92,29 +95,39 @@ int run(const QStringList& args)
         return 0;
     }
     if (command == QLatin1String("import")) {
-        if (!parseOptions(
-                rest, {QStringLiteral("table"), QStringLiteral("from"), QStringLiteral("output")},
-                options, error))
+        if (!parseOptions(rest,
+                          {QStringLiteral("table"), QStringLiteral("from"),
+                           QStringLiteral("output"), QStringLiteral("encoding")},
+                          options, error))
             return fail(error);
         for (const char* name : {"table", "from", "output"}) {
             if (options.value(QString::fromLatin1(name)).isEmpty())
                 return fail(QStringLiteral("import needs --%1").arg(QString::fromLatin1(name)));
         }
+        const std::optional<CsvEncoding> encoding =
+            csvEncodingFromName(options.value(QStringLiteral("encoding"), QStringLiteral("utf-8")));
+        if (!encoding)
+            return fail(QStringLiteral("unknown encoding \"%1\"; use utf-8 or windows-1251")
+                            .arg(options[QStringLiteral("encoding")]));
         const QByteArray key = installedDatabaseKey();
         QElapsedTimer timer;
         timer.start();
         const ImportSummary summary =
             importClassifier(options[QStringLiteral("table")], options[QStringLiteral("from")],
-                             options[QStringLiteral("output")], key);
-        out() << QStringLiteral("%1: %2 codes written to %3 in %4 ms")
+                             options[QStringLiteral("output")], key, *encoding);
+        out() << QStringLiteral("%1: %2 codes written to %3 in %4 ms (%5-byte pages)")
                      .arg(options[QStringLiteral("table")])
                      .arg(summary.codes)
                      .arg(options[QStringLiteral("output")])
-                     .arg(timer.elapsed());
+                     .arg(timer.elapsed())
+                     .arg(summary.pageSize);
         if (!summary.sideTables.isEmpty())
             out() << QStringLiteral(" (side tables: %1)")
                          .arg(summary.sideTables.join(QStringLiteral(", ")));
         out() << Qt::endl;
+        for (const QString& side : summary.emptySideTables)
+            out() << QStringLiteral("%1: no %1.csv, the table is created empty").arg(side)
+                  << Qt::endl;
         return 0;
     }
     if (command == QLatin1String("install")) {
@@ -127,7 +140,12 @@ int run(const QStringList& args)
             return fail(QStringLiteral("install needs --table and --db"));
         installClassifier(options[QStringLiteral("table")], options[QStringLiteral("db")],
                           options.value(QStringLiteral("help")));
-        out() << QStringLiteral("%1 registered").arg(options[QStringLiteral("table")]) << Qt::endl;
+        const QString table = options[QStringLiteral("table")];
+        out() << QStringLiteral("%1 registered (%2-byte pages)")
+                     .arg(table)
+                     .arg(ravk::Registry().readString(ravk::classifierKey(table),
+                                                      QStringLiteral("PageSize")))
+              << Qt::endl;
         return 0;
     }
     if (command == QLatin1String("demo")) {
