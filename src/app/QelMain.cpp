@@ -6,6 +6,8 @@
 #include "MessagePrompter.h"
 #include "QelOptions.h"
 #include "SplashScr.h"
+#include "app/MainCommands.h"
+#include "app/MainStatusBar.h"
 #include "card/CodeCard.h"
 #include "card/NamesPanel.h"
 #include "card/TextViewForm.h"
@@ -16,6 +18,7 @@
 #include "classifier/connection.h"
 #include "configstore.h"
 #include "displayoptions.h"
+#include "exitsave.h"
 #include "platform/HelpWindow.h"
 #include "platform/Icons.h"
 #include "platform/errorlog.h"
@@ -72,21 +75,17 @@ TQelForm::TQelForm(QWidget* parent)
     m_commands = std::make_unique<ListCommands>(m_s, *this);
     m_moves = std::make_unique<LevelMoves>(m_s, *this, *m_commands);
     m_search = std::make_unique<CodeSearch>(m_s, *this, *m_commands);
-    m_s.list.setStatusSink(this);
-
-    buildActions();
-    buildMenus();
-    buildToolBar();
+    m_ui = new MainCommands(this, [this](Cmd id) { runCommand(id); });
+    m_status = new MainStatusBar(statusBar());
+    m_s.list.setStatusSink(m_status);
     buildCentral();
-    buildStatusBar();
 
-    connect(&m_s.list, &WorkingList::markCountChanged, this,
-            [this](int n) { m_panels[1]->setText(u("Выделено: ") + QString::number(n)); });
+    connect(&m_s.list, &WorkingList::markCountChanged, m_status, &MainStatusBar::setMarkCount);
     // The undo command mirrors the list's undo availability.
+    action(Cmd::MUndo)->setEnabled(false);
     connect(&m_s.list, &WorkingList::undoAvailableChanged, action(Cmd::MUndo),
             &QAction::setEnabled);
     connect(&m_s.list, &WorkingList::currentRowChanged, this, &TQelForm::onListCurrentRowChanged);
-    m_panels[1]->setText(u("Выделено: ") + QString::number(0));
 }
 
 TQelForm::~TQelForm() = default;
@@ -96,38 +95,27 @@ void TQelForm::setPrompter(std::unique_ptr<Prompter> prompter)
     m_prompter = std::move(prompter);
 }
 
+QAction* TQelForm::action(Cmd id) const
+{
+    return m_ui->action(id);
+}
+
+QMenu* TQelForm::menu(MenuId id) const
+{
+    return m_ui->menu(id);
+}
+
 QString TQelForm::statusText(int panel) const
 {
-    return m_panels[static_cast<size_t>(panel)]->text();
+    return m_status->text(panel);
+}
+
+StatusSink* TQelForm::statusSink()
+{
+    return m_status;
 }
 
 // ---------------------------------------------------------------- building the window
-
-void TQelForm::buildActions()
-{
-    for (const CommandSpec& c : commandTable()) {
-        auto* a = new QAction(u(c.caption), this);
-        a->setObjectName(QString::fromLatin1(c.name));
-        if (*c.hint)
-            a->setToolTip(u(c.hint));
-        if (c.shortcut.toCombined() != 0)
-            a->setShortcut(QKeySequence(c.shortcut));
-        a->setCheckable(c.checkable);
-        a->setChecked(c.checked);
-        if (*c.icon)
-            a->setIcon(commandIcon(QString::fromLatin1(c.icon)));
-        const Cmd id = c.id;
-        connect(a, &QAction::triggered, this, [this, id, a] {
-            // Qt ticks or unticks a checkable item before it reports the click; the handlers of
-            // the "Вид" items flip the tick themselves, from the state before the click.
-            if (a->isCheckable())
-                a->setChecked(!a->isChecked());
-            runCommand(id);
-        });
-        m_actions[static_cast<size_t>(id)] = a;
-    }
-    action(Cmd::MUndo)->setEnabled(false);
-}
 
 void TQelForm::runCommand(Cmd id)
 {
@@ -253,62 +241,6 @@ void TQelForm::runCommand(Cmd id)
     }
 }
 
-void TQelForm::buildMenus()
-{
-    QMenuBar* bar = menuBar();
-    const auto addMenu = [this, bar](MenuId id, const char* objectName, const char* caption) {
-        QMenu* m = bar->addMenu(u(caption));
-        m->setObjectName(QString::fromLatin1(objectName));
-        m_menus[static_cast<size_t>(id)] = m;
-    };
-    // The report view's items stand first in the bar, hidden until a report is viewed.
-    for (const CommandSpec& c : commandTable()) {
-        if (c.menu == MenuId::Bar) {
-            bar->addAction(action(c.id));
-            action(c.id)->setVisible(false);
-        }
-    }
-    addMenu(MenuId::Action, "MAction", "Выполнить");
-    addMenu(MenuId::Report, "MReport", "Отчет");
-    addMenu(MenuId::List, "MList", "Список");
-    addMenu(MenuId::View, "MView", "Вид");
-    addMenu(MenuId::Help, "MHelp", "Помощь");
-    std::array<int, 7> lastGroup{};
-    lastGroup.fill(-1);
-    for (const CommandSpec& c : commandTable()) {
-        QMenu* m = menu(c.menu);
-        if (!m)
-            continue;
-        int& last = lastGroup[static_cast<size_t>(c.menu)];
-        if (last >= 0 && last != c.menuGroup)
-            m->addSeparator();
-        last = c.menuGroup;
-        m->addAction(action(c.id));
-    }
-}
-
-void TQelForm::buildToolBar()
-{
-    m_toolBar = addToolBar(u("Панель инструментов"));
-    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
-    m_toolBar->setMovable(false);
-    m_toolBar->setIconSize(QSize(24, 24));
-    int lastGroup = -1;
-    for (int group = 0; group < 8; ++group) {
-        for (const CommandSpec& c : commandTable()) {
-            if (c.toolbarGroup != group)
-                continue;
-            if (lastGroup >= 0 && lastGroup != group)
-                m_toolBar->addSeparator();
-            lastGroup = group;
-            QAction* a = action(c.id);
-            m_toolBar->addAction(a);
-            if (QWidget* w = m_toolBar->widgetForAction(a))
-                w->setObjectName(QString::fromLatin1(c.button));
-        }
-    }
-}
-
 void TQelForm::buildCentral()
 {
     m_mainSplitter = new QSplitter(Qt::Horizontal, this);
@@ -324,12 +256,10 @@ void TQelForm::buildCentral()
     listLayout->addWidget(m_grid);
 
     m_card = new CodeCard(m_s, m_mainSplitter);
-    m_card->setStatusSink(this);
-    connect(m_card, &CodeCard::codeCountShown, this,
-            [this](int n) { m_panels[0]->setText(u("Кодов: ") + QString::number(n)); });
-    connect(m_card, &CodeCard::unitsShown, this,
-            [this](const QString& text) { m_panels[2]->setText(text); });
-    connect(m_card, &CodeCard::progressShown, this, &TQelForm::setProgress);
+    m_card->setStatusSink(m_status);
+    connect(m_card, &CodeCard::codeCountShown, m_status, &MainStatusBar::setCodeCount);
+    connect(m_card, &CodeCard::unitsShown, m_status, &MainStatusBar::setNote);
+    connect(m_card, &CodeCard::progressShown, m_status, &MainStatusBar::setProgress);
     connect(m_card, &CodeCard::focusBackToList, this, &TQelForm::focusListGrid);
     connect(m_card, &CodeCard::levelMovesChanged, this, &TQelForm::UpdateLevelMoves);
 
@@ -342,42 +272,6 @@ void TQelForm::buildCentral()
     connect(m_grid, &ListGrid::command, this, &TQelForm::onGridCommand);
     connect(m_grid, &ListGrid::rowPressed, this, &TQelForm::onGridPressed);
     connect(m_grid, &ListGrid::rowDoubleClicked, this, [this](int) { m_moves->GoDown(); });
-}
-
-void TQelForm::buildStatusBar()
-{
-    QStatusBar* bar = statusBar();
-    bar->setSizeGripEnabled(false);
-    const int widths[] = {80, 100, 200};
-    for (size_t i = 0; i < m_panels.size(); ++i) {
-        auto* label = new QLabel(bar);
-        label->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
-        label->setFixedWidth(widths[i]);
-        label->setFrameShape(QFrame::Panel);
-        label->setFrameShadow(QFrame::Sunken);
-        bar->addWidget(label);
-        m_panels[i] = label;
-    }
-    m_progress = new QProgressBar(bar);
-    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
-    m_progress->setRange(0, 100);
-    m_progress->setValue(0);
-    m_progress->setTextVisible(false);
-    bar->addWidget(m_progress, 1);
-    m_clock = new QLabel(bar);
-    m_clock->setObjectName(QStringLiteral("Clock"));
-    m_clock->setFixedWidth(70);
-    m_clock->setAlignment(Qt::AlignCenter);
-    m_clock->setFrameShape(QFrame::Panel);
-    m_clock->setFrameShadow(QFrame::Sunken);
-    bar->addWidget(m_clock);
-    auto* timer = new QTimer(this);
-    const auto tick = [this] {
-        m_clock->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
-    };
-    connect(timer, &QTimer::timeout, this, tick);
-    tick();
-    timer->start(1000);
 }
 
 // ---------------------------------------------------------------- start-up and exit
@@ -630,33 +524,10 @@ void TQelForm::MChooseClassifierClick()
 
 bool TQelForm::saveListAtExit()
 {
-    m_s.list.CaptureMarkedSet();
-    WorkSettings settings;
-    settings.SettingsPath = settingsFilePath();
-    settings.TableName = m_s.TableName;
-    settings.UnmarkedSet = m_s.list.unmarkedSet();
-    settings.MarkedSet = m_s.list.markedSet();
-    // The snapshot first, then the settings that make the next start read it. A file that
-    // cannot be written keeps the window open and says so: the user may close again and leave
-    // with No.
-    QString failedFile = m_s.exitSnapshotPath();
-    try {
-        {
-            WaitGuard wait;
-            m_s.list.saveSnapshot(failedFile);
-            // The list is also kept for this classifier, for a later run of another one.
-            failedFile = m_s.WorkFolder + keptSnapshotName(m_s.TableName);
-            if (!copyFileReplacing(m_s.exitSnapshotPath(), failedFile))
-                throw Error(QStringLiteral("cannot write ") + failedFile);
-        }
-        failedFile = settings.SettingsPath;
-        WriteWorkSettings(settings);
-    } catch (const Error& e) {
-        appendErrorLog(e.message());
-        m_prompter->error(u("Текущий список не сохранен: не удалось записать файл\n%1\n\n"
-                            "Чтобы выйти без сохранения, закройте программу ещё раз и ответьте "
-                            "«Нет».")
-                              .arg(QDir::toNativeSeparators(failedFile)));
+    // A file that cannot be written keeps the window open and says so: the user may close again
+    // and leave with No.
+    if (const std::optional<QString> failed = saveWorkingListAtExit(m_s)) {
+        m_prompter->error(exitSaveFailedMessage(*failed));
         return false;
     }
     return true;
@@ -1002,19 +873,6 @@ void TQelForm::setQuickNames(bool quick)
 void TQelForm::ScrollNamesToCode(const QString& code)
 {
     m_card->ScrollNamesToCode(code);
-}
-
-// ---------------------------------------------------------------- StatusSink
-
-void TQelForm::setWaitText(const QString& text)
-{
-    m_panels[2]->setText(text);
-    m_panels[2]->repaint();
-}
-
-void TQelForm::setProgress(int percent)
-{
-    m_progress->setValue(percent);
 }
 
 } // namespace ravk

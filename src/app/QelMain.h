@@ -29,6 +29,8 @@ namespace ravk
 class CodeCard;
 class CodeSearch;
 class LevelMoves;
+class MainCommands;
+class MainStatusBar;
 class ListCommands;
 class ListGrid;
 class Registry;
@@ -41,11 +43,7 @@ struct WorkSettings;
 // operations that the other windows call (WindowHost). The state lives in the Session, the work
 // in the list, level-move and search objects and in the code card, which it owns; its own
 // handlers stay short.
-class TQelForm : public QMainWindow,
-                 public ListHost,
-                 public WindowHost,
-                 public StatusSink,
-                 public OptionsHost
+class TQelForm : public QMainWindow, public ListHost, public WindowHost, public OptionsHost
 {
     Q_OBJECT
 
@@ -79,7 +77,7 @@ class TQelForm : public QMainWindow,
     CodeSearch& codeSearch() { return *m_search; }
     ListGrid* listGrid() const { return m_grid; }
     CodeCard* card() const { return m_card; }
-    QAction* action(Cmd id) const { return m_actions[static_cast<size_t>(id)]; }
+    QAction* action(Cmd id) const;
     QString statusText(int panel) const;
     TContextFinding* contextSearchWindow() const { return m_contextSearch; }
     TListCatalog* catalogWindow() const { return m_catalog; }
@@ -91,7 +89,7 @@ class TQelForm : public QMainWindow,
     bool listGridHasFocus() const override;
     std::optional<QString> askSearchText(const QString& caption, const QString& label) override;
     Prompter& prompter() override { return *m_prompter; }
-    StatusSink* statusSink() override { return this; }
+    StatusSink* statusSink() override;
 
     // --- WindowHost
     Session& session() override { return m_s; }
@@ -104,10 +102,6 @@ class TQelForm : public QMainWindow,
                     int markedCount) override;
     void OpenReportView(const QString& path, bool hideViewers) override;
     void CopyTextToClipboard(const QString& text) override;
-
-    // --- StatusSink
-    void setWaitText(const QString& text) override;
-    void setProgress(int percent) override;
 
     // --- OptionsHost
     DisplayOptions shownOptions() const override;
@@ -125,12 +119,8 @@ class TQelForm : public QMainWindow,
     void resizeEvent(QResizeEvent* event) override;
 
   private:
-    void buildActions();
-    void buildMenus();
-    void buildToolBar();
     void buildCentral();
-    void buildStatusBar();
-    QMenu* menu(MenuId id) const { return m_menus[static_cast<size_t>(id)]; }
+    QMenu* menu(MenuId id) const;
     // Runs the command of a menu item or tool button.
     void runCommand(Cmd id);
 
@@ -202,17 +192,13 @@ class TQelForm : public QMainWindow,
     TReportClass* m_report = nullptr;
     TContextFinding* m_contextSearch = nullptr;
 
-    std::array<QAction*, kCommandCount> m_actions{};
-    std::array<QMenu*, 7> m_menus{}; // by MenuId; None and Bar have none
+    MainCommands* m_ui = nullptr;
+    MainStatusBar* m_status = nullptr;
 
     QSplitter* m_mainSplitter = nullptr;
     QGroupBox* m_listPanel = nullptr;
     ListGrid* m_grid = nullptr;
     CodeCard* m_card = nullptr;
-    std::array<QLabel*, 3> m_panels{};
-    QProgressBar* m_progress = nullptr;
-    QLabel* m_clock = nullptr;
-    QToolBar* m_toolBar = nullptr;
 };
 
 } // namespace ravk
