@@ -3,10 +3,21 @@
 #include "platform/error.h"
 #include "platform/errorlog.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+
 namespace ravk
 {
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // The program speaks Russian whatever the desktop's language; so do the file, font and
+    // print dialogs and the buttons of message boxes, when the system has their translation.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    if (m_qtTexts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&m_qtTexts);
+}
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {

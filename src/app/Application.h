@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QTranslator>
 
 namespace ravk
 {
@@ -14,6 +15,9 @@ class Application : public QApplication
   public:
     Application(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
+
+  private:
+    QTranslator m_qtTexts; // Qt's own dialogs in Russian
 };
 
 // Writes an exception that no operation handled to the error log; shows nothing.

@@ -27,7 +27,9 @@
 #include "platform/utf8.h"
 #include "report/NamesPrinter.h"
 #include "report/QelReport.h"
+#include "report/ReportView.h"
 #include "report/namesprint.h"
+#include "report/reportsave.h"
 #include "report/reportstart.h"
 #include "search/QelFindContext.h"
 #include "worklist/ListGrid.h"
@@ -52,6 +54,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTime>
@@ -119,6 +122,10 @@ StatusSink* TQelForm::statusSink()
 
 void TQelForm::runCommand(Cmd id)
 {
+    // The shortcuts of the hidden menus stay bound: the report view ignores them, so that a key
+    // never changes the list the user cannot see.
+    if (reportViewShown() && !inReportViewMenus(id))
+        return;
     switch (id) {
     case Cmd::MGDown:
         m_moves->GoDown();
@@ -236,6 +243,15 @@ void TQelForm::runCommand(Cmd id)
     case Cmd::TBClip:
         TBClipClick();
         break;
+    case Cmd::MReturn:
+        MReturnClick();
+        break;
+    case Cmd::MWord:
+        MWordClick();
+        break;
+    case Cmd::MRSave:
+        MRSaveClick();
+        break;
     default:
         break;
     }
@@ -266,7 +282,13 @@ void TQelForm::buildCentral()
     m_mainSplitter->setStretchFactor(0, 0);
     m_mainSplitter->setStretchFactor(1, 1);
     m_listPanel->setMinimumWidth(60);
-    setCentralWidget(m_mainSplitter);
+
+    m_pages = new QStackedWidget(this);
+    m_pages->addWidget(m_mainSplitter);
+    m_reportView = new ReportView(m_pages);
+    m_pages->addWidget(m_reportView);
+    setCentralWidget(m_pages);
+    connect(m_reportView, &ReportView::returnRequested, this, &TQelForm::MReturnClick);
 
     connect(m_grid, &ListGrid::currentRowChanged, this, &TQelForm::onGridCurrentChanged);
     connect(m_grid, &ListGrid::command, this, &TQelForm::onGridCommand);
@@ -453,7 +475,8 @@ void TQelForm::raiseSplash()
 void TQelForm::FormActivate()
 {
     m_card->repaintGrids();
-    m_grid->setFocus(Qt::ActiveWindowFocusReason);
+    if (!reportViewShown())
+        m_grid->setFocus(Qt::ActiveWindowFocusReason);
     if (FirstActivation) {
         raiseSplash();
         ApplyOptions();
@@ -746,9 +769,22 @@ void TQelForm::SaveListAs(const QString& unmarkedSet, const QString& markedSet, 
     TComment::ask(this, m_s.catalogDb, m_s.TableName, *m_prompter, entry);
 }
 
-void TQelForm::OpenReportView(const QString&, bool)
+void TQelForm::OpenReportView(const QString& path, bool hideViewers)
 {
-    // The report view comes with the report documents.
+    if (!reportViewShown())
+        switchReportView(true);
+    RtfResult read;
+    {
+        const WaitGuard wait;
+        read = m_reportView->showFile(path);
+    }
+    if (hideViewers)
+        m_card->hideViewersForReport();
+    if (!read.ok) {
+        // What could be read stays shown.
+        appendErrorLog(reportReadFailedMessage(path, read.error));
+        m_prompter->error(reportReadFailedMessage(path, read.error));
+    }
 }
 
 void TQelForm::CopyTextToClipboard(const QString& text)
@@ -828,7 +864,62 @@ void TQelForm::MRepGenClick()
 
 void TQelForm::leaveReportView()
 {
-    // The report view comes with the report documents; until then there is nothing to leave.
+    if (reportViewShown())
+        MReturnClick();
+}
+
+bool TQelForm::reportViewShown() const
+{
+    return action(Cmd::MReturn)->isVisible();
+}
+
+void TQelForm::switchReportView(bool shown)
+{
+    for (Cmd id : {Cmd::MReturn, Cmd::MWord, Cmd::MRSave})
+        action(id)->setVisible(shown);
+    for (MenuId id : {MenuId::View, MenuId::Action, MenuId::List})
+        menu(id)->menuAction()->setVisible(!shown);
+    m_ui->toolBar()->setVisible(!shown);
+    statusBar()->setVisible(!shown);
+    m_pages->setCurrentWidget(shown ? static_cast<QWidget*>(m_reportView) : m_mainSplitter);
+}
+
+void TQelForm::MReturnClick()
+{
+    switchReportView(false);
+    CloseWordWindow();
+    m_reportView->clearDocument();
+    m_card->namesPanel()->update();
+    m_card->showViewersAgain();
+    focusListGrid();
+}
+
+void TQelForm::MWordClick()
+{
+    if (!m_reportView->openExternally())
+        m_prompter->error(reportOpenFailedMessage(m_reportView->reportPath()));
+}
+
+void TQelForm::MRSaveClick()
+{
+    // The view shows the file as it now is on disk.
+    CloseWordWindow();
+    const QString shown = m_reportView->reportPath();
+    const RtfResult read = m_reportView->showFile(shown);
+    if (!read.ok)
+        appendErrorLog(reportReadFailedMessage(shown, read.error));
+    const std::optional<QString> file =
+        ReportView::chooseSaveFile(this, shown, listSaveFolder(m_s.DatabasePath));
+    if (!file)
+        return;
+    const ReportCopy copy = copyReport(shown, *file);
+    if (!copy.ok) {
+        m_prompter->error(copy.message);
+        return;
+    }
+    m_reportView->setReportPath(*file);
+    TComment::ask(this, m_s.catalogDb, m_s.TableName, *m_prompter,
+                  reportSaveEntry(*file, m_report->ReportRowCount()));
 }
 
 void TQelForm::TBPrintClick()

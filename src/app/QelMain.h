@@ -21,6 +21,7 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QSplitter;
+class QStackedWidget;
 class QToolBar;
 
 namespace ravk
@@ -34,6 +35,7 @@ class MainStatusBar;
 class ListCommands;
 class ListGrid;
 class Registry;
+class ReportView;
 class TContextFinding;
 class TListCatalog;
 class TReportClass;
@@ -82,6 +84,8 @@ class TQelForm : public QMainWindow, public ListHost, public WindowHost, public 
     TContextFinding* contextSearchWindow() const { return m_contextSearch; }
     TListCatalog* catalogWindow() const { return m_catalog; }
     TReportClass* reportWindow() const { return m_report; }
+    ReportView* reportView() const { return m_reportView; }
+    bool reportViewShown() const;
 
     // --- ListHost
     CardView& cardView() override;
@@ -161,6 +165,14 @@ class TQelForm : public QMainWindow, public ListHost, public WindowHost, public 
     void MRepGenClick();
     // Returns from the report view to the normal view when the report view is shown.
     void leaveReportView();
+    // The report view in place of the panels, menus and toolbar of the list, or back.
+    void switchReportView(bool shown);
+    void MReturnClick();
+    void MWordClick();
+    void MRSaveClick();
+    // Closes a window of another program that shows the report; nothing has such a window
+    // here, so there is nothing to close.
+    void CloseWordWindow() {}
     void TBPrintClick();
     void TBClipClick();
 
@@ -195,6 +207,8 @@ class TQelForm : public QMainWindow, public ListHost, public WindowHost, public 
     MainCommands* m_ui = nullptr;
     MainStatusBar* m_status = nullptr;
 
+    QStackedWidget* m_pages = nullptr; // the panels, or the report view
+    ReportView* m_reportView = nullptr;
     QSplitter* m_mainSplitter = nullptr;
     QGroupBox* m_listPanel = nullptr;
     ListGrid* m_grid = nullptr;

@@ -86,4 +86,10 @@ const CommandSpec& commandSpec(Cmd id)
     return kCommands[static_cast<size_t>(id)];
 }
 
+bool inReportViewMenus(Cmd id)
+{
+    const MenuId menu = commandSpec(id).menu;
+    return menu == MenuId::Bar || menu == MenuId::Report || menu == MenuId::Help;
+}
+
 } // namespace ravk

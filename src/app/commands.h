@@ -85,5 +85,8 @@ struct CommandSpec {
 
 const std::array<CommandSpec, kCommandCount>& commandTable();
 const CommandSpec& commandSpec(Cmd id);
+// Whether the command's menu item stays shown in the report view ("Возврат", "MS Word",
+// "Сохранить", and the "Отчет" and "Помощь" menus).
+bool inReportViewMenus(Cmd id);
 
 } // namespace ravk

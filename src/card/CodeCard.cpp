@@ -83,6 +83,22 @@ void CodeCard::createViewers(QWidget* window)
     }
 }
 
+void CodeCard::hideViewersForReport()
+{
+    for (size_t i = 0; i < 3; ++i) {
+        if (ViewerShown[i] && m_viewers[i])
+            m_viewers[i]->hide();
+    }
+}
+
+void CodeCard::showViewersAgain()
+{
+    for (size_t i = 0; i < 3; ++i) {
+        if (ViewerShown[i] && m_viewers[i])
+            m_viewers[i]->show();
+    }
+}
+
 void CodeCard::applyLayout(int classifier)
 {
     const CardLayout& layout = cardLayout(classifier);

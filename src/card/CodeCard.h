@@ -84,6 +84,10 @@ class CodeCard : public QSplitter, public CardView
 
     // Viewer flags: 0 the name viewer, 1 to 4 the description viewers.
     std::array<bool, 5> ViewerShown{};
+    // The report view covers the window: the name viewer and the first two description viewers
+    // that the user opened are hidden while it is shown, and shown again after it.
+    void hideViewersForReport();
+    void showViewersAgain();
 
   signals:
     // Whether the current code can go down and up a level (the level-move commands follow it).

@@ -5,8 +5,8 @@
 #include "app/QelMain.h"
 #include "card/CodeCard.h"
 #include "card/NamesPanel.h"
+#include "mainform.h"
 #include "platform/utf8.h"
-#include "recordingprompter.h"
 #include "report/QelReport.h"
 #include "testinstallation.h"
 #include "worklist/levelmoves.h"
@@ -28,20 +28,7 @@ using namespace ravk::test;
 namespace
 {
 
-struct Started {
-    TQelForm form;
-    RecordingPrompter* prompts = nullptr;
-    bool ok = false;
-
-    Started()
-    {
-        auto p = std::make_unique<RecordingPrompter>();
-        prompts = p.get();
-        form.setPrompter(std::move(p));
-        ok = form.FormCreate();
-    }
-    void run(Cmd id) { form.action(id)->trigger(); }
-};
+using Started = StartedForm;
 
 } // namespace
 

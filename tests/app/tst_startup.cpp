@@ -4,10 +4,10 @@
 #include "app/Application.h"
 #include "app/QelMain.h"
 #include "classifier/classifiers.h"
+#include "mainform.h"
 #include "platform/registry.h"
 #include "platform/snapshot.h"
 #include "platform/utf8.h"
-#include "recordingprompter.h"
 #include "testinstallation.h"
 #include "worklist/ListGrid.h"
 #include "worklist/codeset.h"
@@ -27,20 +27,7 @@ using namespace ravk::test;
 namespace
 {
 
-// A window with a recording prompter, started up.
-struct Started {
-    TQelForm form;
-    RecordingPrompter* prompts = nullptr;
-    bool ok = false;
-
-    Started()
-    {
-        auto p = std::make_unique<RecordingPrompter>();
-        prompts = p.get();
-        form.setPrompter(std::move(p));
-        ok = form.FormCreate();
-    }
-};
+using Started = StartedForm;
 
 QStringList listedCodes(const WorkingList& list)
 {

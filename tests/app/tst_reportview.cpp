@@ -1,0 +1,340 @@
+// The report view of the main window on a real installation: the switch of panels, menus and
+// viewers, the return by a right click, "MS Word", saving a copy into the catalogue, damaged
+// documents, and "Формировать отчет" leaving the view.
+
+#include "card/CodeCard.h"
+#include "catalog/catalogue.h"
+#include "mainform.h"
+#include "platform/utf8.h"
+#include "report/QelReport.h"
+#include "report/ReportView.h"
+#include "report/reportsave.h"
+#include "testinstallation.h"
+#include "worklist/ListGrid.h"
+#include "worklist/SearchCode.h"
+
+#include <QFile>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+
+using namespace ravk;
+using namespace ravk::test;
+
+namespace
+{
+
+// A rich-text document of one paragraph, the Cyrillic written as \uN.
+QByteArray rtfOf(const QString& text)
+{
+    QByteArray out = "{\\rtf1\\ansi\\ansicpg1251\\uc0{\\fonttbl{\\f0 Arial;}}\\f0 ";
+    for (QChar c : text) {
+        if (c.unicode() < 128)
+            out += c.toLatin1();
+        else
+            out += "\\u" + QByteArray::number(c.unicode()) + ' ';
+    }
+    return out + "\\par}";
+}
+
+bool writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct Viewing : StartedForm {
+    ReportView* view() { return form.reportView(); }
+    QString shownText() { return view()->toPlainText(); }
+    bool menuShown(const char* name)
+    {
+        auto* m = child<QMenu>(&form, name);
+        return m && m->menuAction()->isVisible();
+    }
+    // Every element of the view table, "+" shown and "-" hidden, in the table's order.
+    QString elements()
+    {
+        QString out;
+        const auto put = [&out](bool shown) { out += shown ? u("+") : u("-"); };
+        for (Cmd id : {Cmd::MReturn, Cmd::MWord, Cmd::MRSave})
+            put(form.action(id)->isVisible());
+        out += u(" ");
+        for (const char* name : {"MAction", "MList", "MView"})
+            put(menuShown(name));
+        out += u(" ");
+        for (const char* name : {"MReport", "MHelp"})
+            put(menuShown(name));
+        out += u(" ");
+        put(!child<QToolBar>(&form, "ToolBar1")->isHidden());
+        put(form.listGrid()->isVisibleTo(&form));
+        put(form.card()->isVisibleTo(&form));
+        put(!form.statusBar()->isHidden());
+        put(view()->isVisibleTo(&form));
+        return out;
+    }
+    std::vector<CatalogueRow> reports()
+    {
+        return catalogueListing(form.session().catalogDb, u("OKVED"), CatalogueKind::Report);
+    }
+};
+
+const QString kNormal = u("--- +++ ++ ++++-");
+const QString kReport = u("+++ --- ++ ----+");
+
+} // namespace
+
+class TestReportView : public QObject
+{
+    Q_OBJECT
+
+  private slots:
+    void viewReplacesThePanels();
+    void keysOfHiddenMenusDoNothing();
+    void openingInAnotherProgram();
+    void savingACopy_data();
+    void savingACopy();
+    void damagedDocuments_data();
+    void damagedDocuments();
+    void reportGenerationLeavesTheView();
+};
+
+void TestReportView::viewReplacesThePanels()
+{
+    TestInstallation inst(u("OKVED"), smallOkved());
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    const QString first = inst.path() + u("/первый.rtf");
+    const QString second = inst.path() + u("/второй.rtf");
+    QVERIFY(writeFile(first, rtfOf(u("Первый отчет"))));
+    QVERIFY(writeFile(second, rtfOf(u("Второй отчет"))));
+    Viewing s;
+    QVERIFY(s.ok);
+    s.form.show();
+    QCOMPARE(s.elements(), kNormal);
+
+    // The name viewer and the second description viewer were opened by the user.
+    CodeCard& card = *s.form.card();
+    card.StringGrid1SelectCell(0);
+    card.StringGrid2SelectCell(1);
+    const std::array<bool, 5> opened = card.ViewerShown;
+    QVERIFY(opened[0] && opened[2]);
+    QWidget* nameViewer = s.form.findChild<QWidget*>(u("TTextView"));
+    QWidget* descriptionViewer = s.form.findChild<QWidget*>(u("TTextView2"));
+    QVERIFY(nameViewer->isVisible() && descriptionViewer->isVisible());
+
+    s.form.OpenReportView(first, true);
+    QCOMPARE(s.elements(), kReport);
+    QVERIFY(s.shownText().contains(u("Первый отчет")));
+    QCOMPARE(s.view()->reportPath(), first);
+    QVERIFY(!nameViewer->isVisible() && !descriptionViewer->isVisible());
+    QCOMPARE(card.ViewerShown, opened);
+
+    // A second report replaces the document; a left click and a double click change nothing.
+    s.form.OpenReportView(second, false);
+    QCOMPARE(s.elements(), kReport);
+    QVERIFY(s.shownText().contains(u("Второй отчет")));
+    QVERIFY(!s.shownText().contains(u("Первый")));
+    QTest::mouseClick(s.view()->viewport(), Qt::LeftButton);
+    QTest::mouseDClick(s.view()->viewport(), Qt::LeftButton);
+    QCOMPARE(s.elements(), kReport);
+
+    // A right click returns, with the viewers the user had open.
+    QTest::mouseClick(s.view()->viewport(), Qt::RightButton);
+    QCOMPARE(s.elements(), kNormal);
+    QVERIFY(s.shownText().isEmpty());
+    QVERIFY(nameViewer->isVisible() && descriptionViewer->isVisible());
+    QCOMPARE(s.prompts->log, QStringList());
+
+    // "Просмотреть" leaves the viewers open; "Возврат" from the menu returns as well.
+    s.form.OpenReportView(first, false);
+    QVERIFY(nameViewer->isVisible());
+    s.run(Cmd::MReturn);
+    QCOMPARE(s.elements(), kNormal);
+    QVERIFY(nameViewer->isVisible());
+}
+
+void TestReportView::keysOfHiddenMenusDoNothing()
+{
+    TestInstallation inst(u("OKVED"), smallOkved());
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    const QString file = inst.path() + u("/отчет.rtf");
+    QVERIFY(writeFile(file, rtfOf(u("Отчет"))));
+    Viewing s;
+    QVERIFY(s.ok);
+    s.form.show();
+    s.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&s.form));
+    // "Найти код" (Alt+F7) and "Отметить все коды" belong to the hidden "Выполнить" menu.
+    int searches = 0;
+    const auto pressFind = [&] {
+        whenModal<TSearch>(
+            [&](TSearch* w) {
+                ++searches;
+                w->reject();
+            },
+            300, false);
+        QTest::keyClick(&s.form, Qt::Key_F7, Qt::AltModifier);
+        QTest::qWait(400);
+    };
+    s.form.OpenReportView(file, true);
+    pressFind();
+    s.run(Cmd::MASel);
+    QCOMPARE(searches, 0);
+    QCOMPARE(s.form.session().list.markCount(), 0);
+    QCOMPARE(s.elements(), kReport);
+    // Back in the list the same key and item work.
+    s.run(Cmd::MReturn);
+    pressFind();
+    s.run(Cmd::MASel);
+    QCOMPARE(searches, 1);
+    QCOMPARE(s.form.session().list.markCount(), s.form.session().list.count());
+}
+
+void TestReportView::openingInAnotherProgram()
+{
+    TestInstallation inst(u("OKVED"), smallOkved());
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    const QString file = inst.path() + u("/отчет.rtf");
+    QVERIFY(writeFile(file, rtfOf(u("Отчет"))));
+    Viewing s;
+    QVERIFY(s.ok);
+    s.form.OpenReportView(file, true);
+    QList<QUrl> opened;
+    bool canOpen = true;
+    s.view()->setOpener([&](const QUrl& url) {
+        opened << url;
+        return canOpen;
+    });
+    s.run(Cmd::MWord);
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(file)});
+    QCOMPARE(s.prompts->log, QStringList());
+    canOpen = false;
+    s.run(Cmd::MWord);
+    QCOMPARE(s.prompts->log, QStringList{u("error: ") + reportOpenFailedMessage(file)});
+    QCOMPARE(s.elements(), kReport);
+}
+
+void TestReportView::savingACopy_data()
+{
+    QTest::addColumn<QString>("target"); // "other", "same" or "" (cancel)
+    QTest::newRow("into another folder") << u("other");
+    QTest::newRow("onto the shown file") << u("same");
+    QTest::newRow("cancelled") << QString();
+}
+
+void TestReportView::savingACopy()
+{
+    QFETCH(QString, target);
+    TestInstallation inst(u("OKVED"), smallOkved());
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QString shown = inst.path() + u("/квартал.rtf");
+    const QByteArray content = rtfOf(u("Отчет за квартал"));
+    QVERIFY(writeFile(shown, content));
+    Viewing s;
+    QVERIFY(s.ok);
+    s.form.OpenReportView(shown, true);
+
+    const QString chosen = target == u("other")  ? elsewhere.path() + u("/копия.rtf")
+                           : target == u("same") ? shown
+                                                 : QString();
+    SaveDialogSeen seen;
+    answerSave(seen, chosen, u(" за квартал "));
+    s.run(Cmd::MRSave);
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.objectName, u("LSave"));
+    QCOMPARE(seen.title, u("Запись списка на диск"));
+    QCOMPARE(seen.suffix, u("rtf"));
+    QCOMPARE(seen.filters, QStringList{u("*.rtf")});
+    QCOMPARE(seen.proposed, u("квартал.rtf"));
+    QCOMPARE(seen.folder, inst.path());
+    QVERIFY(seen.ownDialog && seen.saving);
+    QCOMPARE(s.prompts->log, QStringList());
+    QCOMPARE(s.elements(), kReport);
+    QCOMPARE(readFile(shown), content);
+    QVERIFY(s.shownText().contains(u("Отчет за квартал")));
+
+    const std::vector<CatalogueRow> rows = s.reports();
+    if (chosen.isEmpty()) {
+        QVERIFY(rows.empty());
+        QCOMPARE(s.view()->reportPath(), shown);
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files), QStringList());
+        return;
+    }
+    QCOMPARE(seen.asked, target == u("same"));
+    QCOMPARE(readFile(chosen), content);
+    QCOMPARE(s.view()->reportPath(), chosen);
+    QCOMPARE(rows.size(), size_t(1));
+    QCOMPARE(rows[0].Path, QFileInfo(chosen).absolutePath());
+    QCOMPARE(rows[0].Name, QFileInfo(chosen).completeBaseName());
+    QCOMPARE(rows[0].Ext, u("rtf"));
+    QCOMPARE(rows[0].Type, u("Report"));
+    QCOMPARE(rows[0].Comment, u("за квартал"));
+    QCOMPARE(rows[0].CodeNum, 0); // no report was made in this run
+    QCOMPARE(rows[0].SelCodeNum, 0);
+}
+
+void TestReportView::damagedDocuments_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("readPart");
+    QTest::newRow("empty") << QByteArray() << u("Файл пуст.") << QString();
+    QTest::newRow("not rich text")
+        << QByteArray("PK\x03\x04 zip") << u("Файл не является документом RTF.") << QString();
+    QByteArray cut = rtfOf(u("Начало отчета"));
+    cut.chop(5); // the closing "\par}" is lost
+    cut += "{\\b ";
+    QTest::newRow("cut short") << cut << u("Документ RTF обрывается: файл неполон или поврежден.")
+                               << u("Начало отчета");
+}
+
+void TestReportView::damagedDocuments()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, reason);
+    QFETCH(QString, readPart);
+    TestInstallation inst(u("OKVED"), smallOkved());
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    const QString file = inst.path() + u("/испорчен.rtf");
+    QVERIFY(writeFile(file, data));
+    Viewing s;
+    QVERIFY(s.ok);
+    s.form.OpenReportView(file, true);
+    QCOMPARE(s.prompts->log, QStringList{u("error: ") + reportReadFailedMessage(file, reason)});
+    QCOMPARE(s.elements(), kReport);
+    QCOMPARE(s.shownText().trimmed(), readPart);
+    QCOMPARE(s.view()->reportPath(), file);
+    QVERIFY(QFile(inst.errorLogPath()).size() > 0);
+    QTest::mouseClick(s.view()->viewport(), Qt::RightButton);
+    QCOMPARE(s.elements(), kNormal);
+}
+
+void TestReportView::reportGenerationLeavesTheView()
+{
+    TestInstallation inst(u("OKVED"), smallOkved());
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    const QString file = inst.path() + u("/отчет.rtf");
+    QVERIFY(writeFile(file, rtfOf(u("Отчет"))));
+    Viewing s;
+    QVERIFY(s.ok);
+    s.form.OpenReportView(file, true);
+    QString seenUnder;
+    whenModal<TReportClass>([&](TReportClass* w) {
+        seenUnder = s.elements();
+        w->reject();
+    });
+    s.run(Cmd::MRepGen);
+    QCOMPARE(seenUnder, kNormal);
+    QCOMPARE(s.elements(), kNormal);
+}
+
+QTEST_MAIN(TestReportView)
+#include "tst_reportview.moc"

@@ -1,0 +1,111 @@
+#pragma once
+
+// The main window started on a test installation, with a recording prompter, and the answers to
+// its save dialog. For tests that drive the whole program window.
+
+#include "app/QelMain.h"
+#include "catalog/Commentary.h"
+#include "modaldriver.h"
+#include "recordingprompter.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace ravk::test
+{
+
+template <typename T> T* child(QWidget* w, const char* name)
+{
+    T* c = w->findChild<T*>(QString::fromLatin1(name));
+    if (!c)
+        qWarning("no child %s", name);
+    return c;
+}
+
+// A window with a recording prompter, started up.
+struct StartedForm {
+    TQelForm form;
+    RecordingPrompter* prompts = nullptr;
+    bool ok = false;
+
+    StartedForm()
+    {
+        auto p = std::make_unique<RecordingPrompter>();
+        prompts = p.get();
+        form.setPrompter(std::move(p));
+        ok = form.FormCreate();
+    }
+    // Runs a command as its menu item does.
+    void run(Cmd id) { form.action(id)->trigger(); }
+    // Clicks the tool button of a command, as the user does.
+    void click(const char* button)
+    {
+        auto* b = child<QToolButton>(&form, button);
+        QVERIFY(b && b->isEnabled());
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+};
+
+// What the save dialog showed.
+struct SaveDialogSeen {
+    bool shown = false;
+    QString objectName;
+    QString title;
+    QString folder;
+    QString suffix;
+    QString proposed; // the file name in the name field
+    QStringList filters;
+    bool ownDialog = false;
+    bool saving = false;
+    bool asked = false; // the overwrite question
+};
+
+// Answers the save dialog with `typed` (a name in its folder or a full path) and, when the file
+// exists, its overwrite question with Yes; then the comment dialog with `comment`. An empty
+// `typed` cancels the save dialog.
+inline void answerSave(SaveDialogSeen& seen, const QString& typed, const QString& comment)
+{
+    whenModal<QFileDialog>([&seen, typed, comment](QFileDialog* dialog) {
+        seen.shown = true;
+        seen.objectName = dialog->objectName();
+        seen.title = dialog->windowTitle();
+        seen.folder = dialog->directory().absolutePath();
+        seen.suffix = dialog->defaultSuffix();
+        seen.filters = dialog->nameFilters();
+        seen.ownDialog = dialog->testOption(QFileDialog::DontUseNativeDialog);
+        seen.saving = dialog->acceptMode() == QFileDialog::AcceptSave;
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            seen.proposed = name->text();
+        if (typed.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        whenModal<QMessageBox>(
+            [&seen](QMessageBox* box) {
+                seen.asked = true;
+                box->button(QMessageBox::Yes)->click();
+            },
+            500, false);
+        whenModal<TComment>([comment](TComment* c) {
+            child<QLineEdit>(c, "Edit1")->setText(comment);
+            QTest::mouseClick(child<QPushButton>(c, "Button1"), Qt::LeftButton);
+        });
+        dialog->selectFile(typed);
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        QPushButton* save = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
+        if (save && save->isEnabled())
+            save->click();
+        if (dialog->isVisible()) {
+            qWarning("the save dialog did not take the name");
+            dialog->reject();
+        }
+    });
+}
+
+} // namespace ravk::test
