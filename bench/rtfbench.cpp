@@ -1,11 +1,16 @@
 #include "rtfbench.h"
 
 #include "platform/rtfreader.h"
+#include "report/ReportView.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QFile>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <ctime>
+#include <stdexcept>
 #include <vector>
 
 namespace ravk::bench
@@ -145,6 +150,35 @@ void rtfBenchmark(int runs, Report& report, QTextStream& log)
                      shape + cpuNote(readCpu));
     report.limitLine(QStringLiteral("rtf_read_and_layout"), median(totalTimes), -1, 1000,
                      shape + cpuNote(totalCpu));
+
+    // What the user waits for: the file read into the report view and its first page painted.
+    // The view lays the rest of the document out while the program is idle.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.rtf"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+        throw std::runtime_error("cannot write the report file");
+    file.close();
+    ReportView view;
+    view.resize(1280, 760);
+    view.show();
+    std::vector<double> shownTimes;
+    std::vector<double> shownCpu;
+    for (int run = 0; run < runs; ++run) {
+        view.clearDocument();
+        QCoreApplication::processEvents();
+        bool ok = false;
+        const double cpuStart = cpuMs();
+        shownTimes.push_back(timeMs([&] {
+            ok = view.showFile(path).ok;
+            view.viewport()->grab();
+        }));
+        shownCpu.push_back(cpuMs() - cpuStart);
+        if (!ok)
+            shape += QStringLiteral(", NOT READ");
+    }
+    report.limitLine(QStringLiteral("rtf_read_and_show"), median(shownTimes), -1, 1000,
+                     shape + cpuNote(shownCpu));
 }
 
 } // namespace ravk::bench

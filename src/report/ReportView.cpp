@@ -6,9 +6,15 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMouseEvent>
+#include <QTextDocument>
 
 namespace ravk
 {
+
+namespace
+{
+constexpr int kMargin = 12; // pixels around the page
+}
 
 ReportView::ReportView(QWidget* parent) : QTextBrowser(parent)
 {
@@ -19,14 +25,25 @@ ReportView::ReportView(QWidget* parent) : QTextBrowser(parent)
     setOpenExternalLinks(false);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     document()->setUndoRedoEnabled(false);
-    document()->setDocumentMargin(12);
+    document()->setDocumentMargin(kMargin);
     m_opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 }
 
 RtfResult ReportView::showFile(const QString& path)
 {
     m_reportPath = path;
-    const RtfResult result = readRtfFile(path, *document());
+    // Read aside and then put in place: the view lays out a document that is whole, once,
+    // instead of following every paragraph as it is added.
+    auto* document = new QTextDocument(this);
+    document->setUndoRedoEnabled(false);
+    const RtfResult result = readRtfFile(path, *document);
+    document->setDocumentMargin(kMargin);
+    // The view deletes only the document it made itself; the ones read here are freed here.
+    QTextDocument* previous = this->document();
+    const bool ownPrevious = previous->parent() == this;
+    setDocument(document);
+    if (ownPrevious)
+        delete previous;
     moveCursor(QTextCursor::Start);
     return result;
 }

@@ -15,8 +15,10 @@
 
 #include <QFile>
 #include <QMenu>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QToolBar>
 
 using namespace ravk;
@@ -135,8 +137,12 @@ void TestReportView::viewReplacesThePanels()
     QVERIFY(!nameViewer->isVisible() && !descriptionViewer->isVisible());
     QCOMPARE(card.ViewerShown, opened);
 
-    // A second report replaces the document; a left click and a double click change nothing.
+    // A second report replaces the document, and the first one is freed; a left click and a
+    // double click change nothing.
+    const QPointer<QTextDocument> firstDocument = s.view()->document();
     s.form.OpenReportView(second, false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(firstDocument.isNull());
     QCOMPARE(s.elements(), kReport);
     QVERIFY(s.shownText().contains(u("Второй отчет")));
     QVERIFY(!s.shownText().contains(u("Первый")));
