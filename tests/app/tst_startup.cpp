@@ -319,6 +319,8 @@ void StartupTest::brokenClassifierEndsCalmly_data()
     QTest::addColumn<QString>("fault");
     QTest::newRow("missing file") << QStringLiteral("missing");
     QTest::newRow("not a database") << QStringLiteral("garbage");
+    // An empty file opens as an empty database: the classifier's table is not there.
+    QTest::newRow("empty file") << QStringLiteral("empty");
     QTest::newRow("wrong key") << QStringLiteral("key");
     QTest::newRow("no classifier installed") << QStringLiteral("uninstalled");
 }
@@ -337,6 +339,9 @@ void StartupTest::brokenClassifierEndsCalmly()
         QFile f(dbPath);
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(QByteArray(4096, 'x'));
+    } else if (fault == QLatin1String("empty")) {
+        QFile f(dbPath);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     } else if (fault == QLatin1String("key")) {
         registry.writeString(productKey(), QStringLiteral("Key"), QStringLiteral("not-the-key"));
         QVERIFY(registry.save());
