@@ -243,7 +243,7 @@ void TListCatalog::done(int result)
 {
     if (!ResultNotEmpty) {
         ResultNotEmpty = true; // said once
-        m_host.prompter().message(emptyResultMessage());
+        m_host.prompter().message(emptyResultListMessage());
     }
     QDialog::done(result);
 }

@@ -62,11 +62,6 @@ QString deleteFileQuestion(const QString& path)
     return u("Удалить файл ") + path + u(" ?");
 }
 
-QString emptyResultMessage()
-{
-    return u("Результирующий список пуст.\r\nБудет восстановлен текущий");
-}
-
 QString catalogueRowInfo(const CatalogueRow& row)
 {
     const QString gap = QStringLiteral("   ");

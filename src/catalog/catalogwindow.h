@@ -33,8 +33,6 @@ QString catalogueNotFoundMessage(CatalogueKind kind);
 QString missingFileQuestion(CatalogueKind kind);
 // The question before a file and its row are deleted.
 QString deleteFileQuestion(const QString& path);
-// The notice after a load whose result would have been an empty list.
-QString emptyResultMessage();
 // The details of a row that "Информация" shows.
 QString catalogueRowInfo(const CatalogueRow& row);
 // The error boxes for a list file that cannot be read or does not hold a list of codes.

@@ -145,9 +145,4 @@ QString nothingFoundMessage()
     return u("Нет кодов, соответствующих заданным условиям поиска");
 }
 
-QString emptyResultListMessage()
-{
-    return u("Результирующий список пуст.\r\nБудет восстановлен текущий");
-}
-
 } // namespace ravk

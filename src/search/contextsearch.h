@@ -80,6 +80,5 @@ QStringList contextSearchStatement(const ContextSearchRequest& request);
 // The window's messages.
 QString emptySearchTextMessage(); // "Строка поиска пуста..."
 QString nothingFoundMessage(); // "Нет кодов, соответствующих заданным условиям поиска"
-QString emptyResultListMessage(); // "Результирующий список пуст.\r\nБудет восстановлен текущий"
 
 } // namespace ravk

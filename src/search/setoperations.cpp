@@ -1,5 +1,6 @@
 #include "setoperations.h"
 
+#include "platform/utf8.h"
 #include "worklist/codeset.h"
 
 #include <QHash>
@@ -147,6 +148,11 @@ QString ListAllCodes(const QString& listUnmarked, const QString& listMarked)
     QString all = listUnmarked;
     appendSet(all, listMarked);
     return all;
+}
+
+QString emptyResultListMessage()
+{
+    return u("Результирующий список пуст.\r\nБудет восстановлен текущий");
 }
 
 } // namespace ravk

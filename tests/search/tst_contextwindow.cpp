@@ -11,6 +11,7 @@
 #include "search/QelFindContext.h"
 #include "search/contextsearch.h"
 #include "search/foundcodes.h"
+#include "search/setoperations.h"
 #include "testinstallation.h"
 #include "worklist/codeset.h"
 
