@@ -64,6 +64,9 @@ CardGrid::CardGrid(int columns, QWidget* parent) : QTableWidget(0, columns, pare
     setSelectionMode(QAbstractItemView::SingleSelection);
     setFocusPolicy(Qt::NoFocus);
     setWordWrap(false);
+    // The data column is far wider than the grid: a click on it must not scroll the grid to the
+    // cell's far end (there are no scroll bars to bring the titles back).
+    setAutoScroll(false);
     setItemDelegate(new CardGridDelegate(this));
     setMinimumHeight(0);
     setMouseTracking(true);
