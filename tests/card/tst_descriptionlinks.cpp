@@ -34,6 +34,8 @@ const QString kExcludes11120 = u("Эта группировка не включ�
 const QString kExcludes11910 = u("Эта группировка не включает:\n- гранулы и муку кормовых "
                                  "культур, см. 10.91;\n- кукурузу на зерно, см. 01.11.20");
 
+const QString kPlain1091 = u("Эта группировка не включает:\n- корма для домашних животных");
+
 // A few ОКПД codes as they stand in the real data, with the exclusions that name each other.
 std::vector<Row> okpdRows()
 {
@@ -295,6 +297,7 @@ void DescriptionLinksTest::textsShowAsTheyStand()
     const QString odd = u("  Не включает:\tсм. 99.99.99 (нет такого), 20 кг,\n"
                           "ГОСТ 01.11.20 <b>&amp;</b> \"1\" см. 01.19.10");
     rows[5].texts = QStringList{QString(), odd};
+    rows[12].texts = QStringList{QString(), kPlain1091};
     TestInstallation inst(u("OKPD"), rows);
     QVERIFY2(inst.isValid(), qPrintable(inst.error()));
     Window w;
@@ -308,9 +311,17 @@ void DescriptionLinksTest::textsShowAsTheyStand()
     QCOMPARE(viewer->viewerText(), odd);
     QCOMPARE(anchorsOf(browserOf(viewer, "Memo1")), QStringList{u("01.19.10=code:01.19.10")});
 
-    // The line below the text follows the code, and is hidden when nobody names it.
+    // The line below the text follows the code, and is hidden when nobody names it. A text
+    // without links after one with links keeps nothing of their look.
     QCOMPARE(viewer->referrersText(), u("Ссылки на этот код: 01.19.10"));
     w.showList({u("10.91")});
+    QCOMPARE(viewer->viewerText(), kPlain1091);
+    QCOMPARE(anchorsOf(browserOf(viewer, "Memo1")), QStringList());
+    for (QTextBlock b = browserOf(viewer, "Memo1")->document()->begin(); b.isValid();
+         b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            QVERIFY(!it.fragment().charFormat().fontUnderline());
+    }
     QCOMPARE(viewer->referrersText(), u("Ссылки на этот код: 01.19.10"));
     QVERIFY(browserOf(viewer, "MemoLinks")->isVisible());
     w.showList({u("C")});
