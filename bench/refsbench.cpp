@@ -1,10 +1,11 @@
 #include "refsbench.h"
 
-#include "classifierdata.h"
-
+#include "card/DescriptionGrid.h"
+#include "card/TextViewForm.h"
 #include "classifier/classifiers.h"
 #include "classifier/referencehtml.h"
 #include "classifier/referenceindex.h"
+#include "classifierdata.h"
 #include "platform/database.h"
 #include "platform/utf8.h"
 
@@ -157,8 +158,9 @@ Generated writeDatabase(const QString& path, const QStringList& codes, TextGener
     // Laid out as the installer lays out classifier files: its page size, clustered by code.
     db.open(path, Database::Mode::Create, kKey, admin::FileLayout::standard().pageSize);
     db.exec(QStringLiteral("PRAGMA synchronous = OFF"));
-    db.exec(QStringLiteral("CREATE TABLE OKPD (K_O_D TEXT PRIMARY KEY, NUM_UR INTEGER, "
-                           "REL_KOD TEXT, INTERPRET TEXT, Include TEXT, Exclude TEXT) WITHOUT ROWID"));
+    db.exec(
+        QStringLiteral("CREATE TABLE OKPD (K_O_D TEXT PRIMARY KEY, NUM_UR INTEGER, "
+                       "REL_KOD TEXT, INTERPRET TEXT, Include TEXT, Exclude TEXT) WITHOUT ROWID"));
     db.exec(QStringLiteral("BEGIN"));
     {
         Statement st(db, QStringLiteral("INSERT INTO OKPD VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
@@ -259,6 +261,61 @@ void referenceScenarios(int codes, int runs, Report& report, QTextStream& log)
                          .arg(description.size())
                          .arg(found)
                          .arg(calls));
+
+    // The description grid on a cursor move: both rows get a long description of the next code,
+    // their links are found and laid out, and the grid is painted.
+    {
+        DescriptionGrid grid;
+        grid.applyLayout(cardLayout(OKPD));
+        grid.setTitles(descriptionTitles(OKPD));
+        grid.resize(1100, grid.layoutHeight());
+        grid.show();
+        std::vector<QString> pool;
+        for (int i = 0; i < 64; ++i)
+            pool.push_back(texts.description(4000));
+        const CodeReferenceFinder* finder = &index.finder();
+        size_t next = 0;
+        const auto move = [&] {
+            grid.setDescription(0, pool[next % pool.size()], finder);
+            grid.setDescription(1, pool[(next + 1) % pool.size()], finder);
+            ++next;
+            grid.viewport()->repaint();
+        };
+        for (int c = 0; c < 8; ++c)
+            move();
+        std::vector<double> moves;
+        for (int c = 0; c < calls; ++c)
+            moves.push_back(timeMs(move));
+        if (grid.linkedCodes(0).isEmpty())
+            throw std::runtime_error("no links in the description grid");
+        report.limitLine(
+            QStringLiteral("refs: description grid move"), median(moves), -1, 5.0,
+            QStringLiteral("two rows of %1 characters, %2 links laid out in the first; find, lay "
+                           "out and paint, median of %3")
+                .arg(pool.front().size())
+                .arg(grid.linkedCodes(0).size())
+                .arg(calls));
+
+        // A description viewer open beside it: the whole text with its links, and the codes
+        // naming the shown one (shown for comparison; the viewer is not redrawn here).
+        TTextView viewer(QStringLiteral("TTextView1"), nullptr);
+        viewer.show();
+        const QStringList& codes = index.finder().codes();
+        std::vector<double> views;
+        for (int c = 0; c < calls; ++c) {
+            const QString& text = pool[static_cast<size_t>(c) % pool.size()];
+            const QString& code = codes[(c * 7919) % codes.size()];
+            views.push_back(timeMs([&] {
+                viewer.setViewerText(code, text, finder->find(text),
+                                     referrersHtml(index.referrers(code)));
+            }));
+        }
+        report.infoLine(QStringLiteral("refs: description viewer move"), median(views),
+                        QStringLiteral("%1 characters with their links and the line of the "
+                                       "codes naming the code, median of %2")
+                            .arg(pool.front().size())
+                            .arg(calls));
+    }
 
     // The most named code gives the longest line: what a cursor move onto it costs.
     QString most;

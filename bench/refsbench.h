@@ -12,6 +12,11 @@ namespace ravk::bench
 //   refs: reverse index build      reading every code and text and indexing who names whom (<2 s)
 //   refs: links in one description the finder and the rich text of one long description, what a
 //                                  cursor move costs with the description grid shown (<5 ms)
+//   refs: description grid move    a cursor move with the description grid shown: two rows of
+//                                  long descriptions, their links found, laid out and painted
+//                                  (<5 ms)
+//   refs: description viewer move  the same text in an open viewer with the line of the codes
+//                                  naming the code (for comparison)
 //   refs: codes naming one code    the reverse lookup and its line for the most named code (<5 ms)
 // Needs no installation.
 void referenceScenarios(int codes, int runs, Report& report, QTextStream& log);

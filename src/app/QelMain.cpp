@@ -278,6 +278,9 @@ void TQelForm::buildCentral()
     connect(m_card, &CodeCard::progressShown, m_status, &MainStatusBar::setProgress);
     connect(m_card, &CodeCard::focusBackToList, this, &TQelForm::focusListGrid);
     connect(m_card, &CodeCard::levelMovesChanged, this, &TQelForm::UpdateLevelMoves);
+    // A code named in a description is found as "Найти код" finds it.
+    connect(m_card, &CodeCard::codeLinkActivated, this,
+            [this](const QString& code) { m_search->FollowCodeLink(code); });
 
     m_mainSplitter->setStretchFactor(0, 0);
     m_mainSplitter->setStretchFactor(1, 1);
@@ -396,6 +399,8 @@ void TQelForm::OpenCatalogDatabase(const Registry& registry)
 
 bool TQelForm::ConnectClassifier(const Registry& registry)
 {
+    // The links between the descriptions belong to the connection.
+    m_s.codeLinks.clear();
     try {
         openClassifier(m_s.classifierDb, registry, m_s.TableName, m_s.DatabasePath);
         return true;

@@ -14,10 +14,12 @@ namespace
 constexpr int kRowHeight = 24;
 constexpr int kDataColumnWidth = 10000;
 
+} // namespace
+
 class CardGridDelegate : public QStyledItemDelegate
 {
   public:
-    CardGridDelegate(QTableWidget* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+    CardGridDelegate(CardGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
     void paint(QPainter* p, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override
@@ -37,17 +39,18 @@ class CardGridDelegate : public QStyledItemDelegate
         }
         p->setFont(option.font);
         const QRect r = option.rect.adjusted(2, 2, 0, 0);
-        p->drawText(
-            r, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-            index.data(Qt::DisplayRole).toString().replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        if (!dataColumn || !m_grid->drawDataCell(p, r, index.row())) {
+            p->drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                        index.data(Qt::DisplayRole)
+                            .toString()
+                            .replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        }
         p->restore();
     }
 
   private:
-    QTableWidget* m_grid;
+    CardGrid* m_grid;
 };
-
-} // namespace
 
 CardGrid::CardGrid(int columns, QWidget* parent) : QTableWidget(0, columns, parent)
 {
@@ -64,6 +67,9 @@ CardGrid::CardGrid(int columns, QWidget* parent) : QTableWidget(0, columns, pare
     setSelectionMode(QAbstractItemView::SingleSelection);
     setFocusPolicy(Qt::NoFocus);
     setWordWrap(false);
+    // The data column is far wider than the grid: a click on it must not scroll the grid to the
+    // cell's far end (there are no scroll bars to bring the titles back).
+    setAutoScroll(false);
     setItemDelegate(new CardGridDelegate(this));
     setMinimumHeight(0);
     setMouseTracking(true);
@@ -97,6 +103,16 @@ void CardGrid::setGridHeight(int height)
 {
     m_layoutHeight = height;
     resize(width(), height);
+}
+
+bool CardGrid::drawDataCell(QPainter*, const QRect&, int) const
+{
+    return false;
+}
+
+QRect CardGrid::dataTextRect(int row) const
+{
+    return visualRect(model()->index(row, columnCount() - 1)).adjusted(2, 2, 0, 0);
 }
 
 int CardGrid::columnEdgeAt(int x) const

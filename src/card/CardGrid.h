@@ -32,10 +32,19 @@ class CardGrid : public QTableWidget
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-  private:
+    // Draws the text of the data cell of `row` into `rect` (the text's place, 2 pixels in from
+    // the cell's corner), the painter's pen and font set as for the plain text. False: the grid
+    // draws the plain text itself.
+    virtual bool drawDataCell(QPainter* painter, const QRect& rect, int row) const;
+    // Where the text of the data cell of `row` is drawn, in viewport coordinates.
+    QRect dataTextRect(int row) const;
     // The column whose right edge lies under x (within a few pixels), or -1. The headers are
     // hidden, so columns are widened by dragging their edges in the grid itself.
     int columnEdgeAt(int x) const;
+    bool resizingColumn() const { return m_resizing >= 0; }
+
+  private:
+    friend class CardGridDelegate;
     int m_resizing = -1;
     int m_resizeStartX = 0;
     int m_resizeStartWidth = 0;

@@ -10,6 +10,8 @@
 #include "card/hierarchypath.h"
 #include "card/namesmodel.h"
 #include "classifier/classifiers.h"
+#include "classifier/referencehtml.h"
+#include "classifier/referenceindex.h"
 #include "classifier/statements.h"
 #include "platform/errorlog.h"
 #include "platform/utf8.h"
@@ -65,6 +67,7 @@ CodeCard::CodeCard(Session& session, QWidget* parent)
 
     connect(m_hierarchy, &CardGrid::dataCellClicked, this, &CodeCard::StringGrid1SelectCell);
     connect(m_description, &CardGrid::dataCellClicked, this, &CodeCard::StringGrid2SelectCell);
+    connect(m_description, &DescriptionGrid::codeLinkClicked, this, &CodeCard::codeLinkActivated);
     // The quick mode shows as many codes as fit, so a new height means a new fill.
     connect(m_names, &NamesPanel::resized, this, &CodeCard::FormResize);
 }
@@ -80,6 +83,7 @@ void CodeCard::createViewers(QWidget* window)
             ViewerShown[i] = false;
             emit focusBackToList();
         });
+        connect(m_viewers[i], &TTextView::codeLinkActivated, this, &CodeCard::codeLinkActivated);
     }
 }
 
@@ -118,7 +122,13 @@ void CodeCard::placeGrids()
 
 void CodeCard::setStatusSink(StatusSink* sink)
 {
+    m_sink = sink;
     m_tree->setStatusSink(sink);
+}
+
+const ReferenceIndex* CodeCard::references()
+{
+    return m_s.references(m_sink);
 }
 
 bool CodeCard::MTreeViewClick(bool ticked)
@@ -242,8 +252,9 @@ void CodeCard::ShowCodeDescription()
                 ? descriptionTexts(m_s.classifierDb, m_s.ClassifierIndex, m_s.TableName,
                                    list.records(), list.currentRow())
                 : QStringList();
+        const ReferenceIndex* links = texts.isEmpty() ? nullptr : references();
         for (int r = 0; r < texts.size() && r < m_description->rowCount(); ++r)
-            m_description->setText(r, 1, texts[r]);
+            m_description->setDescription(r, texts[r], links ? &links->finder() : nullptr);
     }
     if (m_viewers[0] && m_viewers[0]->isVisible())
         ShowHierarchyRowText(m_path->viewerRow());
@@ -268,8 +279,10 @@ void CodeCard::ShowHierarchyRowText(int row)
 {
     if (row < 0 || row >= HierarchyPath::kRows)
         return;
+    const QString name = m_path->cell(row, 2);
+    const ReferenceIndex* links = name.isEmpty() ? nullptr : references();
     m_viewers[0]->setViewerText(m_path->cell(row, 0) + QStringLiteral("  ") + m_path->cell(row, 1),
-                                m_path->cell(row, 2));
+                                name, links ? links->finder().find(name) : QList<CodeReference>());
 }
 
 void CodeCard::StringGrid2SelectCell(int row)
@@ -287,8 +300,13 @@ void CodeCard::StringGrid2SelectCell(int row)
 void CodeCard::ShowDescriptionRowText(int row)
 {
     TTextView* v = m_viewers[static_cast<size_t>(row + 1)];
-    v->setViewerText(m_description->text(row, 0) + QStringLiteral("   ") + m_s.list.currentCode(),
-                     m_description->text(row, 1));
+    const QString code = m_s.list.currentCode();
+    const QString text = m_description->text(row, 1);
+    // Below the text: the codes whose descriptions name the shown code.
+    const ReferenceIndex* links = m_s.list.currentRow() >= 0 ? references() : nullptr;
+    v->setViewerText(m_description->text(row, 0) + QStringLiteral("   ") + code, text,
+                     links ? links->finder().find(text) : QList<CodeReference>(),
+                     links ? referrersHtml(links->referrers(code)) : QString());
 }
 
 void CodeCard::RefreshNamesPanel()

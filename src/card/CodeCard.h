@@ -18,6 +18,7 @@ class DescriptionGrid;
 class HierarchyGrid;
 class HierarchyPath;
 class NamesPanel;
+class ReferenceIndex;
 class StatusSink;
 class TTextView;
 struct Session;
@@ -96,9 +97,16 @@ class CodeCard : public QSplitter, public CardView
     void unitsShown(const QString& text); // the third status panel
     void progressShown(int percent);
     void focusBackToList(); // after a click on a grid or a viewer's close
+    // A click on the link of a code named in a description or a name: the main window finds it.
+    void codeLinkActivated(const QString& code);
 
   private:
+    // The links of the classifier's texts, built the first time they are shown; null when they
+    // cannot be had (the texts then show without links).
+    const ReferenceIndex* references();
+
     Session& m_s;
+    StatusSink* m_sink = nullptr;
     std::unique_ptr<HierarchyPath> m_path;
     bool m_descriptionTicked = false;
 

@@ -84,7 +84,7 @@ void ReferenceIndex::build(const Database& db, int classifier, const QString& ta
 
 void ReferenceIndex::ensureBuilt(const Database& db, int classifier, const QString& table)
 {
-    if (!m_built || m_classifier != classifier || m_table != table)
+    if (!isBuiltFor(classifier, table))
         build(db, classifier, table);
 }
 

@@ -34,6 +34,11 @@ class ReferenceIndex
     void ensureBuilt(const Database& db, int classifier, const QString& table);
     void clear();
     bool isBuilt() const { return m_built; }
+    // Whether the index holds `table` of `classifier`: ensureBuilt() would read nothing.
+    bool isBuiltFor(int classifier, const QString& table) const
+    {
+        return m_built && m_classifier == classifier && m_table == table;
+    }
 
     // The finder over the classifier's codes, for the links in a shown text.
     const CodeReferenceFinder& finder() const { return m_finder; }

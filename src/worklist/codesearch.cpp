@@ -74,8 +74,20 @@ void CodeSearch::MFindClick()
     QString typed;
     if (!startSearch(u("Поиск кода"), u("Код:"), typed))
         return;
+    findCode(NormalizeCodeInput(typed.toUpper(), m_s.ClassifierIndex));
+}
+
+void CodeSearch::FollowCodeLink(const QString& code)
+{
+    m_s.list.CaptureCodeSets();
+    m_commands.SaveUndoSnapshot();
+    findCode(code);
+}
+
+void CodeSearch::findCode(const QString& code)
+{
     SearchMode = 0;
-    SearchText = NormalizeCodeInput(typed.toUpper(), m_s.ClassifierIndex);
+    SearchText = code;
     if (LocateInList(SearchText))
         return;
     if (ProbeCode(SearchText, true))

@@ -22,6 +22,9 @@ class CodeSearch
     CodeSearch(Session& session, ListHost& host, ListCommands& commands);
 
     void MFindClick();
+    // A click on a code named in a description: what "Найти код" does when that code is typed.
+    // The code is one the classifier holds, written as stored, so it is searched as it stands.
+    void FollowCodeLink(const QString& code);
     void MContextClick();
     void SearchNames(bool belowCurrent);
     void MFContClick();
@@ -47,6 +50,8 @@ class CodeSearch
     static QString lastLevelMessage();
 
   private:
+    // The search of "Найти код" for a normalised code, after the undo snapshot.
+    void findCode(const QString& code);
     bool startSearch(const QString& caption, const QString& label, QString& text);
     void fillQueueFromList();
     // Takes the next code off the queue; false when it is empty.

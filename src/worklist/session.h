@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/database.h"
+#include "worklist/codelinks.h"
 #include "worklist/workinglist.h"
 
 #include <QString>
@@ -25,6 +26,8 @@ struct Session {
     WorkingList list;
     // The probe query: tests for children and the table's matches of the last search.
     RecordSet probe;
+    // The codes named in the classifier's descriptions, both ways; cleared with the connection.
+    CodeLinks codeLinks;
 
     // Level moves are not re-entered (a message box runs a nested event loop).
     bool LevelMoveIdle = false;
@@ -36,6 +39,13 @@ struct Session {
 
     QString undoSnapshotPath() const { return WorkFolder + QStringLiteral("Undo.db"); }
     QString exitSnapshotPath() const { return WorkFolder + QStringLiteral("Exit.db"); }
+
+    // The reference index of the current classifier, built at its first use; null when it
+    // cannot be built (the texts then show without links).
+    const ReferenceIndex* references(StatusSink* sink)
+    {
+        return codeLinks.index(classifierDb, ClassifierIndex, TableName, sink);
+    }
 
     void setUndoEnabled(bool on)
     {

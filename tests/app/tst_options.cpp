@@ -24,13 +24,13 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextEdit>
 
 using namespace ravk;
 using namespace ravk::test;
@@ -419,7 +419,7 @@ void OptionsTest::fontReachesTheListsButNotTheLastTwoViewers()
         Window w;
         CodeCard* card = w.card();
         const auto viewerFont = [card](int i) {
-            return card->viewer(i)->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->font();
+            return card->viewer(i)->findChild<QTextEdit*>(QStringLiteral("Memo1"))->font();
         };
         viewerDefault = viewerFont(3);
         const int rowHeight = w.form.listGrid()->verticalHeader()->defaultSectionSize();

@@ -160,6 +160,10 @@ void CardPanelsTest::nameViewerOpensFollowsAndCloses()
     QVERIFY(w.form.card()->ViewerShown[0]);
     QCOMPARE(viewer->windowTitle(), u("Раздел  A"));
     QCOMPARE(viewer->viewerText(), u("СЕЛЬСКОЕ ХОЗЯЙСТВО"));
+    // The grid stays where it is, also once an item view's delayed scroll to a clicked cell
+    // would have run.
+    QTest::qWait(QApplication::doubleClickInterval() + 200);
+    QCOMPARE(w.form.card()->hierarchyGrid()->columnViewportPosition(0), 0);
     // The viewer follows the current code (its own row).
     w.go(u("A 02"));
     QCOMPARE(viewer->windowTitle(), u("Класс  A 02"));

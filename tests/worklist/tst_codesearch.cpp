@@ -68,6 +68,8 @@ class TestCodeSearch : public QObject
     void findCodeNormalisesInput();
     void findCodeInListDoesNotRebuild();
     void findCodeInTableAddsItUnmarked();
+    void followCodeLink_data();
+    void followCodeLink();
     void findPartWalksListThenTable();
     void findPartHonoursWildcards();
     void findNextAfterFindCodeDoesNothing();
@@ -156,6 +158,48 @@ void TestCodeSearch::findCodeInTableAddsItUnmarked()
     QCOMPARE(f.session.list.markCount(), 1);
     QCOMPARE(f.session.list.currentCode(), u("A 01.1"));
     QVERIFY(f.host.prompts.log.isEmpty());
+}
+
+void TestCodeSearch::followCodeLink_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QStringList>("said");
+    const QStringList top{u("A"), u("B"), u("C")};
+    QTest::newRow("listed: moved to") << u("B") << top << u("B") << QStringList();
+    QTest::newRow("only in the table: added unmarked")
+        << u("A 01.1") << QStringList{u("A"), u("A 01.1"), u("B"), u("C")} << u("A 01.1")
+        << QStringList();
+    QTest::newRow("not in the table") << u("Z 99") << top << u("C") << QStringList{kCodeNotFound};
+}
+
+void TestCodeSearch::followCodeLink()
+{
+    QFETCH(QString, code);
+    QFETCH(QStringList, after);
+    QFETCH(QString, current);
+    QFETCH(QStringList, said);
+    SessionFixture f(OKVED, smallOkved());
+    QVERIFY(f.go(u("C")));
+    f.commands.ToggleMark(false);
+    const QStringList before = f.codes();
+
+    f.search.FollowCodeLink(code);
+    QCOMPARE(f.codes(), after);
+    QCOMPARE(f.session.list.currentCode(), current);
+    QCOMPARE(f.host.prompts.log, said);
+    QCOMPARE(f.markedCodes(), QStringList{u("C")});
+    CHECK_MARKS(f);
+    // What "Найти код" does after the dialog: no dialog, and find next has nothing to go on.
+    QVERIFY(f.host.calls.filter(u("dialog")).isEmpty());
+    QCOMPARE(f.search.SearchMode, 0);
+
+    // The list before the click comes back with undo.
+    QVERIFY(f.session.list.undoAvailable());
+    f.commands.MUndoClick();
+    QCOMPARE(f.codes(), before);
+    QCOMPARE(f.markedCodes(), QStringList{u("C")});
 }
 
 void TestCodeSearch::findPartWalksListThenTable()

@@ -1,0 +1,36 @@
+#include "codelinks.h"
+
+#include "platform/database.h"
+#include "platform/errorlog.h"
+#include "platform/utf8.h"
+#include "platform/waitguard.h"
+
+namespace ravk
+{
+
+const ReferenceIndex* CodeLinks::index(const Database& db, int classifier, const QString& table,
+                                       StatusSink* sink)
+{
+    if (m_index.isBuiltFor(classifier, table))
+        return &m_index;
+    if (m_failed || !db.isOpen())
+        return nullptr;
+    try {
+        WaitGuard wait(sink, u("Поиск ссылок между кодами. Ждите..."));
+        m_index.ensureBuilt(db, classifier, table);
+        return &m_index;
+    } catch (const DatabaseError& e) {
+        // The descriptions still show, as plain text; one failure is enough to log.
+        m_failed = true;
+        appendErrorLog(e.message());
+        return nullptr;
+    }
+}
+
+void CodeLinks::clear()
+{
+    m_index.clear();
+    m_failed = false;
+}
+
+} // namespace ravk
