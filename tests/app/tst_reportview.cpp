@@ -9,6 +9,7 @@
 #include "report/QelReport.h"
 #include "report/ReportView.h"
 #include "report/reportsave.h"
+#include "testfiles.h"
 #include "testinstallation.h"
 #include "worklist/ListGrid.h"
 #include "worklist/SearchCode.h"
@@ -40,17 +41,17 @@ QByteArray rtfOf(const QString& text)
     return out + "\\par}";
 }
 
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+// An installation of a small classifier whose folder holds a report file, made before the window
+// starts.
+struct ReportFile {
+    TestInstallation inst{u("OKVED"), smallOkved()};
+    QString path;
+    bool written = false;
+    ReportFile(const QString& name, const QByteArray& data) : path(inst.path() + u("/") + name)
+    {
+        written = inst.isValid() && writeBytes(path, data);
+    }
+};
 
 struct Viewing : StartedForm {
     ReportView* view() { return form.reportView(); }
@@ -109,12 +110,11 @@ class TestReportView : public QObject
 
 void TestReportView::viewReplacesThePanels()
 {
-    TestInstallation inst(u("OKVED"), smallOkved());
-    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
-    const QString first = inst.path() + u("/первый.rtf");
-    const QString second = inst.path() + u("/второй.rtf");
-    QVERIFY(writeFile(first, rtfOf(u("Первый отчет"))));
-    QVERIFY(writeFile(second, rtfOf(u("Второй отчет"))));
+    const ReportFile report(u("первый.rtf"), rtfOf(u("Первый отчет")));
+    QVERIFY(report.written);
+    const QString& first = report.path;
+    const QString second = report.inst.path() + u("/второй.rtf");
+    QVERIFY(writeBytes(second, rtfOf(u("Второй отчет"))));
     Viewing s;
     QVERIFY(s.ok);
     s.form.show();
@@ -167,10 +167,9 @@ void TestReportView::viewReplacesThePanels()
 
 void TestReportView::keysOfHiddenMenusDoNothing()
 {
-    TestInstallation inst(u("OKVED"), smallOkved());
-    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
-    const QString file = inst.path() + u("/отчет.rtf");
-    QVERIFY(writeFile(file, rtfOf(u("Отчет"))));
+    const ReportFile report(u("отчет.rtf"), rtfOf(u("Отчет")));
+    QVERIFY(report.written);
+    const QString& file = report.path;
     Viewing s;
     QVERIFY(s.ok);
     s.form.show();
@@ -204,10 +203,9 @@ void TestReportView::keysOfHiddenMenusDoNothing()
 
 void TestReportView::openingInAnotherProgram()
 {
-    TestInstallation inst(u("OKVED"), smallOkved());
-    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
-    const QString file = inst.path() + u("/отчет.rtf");
-    QVERIFY(writeFile(file, rtfOf(u("Отчет"))));
+    const ReportFile report(u("отчет.rtf"), rtfOf(u("Отчет")));
+    QVERIFY(report.written);
+    const QString& file = report.path;
     Viewing s;
     QVERIFY(s.ok);
     s.form.OpenReportView(file, true);
@@ -237,13 +235,12 @@ void TestReportView::savingACopy_data()
 void TestReportView::savingACopy()
 {
     QFETCH(QString, target);
-    TestInstallation inst(u("OKVED"), smallOkved());
-    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    const QByteArray content = rtfOf(u("Отчет за квартал"));
+    const ReportFile report(u("квартал.rtf"), content);
+    QVERIFY(report.written);
+    const QString& shown = report.path;
     QTemporaryDir elsewhere;
     QVERIFY(elsewhere.isValid());
-    const QString shown = inst.path() + u("/квартал.rtf");
-    const QByteArray content = rtfOf(u("Отчет за квартал"));
-    QVERIFY(writeFile(shown, content));
     Viewing s;
     QVERIFY(s.ok);
     s.form.OpenReportView(shown, true);
@@ -260,11 +257,11 @@ void TestReportView::savingACopy()
     QCOMPARE(seen.suffix, u("rtf"));
     QCOMPARE(seen.filters, QStringList{u("*.rtf")});
     QCOMPARE(seen.proposed, u("квартал.rtf"));
-    QCOMPARE(seen.folder, inst.path());
+    QCOMPARE(seen.folder, report.inst.path());
     QVERIFY(seen.ownDialog && seen.saving);
     QCOMPARE(s.prompts->log, QStringList());
     QCOMPARE(s.elements(), kReport);
-    QCOMPARE(readFile(shown), content);
+    QCOMPARE(readBytes(shown), content);
     QVERIFY(s.shownText().contains(u("Отчет за квартал")));
 
     const std::vector<CatalogueRow> rows = s.reports();
@@ -275,7 +272,7 @@ void TestReportView::savingACopy()
         return;
     }
     QCOMPARE(seen.asked, target == u("same"));
-    QCOMPARE(readFile(chosen), content);
+    QCOMPARE(readBytes(chosen), content);
     QCOMPARE(s.view()->reportPath(), chosen);
     QCOMPARE(rows.size(), size_t(1));
     QCOMPARE(rows[0].Path, QFileInfo(chosen).absolutePath());
@@ -307,10 +304,9 @@ void TestReportView::damagedDocuments()
     QFETCH(QByteArray, data);
     QFETCH(QString, reason);
     QFETCH(QString, readPart);
-    TestInstallation inst(u("OKVED"), smallOkved());
-    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
-    const QString file = inst.path() + u("/испорчен.rtf");
-    QVERIFY(writeFile(file, data));
+    const ReportFile report(u("испорчен.rtf"), data);
+    QVERIFY(report.written);
+    const QString& file = report.path;
     Viewing s;
     QVERIFY(s.ok);
     s.form.OpenReportView(file, true);
@@ -318,17 +314,16 @@ void TestReportView::damagedDocuments()
     QCOMPARE(s.elements(), kReport);
     QCOMPARE(s.shownText().trimmed(), readPart);
     QCOMPARE(s.view()->reportPath(), file);
-    QVERIFY(QFile(inst.errorLogPath()).size() > 0);
+    QVERIFY(QFile(report.inst.errorLogPath()).size() > 0);
     QTest::mouseClick(s.view()->viewport(), Qt::RightButton);
     QCOMPARE(s.elements(), kNormal);
 }
 
 void TestReportView::reportGenerationLeavesTheView()
 {
-    TestInstallation inst(u("OKVED"), smallOkved());
-    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
-    const QString file = inst.path() + u("/отчет.rtf");
-    QVERIFY(writeFile(file, rtfOf(u("Отчет"))));
+    const ReportFile report(u("отчет.rtf"), rtfOf(u("Отчет")));
+    QVERIFY(report.written);
+    const QString& file = report.path;
     Viewing s;
     QVERIFY(s.ok);
     s.form.OpenReportView(file, true);

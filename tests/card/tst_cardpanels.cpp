@@ -8,9 +8,9 @@
 #include "card/TextViewForm.h"
 #include "card/namesmodel.h"
 #include "classifier/connection.h"
+#include "mainform.h"
 #include "platform/registry.h"
 #include "platform/utf8.h"
-#include "recordingprompter.h"
 #include "testinstallation.h"
 #include "worklist/ListGrid.h"
 #include "worklist/levelmoves.h"
@@ -25,19 +25,8 @@ using namespace ravk::test;
 namespace
 {
 
-struct Window {
-    TQelForm form;
-    bool ok = false;
-    Window()
-    {
-        form.setPrompter(std::make_unique<RecordingPrompter>());
-        ok = form.FormCreate();
-        form.resize(1000, 700);
-        form.show();
-        QApplication::setActiveWindow(&form);
-        form.listGrid()->setFocus();
-        QCoreApplication::processEvents();
-    }
+struct Window : StartedForm {
+    Window() { showActive(); }
     WorkingList& list() { return form.session().list; }
     void go(const QString& code)
     {

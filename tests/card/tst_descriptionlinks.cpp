@@ -9,8 +9,8 @@
 #include "card/TextViewForm.h"
 #include "classifier/classifiers.h"
 #include "csvreader.h"
+#include "mainform.h"
 #include "platform/utf8.h"
-#include "recordingprompter.h"
 #include "testinstallation.h"
 #include "worklist/ListGrid.h"
 #include "worklist/codeset.h"
@@ -60,22 +60,8 @@ std::vector<Row> okpdRows()
     };
 }
 
-struct Window {
-    TQelForm form;
-    RecordingPrompter* prompts = nullptr;
-    bool ok = false;
-    Window()
-    {
-        auto p = std::make_unique<RecordingPrompter>();
-        prompts = p.get();
-        form.setPrompter(std::move(p));
-        ok = form.FormCreate();
-        form.resize(1000, 700);
-        form.show();
-        QApplication::setActiveWindow(&form);
-        form.listGrid()->setFocus();
-        QCoreApplication::processEvents();
-    }
+struct Window : StartedForm {
+    Window() { showActive(); }
     WorkingList& list() { return form.session().list; }
     CodeCard* card() { return form.card(); }
     DescriptionGrid* grid() { return form.card()->descriptionGrid(); }

@@ -3,6 +3,7 @@
 #include "catalog/filecopy.h"
 #include "platform/utf8.h"
 #include "report/reportsave.h"
+#include "testfiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,22 +11,7 @@
 
 using namespace ravk;
 
-namespace
-{
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
+using namespace ravk::test;
 
 class TestReportSave : public QObject
 {
@@ -62,11 +48,11 @@ void TestReportSave::copy()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkdir(u("sub")));
-    QVERIFY(writeFile(dir.filePath(u("shown.rtf")), "{\\rtf1 shown}"));
-    QVERIFY(writeFile(dir.filePath(u("old.rtf")), "{\\rtf1 old}"));
+    QVERIFY(writeBytes(dir.filePath(u("shown.rtf")), "{\\rtf1 shown}"));
+    QVERIFY(writeBytes(dir.filePath(u("old.rtf")), "{\\rtf1 old}"));
     const QString from = dir.filePath(source);
     const QString to = dir.filePath(target);
-    const QByteArray before = readFile(to);
+    const QByteArray before = readBytes(to);
 
     const ReportCopy result = copyReport(from, to);
     QCOMPARE(result.ok, ok);
@@ -75,7 +61,7 @@ void TestReportSave::copy()
     if (!ok)
         QCOMPARE(result.message, fileCopyFailedMessage(from, to));
     // The chosen file holds the shown report, or what it held before.
-    QCOMPARE(readFile(to), ok ? QByteArray("{\\rtf1 shown}") : before);
+    QCOMPARE(readBytes(to), ok ? QByteArray("{\\rtf1 shown}") : before);
 }
 
 void TestReportSave::entry()

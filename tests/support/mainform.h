@@ -7,6 +7,7 @@
 #include "catalog/Commentary.h"
 #include "modaldriver.h"
 #include "recordingprompter.h"
+#include "worklist/ListGrid.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -40,6 +41,15 @@ struct StartedForm {
         prompts = p.get();
         form.setPrompter(std::move(p));
         ok = form.FormCreate();
+    }
+    // Shows the window at a working size as the active window, the focus in the list.
+    void showActive()
+    {
+        form.resize(1000, 700);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        form.listGrid()->setFocus();
+        QCoreApplication::processEvents();
     }
     // Runs a command as its menu item does.
     void run(Cmd id) { form.action(id)->trigger(); }

@@ -10,6 +10,8 @@ namespace ravk::test
 
 // Writes `bytes` as the whole file.
 bool writeBytes(const QString& path, const QByteArray& bytes);
+// The whole file; empty when it cannot be read.
+QByteArray readBytes(const QString& path);
 // The lines of a text file written with CRLF line ends (settings and list files).
 QStringList fileLines(const QString& path);
 // A code set text of `n` codes: `prefix` followed by a five-digit number.
