@@ -10,16 +10,6 @@
 using namespace ravk;
 using namespace ravk::test;
 
-namespace
-{
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
-
 class TestProfile : public QObject
 {
     Q_OBJECT

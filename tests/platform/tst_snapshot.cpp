@@ -1,6 +1,7 @@
 #include "platform/recordset.h"
 #include "platform/snapshot.h"
 #include "platform/utf8.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 using namespace ravk;
+using namespace ravk::test;
 
 namespace
 {
@@ -72,18 +74,6 @@ bool sameRows(const RecordSet& a, const RecordSet& b, QString* why)
         }
     }
     return true;
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 // The file's checksum as the format defines it: FNV-1a over everything before the last 8 bytes,
