@@ -1,5 +1,6 @@
 #include "contextbench.h"
 
+#include "benchhost.h"
 #include "classifier/classifiers.h"
 #include "classifierdata.h"
 #include "demogenerator.h"
@@ -9,7 +10,6 @@
 #include "search/foundcodes.h"
 #include "worklist/codeset.h"
 #include "worklist/session.h"
-#include "worklist/windowhost.h"
 
 #include <QAction>
 #include <QDir>
@@ -22,31 +22,6 @@ namespace ravk::bench
 
 namespace
 {
-
-// The main window as the context search window sees it: the session, the road of a list change
-// on the working list, the messages recorded.
-class BenchWindowHost : public WindowHost
-{
-  public:
-    Session& session() override { return s; }
-    Prompter& prompter() override { return prompts; }
-    StatusSink* statusSink() override { return nullptr; }
-    void SaveUndoSnapshot() override { s.list.SaveUndoSnapshot(s.undoSnapshotPath()); }
-    bool RebuildList() override
-    {
-        s.list.RebuildList();
-        return true;
-    }
-    void RestoreMarks() override { s.list.RestoreMarks(); }
-    void ShowCurrentCode() override {}
-    void RefreshNamesPanel() override {}
-    void SaveListAs(const QString&, const QString&, int, int) override {}
-    void OpenReportView(const QString&, bool) override {}
-    void CopyTextToClipboard(const QString&) override {}
-
-    Session s;
-    test::RecordingPrompter prompts;
-};
 
 void check(bool ok, const char* what)
 {

@@ -1,5 +1,6 @@
 #include "rtfbench.h"
 
+#include "benchhost.h"
 #include "platform/rtfreader.h"
 #include "report/ReportView.h"
 
@@ -159,7 +160,8 @@ void rtfBenchmark(int runs, Report& report, QTextStream& log)
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
         throw std::runtime_error("cannot write the report file");
     file.close();
-    ReportView view;
+    BenchWindowHost host;
+    ReportView view(host);
     view.resize(1280, 760);
     view.show();
     std::vector<double> shownTimes;
@@ -170,7 +172,8 @@ void rtfBenchmark(int runs, Report& report, QTextStream& log)
         bool ok = false;
         const double cpuStart = cpuMs();
         shownTimes.push_back(timeMs([&] {
-            ok = view.showFile(path).ok;
+            view.open(path);
+            ok = host.prompts.log.isEmpty();
             view.viewport()->grab();
         }));
         shownCpu.push_back(cpuMs() - cpuStart);

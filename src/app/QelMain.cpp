@@ -29,7 +29,6 @@
 #include "report/QelReport.h"
 #include "report/ReportView.h"
 #include "report/namesprint.h"
-#include "report/reportsave.h"
 #include "report/reportstart.h"
 #include "search/QelFindContext.h"
 #include "worklist/ListGrid.h"
@@ -247,10 +246,11 @@ void TQelForm::runCommand(Cmd id)
         MReturnClick();
         break;
     case Cmd::MWord:
-        MWordClick();
+        m_reportView->MWordClick();
         break;
     case Cmd::MRSave:
-        MRSaveClick();
+        CloseWordWindow();
+        m_reportView->MRSaveClick(m_report->ReportRowCount());
         break;
     default:
         break;
@@ -288,7 +288,7 @@ void TQelForm::buildCentral()
 
     m_pages = new QStackedWidget(this);
     m_pages->addWidget(m_mainSplitter);
-    m_reportView = new ReportView(m_pages);
+    m_reportView = new ReportView(*this, m_pages);
     m_pages->addWidget(m_reportView);
     setCentralWidget(m_pages);
     connect(m_reportView, &ReportView::returnRequested, this, &TQelForm::MReturnClick);
@@ -778,18 +778,9 @@ void TQelForm::OpenReportView(const QString& path, bool hideViewers)
 {
     if (!reportViewShown())
         switchReportView(true);
-    RtfResult read;
-    {
-        const WaitGuard wait;
-        read = m_reportView->showFile(path);
-    }
+    m_reportView->open(path);
     if (hideViewers)
         m_card->hideViewersForReport();
-    if (!read.ok) {
-        // What could be read stays shown.
-        appendErrorLog(reportReadFailedMessage(path, read.error));
-        m_prompter->error(reportReadFailedMessage(path, read.error));
-    }
 }
 
 void TQelForm::CopyTextToClipboard(const QString& text)
@@ -897,34 +888,6 @@ void TQelForm::MReturnClick()
     m_card->namesPanel()->update();
     m_card->showViewersAgain();
     focusListGrid();
-}
-
-void TQelForm::MWordClick()
-{
-    if (!m_reportView->openExternally())
-        m_prompter->error(reportOpenFailedMessage(m_reportView->reportPath()));
-}
-
-void TQelForm::MRSaveClick()
-{
-    // The view shows the file as it now is on disk.
-    CloseWordWindow();
-    const QString shown = m_reportView->reportPath();
-    const RtfResult read = m_reportView->showFile(shown);
-    if (!read.ok)
-        appendErrorLog(reportReadFailedMessage(shown, read.error));
-    const std::optional<QString> file =
-        ReportView::chooseSaveFile(this, shown, listSaveFolder(m_s.DatabasePath));
-    if (!file)
-        return;
-    const ReportCopy copy = copyReport(shown, *file);
-    if (!copy.ok) {
-        m_prompter->error(copy.message);
-        return;
-    }
-    m_reportView->setReportPath(*file);
-    TComment::ask(this, m_s.catalogDb, m_s.TableName, *m_prompter,
-                  reportSaveEntry(*file, m_report->ReportRowCount()));
 }
 
 void TQelForm::TBPrintClick()

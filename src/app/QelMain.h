@@ -168,8 +168,6 @@ class TQelForm : public QMainWindow, public ListHost, public WindowHost, public 
     // The report view in place of the panels, menus and toolbar of the list, or back.
     void switchReportView(bool shown);
     void MReturnClick();
-    void MWordClick();
-    void MRSaveClick();
     // Closes a window of another program that shows the report; nothing has such a window
     // here, so there is nothing to close.
     void CloseWordWindow() {}

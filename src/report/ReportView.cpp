@@ -1,6 +1,14 @@
 #include "ReportView.h"
 
+#include "catalog/Commentary.h"
+#include "catalog/commententry.h"
+#include "platform/errorlog.h"
+#include "platform/prompter.h"
 #include "platform/utf8.h"
+#include "platform/waitguard.h"
+#include "report/reportsave.h"
+#include "worklist/session.h"
+#include "worklist/windowhost.h"
 
 #include <QContextMenuEvent>
 #include <QDesktopServices>
@@ -16,7 +24,7 @@ namespace
 constexpr int kMargin = 12; // pixels around the page
 }
 
-ReportView::ReportView(QWidget* parent) : QTextBrowser(parent)
+ReportView::ReportView(WindowHost& host, QWidget* parent) : QTextBrowser(parent), m_host(host)
 {
     setObjectName(QStringLiteral("OleContainer1"));
     setFocusPolicy(Qt::ClickFocus); // not a tab stop
@@ -27,6 +35,20 @@ ReportView::ReportView(QWidget* parent) : QTextBrowser(parent)
     document()->setUndoRedoEnabled(false);
     document()->setDocumentMargin(kMargin);
     m_opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+}
+
+void ReportView::open(const QString& path)
+{
+    RtfResult read;
+    {
+        const WaitGuard wait;
+        read = showFile(path);
+    }
+    if (!read.ok) {
+        const QString message = reportReadFailedMessage(path, read.error);
+        appendErrorLog(message);
+        m_host.prompter().error(message);
+    }
 }
 
 RtfResult ReportView::showFile(const QString& path)
@@ -53,23 +75,45 @@ void ReportView::clearDocument()
     document()->clear();
 }
 
-bool ReportView::openExternally() const
+void ReportView::MWordClick()
 {
-    return !m_reportPath.isEmpty() && m_opener(QUrl::fromLocalFile(m_reportPath));
+    if (m_reportPath.isEmpty() || !m_opener(QUrl::fromLocalFile(m_reportPath)))
+        m_host.prompter().error(reportOpenFailedMessage(m_reportPath));
 }
 
-std::optional<QString> ReportView::chooseSaveFile(QWidget* parent, const QString& proposed,
-                                                  const QString& folder)
+void ReportView::MRSaveClick(int reportRowCount)
 {
-    // The same dialog as for a list, for rich-text files.
-    QFileDialog LSave(parent, u("Запись списка на диск"), folder, QStringLiteral("*.rtf"));
+    // The view shows the file as it now is on disk.
+    const QString shown = m_reportPath;
+    const RtfResult read = showFile(shown);
+    if (!read.ok)
+        appendErrorLog(reportReadFailedMessage(shown, read.error));
+    const std::optional<QString> file = chooseSaveFile();
+    if (!file)
+        return;
+    const ReportCopy copy = copyReport(shown, *file);
+    if (!copy.ok) {
+        m_host.prompter().error(copy.message);
+        return;
+    }
+    m_reportPath = *file;
+    Session& s = m_host.session();
+    TComment::ask(window(), s.catalogDb, s.TableName, m_host.prompter(),
+                  reportSaveEntry(*file, reportRowCount));
+}
+
+std::optional<QString> ReportView::chooseSaveFile() const
+{
+    // The same dialog as for a list, for rich-text files, proposing the shown file.
+    QFileDialog LSave(window(), u("Запись списка на диск"),
+                      listSaveFolder(m_host.session().DatabasePath), QStringLiteral("*.rtf"));
     LSave.setObjectName(QStringLiteral("LSave"));
     LSave.setOption(QFileDialog::DontUseNativeDialog);
     LSave.setAcceptMode(QFileDialog::AcceptSave);
     LSave.setFileMode(QFileDialog::AnyFile);
     LSave.setDefaultSuffix(QStringLiteral("rtf"));
-    if (!proposed.isEmpty())
-        LSave.selectFile(proposed);
+    if (!m_reportPath.isEmpty())
+        LSave.selectFile(m_reportPath);
     if (LSave.exec() != QDialog::Accepted || LSave.selectedFiles().isEmpty())
         return std::nullopt;
     return LSave.selectedFiles().constFirst();
