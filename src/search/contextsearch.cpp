@@ -13,8 +13,8 @@ namespace
 SearchFields fieldsOf(const char* description, const char* excl, const char* incl, const char* post)
 {
     // Each argument is "COLUMN|Caption", or empty for a hidden item.
-    const auto field = [](const char* spec) {
-        const QString s = u(spec);
+    const auto field = [](const char* entry) {
+        const QString s = u(entry);
         const qsizetype bar = s.indexOf(QLatin1Char('|'));
         return bar < 0 ? SearchField{} : SearchField{s.left(bar), s.mid(bar + 1)};
     };
