@@ -8,7 +8,6 @@
 #include "card/DescriptionGrid.h"
 #include "card/TextViewForm.h"
 #include "classifier/classifiers.h"
-#include "csvreader.h"
 #include "mainform.h"
 #include "platform/utf8.h"
 #include "testinstallation.h"
@@ -321,11 +320,7 @@ void DescriptionLinksTest::realOkpdLinksBothWays()
     const QString path = QStringLiteral(RAVK_SHARED_DATA_DIR "/okpd2014/OKPD.csv");
     if (!QFile::exists(path))
         QSKIP("the ОКПД data is not present");
-    const admin::CsvTable csv = admin::readCsvFile(path);
-    std::vector<Row> rows;
-    rows.reserve(csv.records.size());
-    for (const QStringList& r : csv.records)
-        rows.push_back({r[0], r[1].toInt(), r[2], r[3], r.mid(4)});
+    const std::vector<Row> rows = rowsFromCsv(path);
     TestInstallation inst(u("OKPD"), rows, {u("Include"), u("Exclude")});
     QVERIFY2(inst.isValid(), qPrintable(inst.error()));
     Window w;

@@ -3,7 +3,6 @@
 #include "classifier/referencehtml.h"
 #include "classifier/referenceindex.h"
 #include "classifier/texttable.h"
-#include "csvreader.h"
 #include "fixture.h"
 #include "platform/database.h"
 #include "platform/utf8.h"
@@ -60,16 +59,6 @@ QStringList tnvedCodes()
 QStringList okvedCodes()
 {
     return words({"A", "A 01", "A 01.1", "A 01.11", "A 01.13", "N", "N 77", "C 10.1"});
-}
-
-std::vector<Row> rowsFromCsv(const QString& path)
-{
-    const admin::CsvTable csv = admin::readCsvFile(path);
-    std::vector<Row> rows;
-    rows.reserve(csv.records.size());
-    for (const QStringList& r : csv.records)
-        rows.push_back({r[0], r[1].toInt(), r[2], r[3], r.mid(4)});
-    return rows;
 }
 
 // The anchors of a rich text as "<anchor text>=<href>", and its plain text.
@@ -447,7 +436,7 @@ void TestCodeReferences::realOkpd()
     const QString path = QStringLiteral(RAVK_SHARED_DATA_DIR "/okpd2014/OKPD.csv");
     if (!QFile::exists(path))
         QSKIP("the ОКПД data is not present");
-    const std::vector<Row> rows = rowsFromCsv(path);
+    const std::vector<Row> rows = test::rowsFromCsv(path);
     Database db;
     db.openMemory();
     test::createClassifierTable(db, u("OKPD"), {u("Include"), u("Exclude")}, rows);
@@ -504,7 +493,7 @@ void TestCodeReferences::realTnved()
     const QString path = QStringLiteral(RAVK_SHARED_DATA_DIR "/tnved2022/TNVDR.csv");
     if (!QFile::exists(path))
         QSKIP("the ТН ВЭД data is not present");
-    const std::vector<Row> rows = rowsFromCsv(path);
+    const std::vector<Row> rows = test::rowsFromCsv(path);
     Database db;
     db.openMemory();
     test::createClassifierTable(db, u("TNVDR"), {u("PRIM")}, rows);

@@ -1,5 +1,4 @@
 #include "classifier/classifiers.h"
-#include "csvreader.h"
 #include "fixture.h"
 #include "platform/database.h"
 #include "platform/utf8.h"
@@ -471,11 +470,7 @@ void TestReportGenerator::realData()
     const QString path = QStringLiteral(RAVK_SHARED_DATA_DIR) + QLatin1Char('/') + file;
     if (!QFile::exists(path))
         QSKIP("the real classifier data is not present");
-    const admin::CsvTable csv = admin::readCsvFile(path);
-    std::vector<Row> rows;
-    rows.reserve(csv.records.size());
-    for (const QStringList& r : csv.records)
-        rows.push_back({r[0], r[1].toInt(), r[2], r[3], r.mid(4)});
+    const std::vector<Row> rows = rowsFromCsv(path);
     openTable(classifier, rows, textColumns);
     QStringList parameters = availableParameterNames(classifier, {});
     parameters += reportParameterItems(classifier);

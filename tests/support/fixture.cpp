@@ -2,10 +2,21 @@
 
 #include "classifier/classifiers.h"
 #include "classifier/connection.h"
+#include "csvreader.h"
 #include "worklist/codeset.h"
 
 namespace ravk::test
 {
+
+std::vector<Row> rowsFromCsv(const QString& path)
+{
+    const admin::CsvTable csv = admin::readCsvFile(path);
+    std::vector<Row> rows;
+    rows.reserve(csv.records.size());
+    for (const QStringList& r : csv.records)
+        rows.push_back({r[0], r[1].toInt(), r[2], r[3], r.mid(4)});
+    return rows;
+}
 
 void createClassifierTable(Database& db, const QString& table, const QStringList& textColumns,
                            const std::vector<Row>& rows)

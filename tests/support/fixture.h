@@ -22,6 +22,10 @@ struct Row {
     QStringList texts; // the text columns, in order
 };
 
+// The rows of a classifier's CSV file as the installer reads them: code, level, parent, name,
+// then the text columns. Throws when the file cannot be read.
+std::vector<Row> rowsFromCsv(const QString& path);
+
 // Creates the main table `table` (K_O_D, NUM_UR, REL_KOD, INTERPRET, then `textColumns`) in an
 // open database and fills it. Level-1 codes get an empty REL_KOD, as the installer stores them.
 void createClassifierTable(Database& db, const QString& table, const QStringList& textColumns,
