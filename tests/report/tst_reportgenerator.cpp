@@ -470,7 +470,7 @@ void TestReportGenerator::realData()
     const QString path = QStringLiteral(RAVK_SHARED_DATA_DIR) + QLatin1Char('/') + file;
     if (!QFile::exists(path))
         QSKIP("the real classifier data is not present");
-    const std::vector<Row> rows = rowsFromCsv(path);
+    const std::vector<Row> rows = test::rowsFromCsv(path);
     openTable(classifier, rows, textColumns);
     QStringList parameters = availableParameterNames(classifier, {});
     parameters += reportParameterItems(classifier);
