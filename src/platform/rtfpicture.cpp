@@ -2,27 +2,12 @@
 
 #include "rtfdocumentbuilder.h"
 #include "rtfformat.h"
+#include "rtftokenizer.h"
 
 #include <algorithm>
 
 namespace ravk
 {
-
-namespace
-{
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
 
 bool RtfPicture::apply(RtfKeyword keyword, int param)
 {
@@ -58,7 +43,7 @@ void RtfPicture::addHex(QByteArrayView text)
     if (!wanted())
         return;
     for (const char c : text) {
-        const int h = hexDigit(c);
+        const int h = hexDigitValue(c);
         if (h < 0)
             continue;
         if (m_pendingNibble < 0) {

@@ -18,7 +18,9 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-int hexValue(char c)
+} // namespace
+
+int hexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -28,8 +30,6 @@ int hexValue(char c)
         return c - 'A' + 10;
     return -1;
 }
-
-} // namespace
 
 RtfToken RtfTokenizer::next()
 {
@@ -79,7 +79,7 @@ RtfToken RtfTokenizer::readControl()
             int value = 0;
             int digits = 0;
             while (digits < 2 && m_pos < size) {
-                const int h = hexValue(m_data[m_pos]);
+                const int h = hexDigitValue(m_data[m_pos]);
                 if (h < 0)
                     break;
                 value = value * 16 + h;

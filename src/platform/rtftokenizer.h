@@ -7,6 +7,9 @@ namespace ravk
 {
 
 // One token of a rich-text stream.
+// The value of a hexadecimal digit, either case; -1 for any other character.
+int hexDigitValue(char c);
+
 struct RtfToken {
     enum Type {
         End,        // no more input
