@@ -3,6 +3,7 @@
 #include "FCopyFile.h"
 #include "catalog/cataloguemodel.h"
 #include "platform/HelpWindow.h"
+#include "platform/WindowPlacement.h"
 #include "platform/prompter.h"
 #include "platform/utf8.h"
 #include "worklist/SearchCode.h"
@@ -12,7 +13,6 @@
 #include <QActionGroup>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,7 +20,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStringListModel>
@@ -218,12 +217,7 @@ void TListCatalog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    centreOnScreen(*this);
     FormActivate();
 }
 
@@ -333,15 +327,16 @@ bool TListCatalog::DeleteRow(const CatalogueRow& row)
     return deleted;
 }
 
-bool TListCatalog::fileExistsOrAsk(const QString& path)
+QString TListCatalog::existingFileOf(const CatalogueRow& row)
 {
+    const QString path = CatalogueFilePath(row);
+    if (path.isEmpty())
+        return QString();
     if (QFileInfo(path).isFile())
-        return true;
-    if (m_host.prompter().askYesNoError(missingFileQuestion(kind())) == Prompter::Answer::Yes) {
-        if (const std::optional<CatalogueRow> row = currentRow())
-            DeleteRow(*row);
-    }
-    return false;
+        return path;
+    if (m_host.prompter().askYesNoError(missingFileQuestion(kind())) == Prompter::Answer::Yes)
+        DeleteRow(row);
+    return QString();
 }
 
 void TListCatalog::setLoadMode(ListLoadMode mode)
@@ -369,10 +364,8 @@ void TListCatalog::setLoadMode(ListLoadMode mode)
 void TListCatalog::DBGrid1DblClick()
 {
     const std::optional<CatalogueRow> row = currentRow();
-    if (!row)
-        return;
-    const QString path = CatalogueFilePath(*row);
-    if (path.isEmpty() || !fileExistsOrAsk(path))
+    const QString path = row ? existingFileOf(*row) : QString();
+    if (path.isEmpty())
         return;
     if (ListMode)
         LoadList(path);
@@ -412,10 +405,8 @@ void TListCatalog::MInfoClick()
 void TListCatalog::MSViewClick()
 {
     const std::optional<CatalogueRow> row = currentRow();
-    if (!row)
-        return;
-    const QString path = CatalogueFilePath(*row);
-    if (path.isEmpty() || !fileExistsOrAsk(path))
+    const QString path = row ? existingFileOf(*row) : QString();
+    if (path.isEmpty())
         return;
     if (row->Type.toUpper() != QStringLiteral("LIST")) {
         // A report is shown in the main window, with the text viewers left as they are.
@@ -472,10 +463,8 @@ void TListCatalog::MSMoveClick()
 void TListCatalog::copyOrMove(bool move)
 {
     std::optional<CatalogueRow> row = currentRow();
-    if (!row)
-        return;
-    const QString path = CatalogueFilePath(*row);
-    if (path.isEmpty() || !fileExistsOrAsk(path))
+    const QString path = row ? existingFileOf(*row) : QString();
+    if (path.isEmpty())
         return;
     row->Keyword = CatalogueKeyword;
     {

@@ -69,8 +69,9 @@ class TListCatalog : public QDialog
     bool DeleteRow(const CatalogueRow& row);
     // The current row; nothing when the catalogue has none.
     std::optional<CatalogueRow> currentRow() const;
-    // Whether the file of the current row exists; when not, asks whether to drop the row.
-    bool fileExistsOrAsk(const QString& path);
+    // The file of `row` when it exists; empty when the row names none or its file is gone, and
+    // then the user is asked whether to drop the row.
+    QString existingFileOf(const CatalogueRow& row);
     void selectRow(int row);
     void setLoadMode(ListLoadMode mode);
     void updateCodeColumns();

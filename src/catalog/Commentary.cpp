@@ -1,13 +1,12 @@
 #include "Commentary.h"
 
+#include "platform/WindowPlacement.h"
 #include "platform/prompter.h"
 #include "platform/utf8.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -46,7 +45,7 @@ void TComment::showEvent(QShowEvent* event)
     if (event->spontaneous())
         return;
     FormActivate();
-    centreOnScreen();
+    centreOnScreen(*this);
 }
 
 void TComment::FormActivate()
@@ -66,16 +65,6 @@ void TComment::AppendReestr()
     m_outcome = ravk::AppendReestr(m_db, m_tableName, entry, Edit1->text());
     if (!m_outcome->message.isEmpty())
         m_prompter.error(m_outcome->message);
-}
-
-void TComment::centreOnScreen()
-{
-    QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
 }
 
 std::optional<ReestrOutcome> TComment::ask(QWidget* parent, Database& catalogue,

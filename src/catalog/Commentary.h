@@ -44,7 +44,6 @@ class TComment : public QDialog
     void FormActivate();
     void Button1Click();
     void AppendReestr();
-    void centreOnScreen();
 
     Database& m_db;
     QString m_tableName;

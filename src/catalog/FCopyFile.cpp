@@ -1,16 +1,15 @@
 #include "FCopyFile.h"
 
+#include "platform/WindowPlacement.h"
 #include "platform/prompter.h"
 #include "platform/utf8.h"
 
 #include <QDir>
 #include <QFileSystemModel>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QTimer>
@@ -145,7 +144,7 @@ void TCopyFileForm::showEvent(QShowEvent* event)
     // Once the tree has its size, so that the folder can stand in its middle.
     QTimer::singleShot(0, this, &TCopyFileForm::showChosenFolder);
     DirectoryListBox1->setFocus(Qt::OtherFocusReason);
-    centreOnParentScreen();
+    centreOnScreen(*this);
 }
 
 void TCopyFileForm::FC_OKClick()
@@ -159,16 +158,6 @@ void TCopyFileForm::CopyOrMove()
     m_outcome = ravk::CopyOrMove(m_db, m_entry, chosenFolder(), m_moveMode);
     if (!m_outcome->message.isEmpty())
         m_prompter.error(m_outcome->message);
-}
-
-void TCopyFileForm::centreOnParentScreen()
-{
-    QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
 }
 
 } // namespace ravk

@@ -47,7 +47,6 @@ class TCopyFileForm : public QDialog
     void showChosenFolder();
     // Scrolls to the chosen folder again while the tree is being filled.
     void followChosen();
-    void centreOnParentScreen();
 
     Database& m_db;
     Prompter& m_prompter;

@@ -1,5 +1,6 @@
 #include "QelFindContext.h"
 
+#include "platform/WindowPlacement.h"
 #include "platform/prompter.h"
 #include "platform/recordset.h"
 #include "platform/utf8.h"
@@ -19,7 +20,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -170,7 +170,7 @@ void TContextFinding::showEvent(QShowEvent* event)
     if (event->spontaneous())
         return;
     FormActivate();
-    centreOnScreen();
+    centreOnScreen(*this);
     ContextString->setFocus(Qt::OtherFocusReason);
     ContextString->selectAll();
 }
@@ -190,16 +190,6 @@ void TContextFinding::FormActivate()
         a->setVisible(f.visible());
     }
     showFieldChecks();
-}
-
-void TContextFinding::centreOnScreen()
-{
-    QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
-    if (!screen)
-        return;
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
 }
 
 bool TContextFinding::eventFilter(QObject* watched, QEvent* event)

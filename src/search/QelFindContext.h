@@ -77,7 +77,6 @@ class TContextFinding : public QDialog
     // Column width and row height of the result list: five columns across the list, wider when
     // the longest code needs it.
     void layoutColumns();
-    void centreOnScreen();
 
     WindowHost& m_host;
     TOperation m_operation;

@@ -1,11 +1,11 @@
 #include "SearchCode.h"
 
-#include <QGuiApplication>
+#include "platform/WindowPlacement.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -71,17 +71,7 @@ void TSearch::showEvent(QShowEvent* event)
         return;
     Edit1->clear();
     Edit1->setFocus(Qt::OtherFocusReason);
-    centreOnScreen();
-}
-
-void TSearch::centreOnScreen()
-{
-    QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
+    centreOnScreen(*this);
 }
 
 std::optional<QString> TSearch::ask(QWidget* parent, const QString& caption, const QString& label)

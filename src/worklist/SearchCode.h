@@ -35,8 +35,6 @@ class TSearch : public QDialog
     void showEvent(QShowEvent* event) override;
 
   private:
-    void centreOnScreen();
-
     QLabel* Label1;
     QLineEdit* Edit1;
     QPushButton* BitBtn1;
