@@ -151,7 +151,11 @@ int ReportRowBuilder::parameterIndex(const QString& name) const
 
 QString ReportRowBuilder::headingLine() const
 {
-    return m_choices.headings.join(kTab) + crlf();
+    QStringList headings;
+    headings.reserve(m_choices.headings.size());
+    for (const QString& h : m_choices.headings)
+        headings << oneLineHeading(h);
+    return headings.join(kTab) + crlf();
 }
 
 QString ReportRowBuilder::ReadParameterValue(int row, const QString& name) const

@@ -65,7 +65,7 @@ class ReportRowBuilder
     int columnCount() const { return static_cast<int>(m_columns.size()); }
     const RecordSet& rows() const { return m_rows; }
 
-    // The headings separated by TAB, with CR LF.
+    // The headings, each made one line, separated by TAB, with CR LF.
     QString headingLine() const;
     // The line of row `row`: each parameter's value with every TAB made a blank (a name that
     // begins with "-" gets one blank in front), the values joined by TAB, then every CR LF pair

@@ -144,6 +144,17 @@ QString defaultColumnWidth(const QString& parameter)
     return parameter == codeParameter() ? QStringLiteral("20") : QStringLiteral("50");
 }
 
+QString oneLineHeading(const QString& heading)
+{
+    QString out = heading;
+    out.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (QChar& c : out) {
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            c = QLatin1Char(' ');
+    }
+    return out;
+}
+
 bool clearsReportColumns(const QString& itemText)
 {
     static const QStringList names{u("Описание группировки"),
@@ -349,7 +360,7 @@ void ReportSettings::frComboEdit1ButtonClick()
     const int row = validColumn(m_nameRow) ? m_nameRow : m_widthRow;
     if (!validColumn(row))
         return;
-    m_columnsName[row] = m_headingEdit;
+    m_columnsName[row] = oneLineHeading(m_headingEdit);
     m_columnsWidth[row] = QString::number(m_widthSpin);
 }
 

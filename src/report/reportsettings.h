@@ -55,6 +55,9 @@ QString reportParameterColumn(int classifier, const QString& parameter);
 QStringList availableParameterNames(int classifier, const std::vector<bool>& checks);
 // "20" for "Код", "50" for every other parameter.
 QString defaultColumnWidth(const QString& parameter);
+// A column heading as one line: every TAB and every line break (CR LF, a lone CR, a lone LF)
+// becomes one blank, so that a heading pasted with them stays in its own cell.
+QString oneLineHeading(const QString& heading);
 // Whether toggling the levels item with this text empties the report columns and rebuilds the
 // available parameters.
 bool clearsReportColumns(const QString& itemText);
@@ -148,8 +151,8 @@ class ReportSettings
     void ColumnsWidthClick(int row);
     void ColumnsNameDblClick(int row);
     void ColumnsWidthDblClick(int row);
-    // The apply button of the heading editor: the selected column gets the editor's heading
-    // and the spin's width.
+    // The apply button of the heading editor: the selected column gets the editor's heading,
+    // made one line, and the spin's width.
     void frComboEdit1ButtonClick();
 
     ReportChoices choices() const;

@@ -45,6 +45,8 @@ class TestReportSettings : public QObject
     void leftUntilEmpty();
     void upAndDownWrapAround();
     void selectingAndApplying();
+    void appliedHeadingIsOneLine_data();
+    void appliedHeadingIsOneLine();
     void nothingSelectedChangesNothing();
     void randomActionsKeepColumnsTogether();
 };
@@ -395,6 +397,35 @@ void TestReportSettings::selectingAndApplying()
     QCOMPARE(s.widthSpin(), 200);
     s.setWidthSpin(1);
     QCOMPARE(s.widthSpin(), 4);
+}
+
+void TestReportSettings::appliedHeadingIsOneLine_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("plain") << u("Код ОКОФ") << u("Код ОКОФ");
+    QTest::newRow("TAB") << u("Код\tОКОФ") << u("Код ОКОФ");
+    QTest::newRow("CR LF") << u("Код\r\nОКОФ") << u("Код ОКОФ");
+    QTest::newRow("lone LF") << u("Код\nОКОФ") << u("Код ОКОФ");
+    QTest::newRow("lone CR") << u("Код\rОКОФ") << u("Код ОКОФ");
+    QTest::newRow("LF CR is two breaks") << u("Код\n\rОКОФ") << u("Код  ОКОФ");
+    QTest::newRow("several, blanks kept") << u(" a\t\tb \r\n") << u(" a  b  ");
+}
+
+// A heading pasted with a TAB or line breaks becomes one line, so that it stays in its cell.
+void TestReportSettings::appliedHeadingIsOneLine()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, heading);
+    QCOMPARE(oneLineHeading(typed), heading);
+    ReportSettings s;
+    s.reset(OKOF, false);
+    s.BRightAllClick();
+    s.ColumnsNameClick(0);
+    s.setHeadingEdit(typed);
+    s.frComboEdit1ButtonClick();
+    QCOMPARE(s.ColumnsName()[0], heading);
+    QCOMPARE(s.choices().headings[0], heading);
 }
 
 void TestReportSettings::nothingSelectedChangesNothing()
