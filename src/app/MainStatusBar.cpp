@@ -11,7 +11,7 @@
 namespace ravk
 {
 
-MainStatusBar::MainStatusBar(QStatusBar* bar) : QObject(bar)
+MainStatusBar::MainStatusBar(QStatusBar* bar) : QObject(bar), m_bar(bar)
 {
     bar->setSizeGripEnabled(false);
     const int widths[] = {80, 100, 200};
@@ -76,6 +76,11 @@ void MainStatusBar::setWaitText(const QString& text)
 void MainStatusBar::setProgress(int percent)
 {
     m_progress->setValue(percent);
+}
+
+void MainStatusBar::showNotice(const QString& text)
+{
+    m_bar->showMessage(text, 30000);
 }
 
 } // namespace ravk

@@ -30,8 +30,11 @@ class MainStatusBar : public QObject, public StatusSink
     // --- StatusSink: the waiting text is painted at once, before the long work starts.
     void setWaitText(const QString& text) override;
     void setProgress(int percent) override;
+    // Across the whole bar for a while, so that a long path is read whole.
+    void showNotice(const QString& text) override;
 
   private:
+    QStatusBar* m_bar = nullptr;
     std::array<QLabel*, 3> m_panels{};
     QProgressBar* m_progress = nullptr;
     QLabel* m_clock = nullptr;

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 
 namespace ravk
 {
@@ -70,6 +71,19 @@ Prompter::Answer MessagePrompter::askYesNoError(const QString& text)
     QMessageBox box(QMessageBox::Critical, title(), text, QMessageBox::Yes | QMessageBox::No,
                     m_parent);
     return toAnswer(box.exec());
+}
+
+bool MessagePrompter::offer(const QString& text, const QString& details, const QString& action)
+{
+    QMessageBox box(QMessageBox::Information, title(), text, QMessageBox::Ok, m_parent);
+    if (!details.isEmpty()) {
+        box.setInformativeText(details);
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
+    QPushButton* act = box.addButton(action, QMessageBox::ActionRole);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+    return box.clickedButton() == act;
 }
 
 void MessagePrompter::beep()

@@ -18,6 +18,7 @@ class MessagePrompter : public Prompter
     Answer askYesNoCancel(const QString& text) override;
     Answer askYesNo(const QString& text) override;
     Answer askYesNoError(const QString& text) override;
+    bool offer(const QString& text, const QString& details, const QString& action) override;
     void beep() override;
     bool choosePrinter(QPrinter& printer) override;
     std::optional<QFont> chooseFont(const QFont& initial) override;

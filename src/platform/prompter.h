@@ -30,6 +30,14 @@ class Prompter
     // A question with Yes and No about a failure, shown with the error icon. Prompters that do
     // not tell the two apart ask it as any other question.
     virtual Answer askYesNoError(const QString& text) { return askYesNo(text); }
+    // A notice with OK and one more button captioned `action`; `details` stand under the text
+    // (a file's path, for example). True when the user pressed `action`. Prompters without such
+    // a box ask it as a question with Yes and No.
+    virtual bool offer(const QString& text, const QString& details, const QString& action)
+    {
+        return askYesNo(text + QLatin1Char('\n') + details + QStringLiteral("\n\n") + action +
+                        QLatin1Char('?')) == Answer::Yes;
+    }
     // The warning beep.
     virtual void beep() = 0;
     // The print dialog: the user picks a printer or a file for `printer` and its settings.

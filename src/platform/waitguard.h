@@ -12,6 +12,8 @@ class StatusSink
     virtual ~StatusSink() = default;
     virtual void setWaitText(const QString& text) = 0; // third panel; empty clears it
     virtual void setProgress(int percent) = 0;         // 0..100
+    // A note that outlasts the operation, such as where a written file went.
+    virtual void showNotice(const QString& text) { setWaitText(text); }
 };
 
 // Shows the wait cursor and, when given, a waiting text for the lifetime of the guard; both are

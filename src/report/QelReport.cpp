@@ -5,7 +5,9 @@
 #include "platform/errorlog.h"
 #include "platform/prompter.h"
 #include "platform/utf8.h"
+#include "platform/waitguard.h"
 #include "reportgenerator.h"
+#include "workbookopen.h"
 #include "worklist/session.h"
 #include "worklist/windowhost.h"
 
@@ -13,7 +15,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDesktopServices>
-#include <QEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolButton>
@@ -121,7 +125,8 @@ void check(QButtonGroup* group, int id)
 
 TReportClass::TReportClass(WindowHost& host, QWidget* parent)
     : QDialog(parent), m_host(host),
-      m_open([](const QUrl& url) { return QDesktopServices::openUrl(url); })
+      m_open([](const QUrl& url) { return QDesktopServices::openUrl(url); }),
+      m_hasProgram(&desktopOpensWorkbooks)
 {
     setObjectName(QStringLiteral("TReportClass"));
     setWindowTitle(u("Формирование отчета"));
@@ -413,20 +418,15 @@ void TReportClass::applyFocus()
     target->setFocus(Qt::OtherFocusReason);
 }
 
-bool TReportClass::event(QEvent* e)
-{
-    const bool result = QDialog::event(e);
-    if (e->type() == QEvent::WindowActivate)
-        FormActivate();
-    return result;
-}
-
 void TReportClass::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
+    // A show from the window system (the window restored after the main window was minimised)
+    // is no new opening: the set-up stays.
+    if (e->spontaneous())
+        return;
     if (const QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
-    // Where no window manager activates the window, showing it still starts from the reset.
     FormActivate();
 }
 
@@ -457,9 +457,7 @@ void TReportClass::FormButtonClick()
     switch (result.outcome) {
     case ReportGenerator::Outcome::Written:
         accept();
-        if (!m_open(QUrl::fromLocalFile(result.path)))
-            m_host.prompter().error(workbookOpenFailureText(),
-                                    workbookOpenFailureDetails(result.path));
+        openWorkbook(result.path);
         break;
     case ReportGenerator::Outcome::WriteFailed:
         appendErrorLog(QStringLiteral("Report: ") + result.error);
@@ -468,6 +466,18 @@ void TReportClass::FormButtonClick()
         // The generation has told the user; the window stays open.
         break;
     }
+}
+
+void TReportClass::openWorkbook(const QString& path)
+{
+    if (StatusSink* status = m_host.statusSink())
+        status->showNotice(reportWrittenText(path));
+    // The desktop's opener says yes for a file that no program will show: ask first.
+    if (m_hasProgram && m_hasProgram() && m_open(QUrl::fromLocalFile(path)))
+        return;
+    if (m_host.prompter().offer(reportNotOpenedText(), QDir::toNativeSeparators(path),
+                                reportOpenFolderCaption()))
+        m_open(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }
 
 void TReportClass::BHelpClick()

@@ -26,33 +26,39 @@ class WindowHost;
 // layout, columns with their headings and widths) and the button that writes it. The state and
 // every rule of the window live in ReportSettings; each user action goes to the handler of the
 // same name there, and the widgets then show the settings as they stand (sync). The window lives
-// as long as the program and is reset every time it becomes active.
+// as long as the program and is reset every time the main window opens it; while it is open the
+// user's set-up stays, whatever else takes the focus in between (its own messages, the help,
+// another program).
 class TReportClass : public QDialog
 {
     Q_OBJECT
 
   public:
-    // Opens a written workbook with the desktop's program; false when none could.
+    // Opens a written workbook, or its folder, with the desktop's program; false when none
+    // could.
     using FileOpener = std::function<bool(const QUrl&)>;
+    // Whether the desktop has a program that will open a workbook.
+    using ProgramCheck = std::function<bool()>;
 
     TReportClass(WindowHost& host, QWidget* parent);
 
     const ReportSettings& settings() const { return m_settings; }
     // The number of rows of the latest report of this run whose rows were found; 0 before.
     int ReportRowCount() const { return m_reportRowCount; }
-    // Tests replace the desktop's opener.
+    // Tests replace the desktop's opener and its answer about workbooks.
     void setFileOpener(FileOpener opener) { m_open = std::move(opener); }
+    void setProgramCheck(ProgramCheck check) { m_hasProgram = std::move(check); }
 
     // The reset: the current classifier's levels, all checked; the first choices; the columns
-    // emptied. Runs at every activation.
+    // emptied. Runs whenever the window is shown by the program.
     void FormActivate();
     // "Сформировать отчет": writes the workbook into the work folder; when it was written the
-    // window closes and the desktop opens the file.
+    // window closes, the status bar says where the file is, and the desktop's program opens
+    // it; when the desktop has none, a message names the file and offers to open its folder.
     void FormButtonClick();
     void BHelpClick();
 
   protected:
-    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
   private:
@@ -63,11 +69,14 @@ class TReportClass : public QDialog
     void applyFocus();
     // Runs a user action on the settings, then shows the result.
     void act(const std::function<void()>& action, bool moveFocus = false);
+    // Opens the written workbook, or tells where it is when nothing will open it.
+    void openWorkbook(const QString& path);
 
     WindowHost& m_host;
     ReportSettings m_settings;
     int m_reportRowCount = 0;
     FileOpener m_open;
+    ProgramCheck m_hasProgram;
 
     QListWidget* m_levels = nullptr;
     QGroupBox* m_codesBox = nullptr;

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <cerrno>
 #include <optional>
 
 namespace ravk
@@ -84,14 +85,45 @@ QString reportTooLargeText()
     return u("Excel не может работать с отчетами из более чем 1048576 строк.");
 }
 
-QString workbookOpenFailureText()
+QString reportWrittenText(const QString& path)
 {
-    return u("Невозможно запустить MS Excel");
+    return u("Отчет записан: ") + QDir::toNativeSeparators(path);
 }
 
-QString workbookOpenFailureDetails(const QString& path)
+QString reportNotOpenedText()
 {
-    return QDir::toNativeSeparators(path);
+    return u("Отчет записан в файл, но программа для открытия электронных таблиц (.xlsx) не "
+             "назначена. Откройте файл из его папки:");
+}
+
+QString reportOpenFolderCaption()
+{
+    return u("Открыть папку");
+}
+
+QString reportWriteFailedText(int systemError, const QString& detail)
+{
+    QString reason;
+    switch (systemError) {
+    case ENOSPC:
+    case EDQUOT:
+        reason = u("на диске недостаточно места");
+        break;
+    case EACCES:
+    case EPERM:
+        reason = u("нет прав на запись в папку");
+        break;
+    case EROFS:
+        reason = u("диск доступен только для чтения");
+        break;
+    case EIO:
+        reason = u("ошибка чтения или записи диска");
+        break;
+    default:
+        reason = u("ошибка записи (%1)").arg(detail);
+        break;
+    }
+    return u("Отчет не записан: %1.").arg(reason);
 }
 
 bool exceedsReportRows(qint64 records)
@@ -194,15 +226,18 @@ ReportGenerator::Result ReportGenerator::write(const RecordSet& rows, const Repo
             return {Outcome::FolderError, {}, text};
         }
     } catch (const WorkbookError& e) {
-        if (e.kind() == WorkbookError::Kind::CannotCreate) {
+        const int why = e.systemError();
+        if (e.kind() == WorkbookError::Kind::CannotCreate && why != ENOSPC && why != EDQUOT) {
             m_prompter.error(u("Невозможно создать файл отчета в рабочей папке «%1». Проверьте, "
                                "что в папку разрешена запись.")
                                  .arg(folderText(workFolder)));
             return {Outcome::FolderError, {}, e.message()};
         }
+        m_prompter.error(reportWriteFailedText(why, e.message()), folderText(workFolder));
         return {Outcome::WriteFailed, {}, e.message()};
     }
 
+    const QString path = book->path();
     try {
         const ReportRowBuilder builder(input.choices, rows);
         writeLine(*book, builder.headingLine());
@@ -216,11 +251,25 @@ ReportGenerator::Result ReportGenerator::write(const RecordSet& rows, const Repo
                 shown = percent;
             }
         }
-        const QString path = book->path();
+        const int cut = book->cutCells();
+        const int cutRow = book->firstCutRow();
+        const int cutColumn = book->firstCutColumn();
         book->close();
+        if (cut > 0)
+            appendErrorLog(QStringLiteral("Report %1: %2 cell(s) longer than %3 characters cut, "
+                                          "marked with an ellipsis; the first at row %4, column %5")
+                               .arg(path)
+                               .arg(cut)
+                               .arg(Workbook::kMaxCellChars)
+                               .arg(cutRow)
+                               .arg(cutColumn));
         return {Outcome::Written, path, {}};
     } catch (const WorkbookError& e) {
-        return {Outcome::WriteFailed, {}, e.message()};
+        // The writer has removed what it wrote.
+        book.reset();
+        m_prompter.error(reportWriteFailedText(e.systemError(), e.message()),
+                         QDir::toNativeSeparators(path));
+        return {Outcome::WriteFailed, path, e.message()};
     }
 }
 

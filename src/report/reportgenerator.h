@@ -19,10 +19,15 @@ QString reportWaitText(); // "Формируется отчет. Ждите..."
 QString emptyReportText(); // "Отчет пустой... Проверьте Ваши установки."
 QString reportQueryFailedText(); // "Операции с таким большим списком невозможны..."
 QString reportTooLargeText(); // the row limit of a sheet
-// What the window shows when no program opens the written workbook, and the informative text
-// under it (the file's path).
-QString workbookOpenFailureText(); // "Невозможно запустить MS Excel"
-QString workbookOpenFailureDetails(const QString& path);
+// Where the written workbook is, for the status bar: "Отчет записан: <path>".
+QString reportWrittenText(const QString& path);
+// What the user reads when no program will open the written workbook; the path goes under it,
+// with a button that opens the folder.
+QString reportNotOpenedText();
+QString reportOpenFolderCaption(); // "Открыть папку"
+// A workbook that could not be written: the text names the reason (`systemError`, the error
+// number the system gave, 0 when unknown; `detail` is the writer's own message for that case).
+QString reportWriteFailedText(int systemError, const QString& detail);
 
 // The most records a report holds: a sheet's rows less the heading row and one more.
 inline constexpr int kMaxReportRecords = 1048574;
@@ -43,11 +48,12 @@ class ReportGenerator
         Empty,       // no rows (the user was told)
         TooLarge,    // more rows than a sheet holds (the user was told)
         FolderError, // the work folder is missing or takes no file (the user was told)
-        WriteFailed, // writing failed; nothing was left behind; error is for the error log
+        WriteFailed, // writing failed (the user was told); nothing was left behind; error is
+                     // for the error log
     };
     struct Result {
         Outcome outcome = Outcome::Empty;
-        QString path;
+        QString path; // the workbook, also the one that could not be written
         QString error;
     };
 

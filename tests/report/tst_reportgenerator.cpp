@@ -3,9 +3,11 @@
 #include "platform/database.h"
 #include "platform/utf8.h"
 #include "platform/waitguard.h"
+#include "platform/workbook.h"
 #include "recordingprompter.h"
 #include "report/reportgenerator.h"
 #include "testfiles.h"
+#include "tmpfsmount.h"
 #include "worklist/codeset.h"
 #include "xlsxfile.h"
 
@@ -96,6 +98,9 @@ class TestReportGenerator : public QObject
     void tooManyRows();
     void workFolderProblems();
     void largeCodeSetIsAccepted();
+    void headingsStayOnOneLine();
+    void overlongCellIsMarkedAndLoggedOnce();
+    void fullDiskIsTold();
     void realData_data();
     void realData();
 
@@ -447,6 +452,90 @@ void TestReportGenerator::largeCodeSetIsAccepted()
     QCOMPARE(m_prompts.log, QStringList());
     QCOMPARE(m_generator->ReportRowCount(), 2000);
     QCOMPARE(test::readXlsx(r.path).rows.size(), size_t(2001));
+}
+
+// A heading pasted with a TAB or line breaks stays in its own cell, as one line; the values
+// keep their own rule (a lone line break stays inside the cell).
+void TestReportGenerator::headingsStayOnOneLine()
+{
+    openTable(OKVED, okvedRows(), {QStringLiteral("GROUP_NAME"), QStringLiteral("ISKL")});
+    ReportChoices c =
+        choicesOf(OKVED, {codeParameter(), nameParameter(), u("Описание группировки")});
+    c.headings = QStringList{u("Код\tОКВЭД"), u("Наименование\r\nгруппировки"),
+                             u("Описание\nгруппировки\rи\r\n\tпримечания")};
+    ReportInput in = inputFor(OKVED, c);
+    const ReportGenerator::Result r = run(in, m_temp->path());
+    QCOMPARE(r.outcome, ReportGenerator::Outcome::Written);
+    const test::XlsxSheet s = test::readXlsx(r.path);
+    QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+    QCOMPARE(s.rows.at(0).size(), size_t(3));
+    QCOMPARE(s.rows[0][0].text, u("Код ОКВЭД"));
+    QCOMPARE(s.rows[0][1].text, u("Наименование группировки"));
+    QCOMPARE(s.rows[0][2].text, u("Описание группировки и  примечания"));
+    for (const auto& row : s.rows)
+        QCOMPARE(row.size(), size_t(3));
+    QCOMPARE(s.rows[2][2].text, u("строка 1 строка 2"));
+    QCOMPARE(s.rows[5][2].text, u("x\ry"));
+}
+
+// A value longer than a cell holds is cut with an ellipsis at its end, and the error log says so
+// once for the report, however many cells were cut.
+void TestReportGenerator::overlongCellIsMarkedAndLoggedOnce()
+{
+    test::TemporaryCurrentDir cwd;
+    QVERIFY(cwd.isValid());
+    const QString longName = u("ж").repeated(Workbook::kMaxCellChars + 10);
+    openTable(OKZ,
+              {{u("1"), 1, QString(), longName, {}},
+               {u("2"), 1, QString(), u("Короткое"), {}},
+               {u("3"), 1, QString(), longName + u("ещё"), {}}},
+              {});
+    ReportInput in = inputFor(OKZ, choicesOf(OKZ, {codeParameter(), nameParameter()}));
+    in.reportAllCodes = true;
+    const ReportGenerator::Result r = run(in, m_temp->path());
+    QCOMPARE(r.outcome, ReportGenerator::Outcome::Written);
+    QCOMPARE(m_prompts.log, QStringList());
+    const test::XlsxSheet s = test::readXlsx(r.path);
+    QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+    const QString cut = u("ж").repeated(Workbook::kMaxCellChars - 1) + QChar(0x2026);
+    QCOMPARE(s.rows.at(1).at(1).text, cut);
+    QCOMPARE(s.rows.at(2).at(1).text, u("Короткое"));
+    QCOMPARE(s.rows.at(3).at(1).text, cut);
+    const QStringList log = test::fileLines(QDir(cwd.path()).filePath(QStringLiteral("Error.log")));
+    const QStringList notes = log.filter(QStringLiteral("cut"));
+    QCOMPARE(notes.size(), 1);
+    QVERIFY2(notes[0].contains(r.path) && notes[0].contains(QStringLiteral("2 cell")) &&
+                 notes[0].contains(QStringLiteral("row 2, column 2")),
+             qPrintable(notes[0]));
+}
+
+// A work folder on a disk that fills up while the report is written: the user reads why and
+// where, and the disk holds nothing of the report afterwards.
+void TestReportGenerator::fullDiskIsTold()
+{
+    test::TmpfsMount disk(64 * 1024);
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.why()));
+    std::vector<QVariant> cells;
+    for (int i = 0; i < 6000; ++i) {
+        cells.emplace_back(QString::number(100000 + i));
+        cells.emplace_back(QString::number(qHash(i), 36).repeated(8));
+    }
+    m_list = RecordSet({QStringLiteral("K_O_D"), QStringLiteral("INTERPRET")}, std::move(cells));
+    ReportInput in = inputFor(OKZ, choicesOf(OKZ, {codeParameter(), nameParameter()}));
+    in.reportAllCodes = true;
+    const ReportGenerator::Result r = run(in, disk.path());
+    QCOMPARE(r.outcome, ReportGenerator::Outcome::WriteFailed);
+    const QString path = QDir(disk.path()).filePath(QStringLiteral("OKZ_2026-12-13_14-05-09.xlsx"));
+    QCOMPARE(r.path, path);
+    QCOMPARE(m_prompts.log,
+             QStringList{u("error: Отчет не записан: на диске недостаточно места. | ") +
+                         QDir::toNativeSeparators(path)});
+    QVERIFY(!r.error.isEmpty());
+    QCOMPARE(QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+    QCOMPARE(m_generator->ReportRowCount(), 6000);
+    checkStatusRestored();
 }
 
 void TestReportGenerator::realData_data()

@@ -1,6 +1,7 @@
-// The report settings window driven through its widgets: the reset at every activation, the
-// column moves with their wrap-arounds, the choices the option to report every code disables,
-// and "Сформировать отчет" writing a workbook into the work folder.
+// The report settings window driven through its widgets: the reset when it is opened and the
+// set-up kept while it stays open, the column moves with their wrap-arounds, the choices the
+// option to report every code disables, and "Сформировать отчет" writing a workbook into the
+// work folder and telling where it is.
 
 #include "classifier/classifiers.h"
 #include "fakewindowhost.h"
@@ -9,18 +10,23 @@
 #include "platform/utf8.h"
 #include "report/QelReport.h"
 #include "report/reportgenerator.h"
+#include "report/workbookopen.h"
+#include "testfiles.h"
 #include "xlsxfile.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -107,13 +113,16 @@ struct Window {
     FakeWindowHost host{f};
     TReportClass w{host, nullptr};
     QStringList opened;
+    bool opens = true;
 
+    // The desktop is replaced: it has a program for workbooks and opens what it is given.
     Window()
     {
         w.setFileOpener([this](const QUrl& url) {
             opened << url.toLocalFile();
-            return true;
+            return opens;
         });
+        w.setProgramCheck([] { return true; });
     }
     template <class T> T* get(const char* name) const
     {
@@ -141,12 +150,15 @@ class TestReportWindow : public QObject
 
   private slots:
     void opensWithEveryControl();
-    void resetAtEveryActivation();
+    void setupKeptUntilReopened();
     void columnMovesAndWrapArounds();
     void headingsAndWidthsApplied();
     void reportAllCodesDisablesChoices();
     void formButtonWritesWorkbookAndCloses();
-    void openerFailureShowsPath();
+    void nothingOpensTheWorkbook_data();
+    void nothingOpensTheWorkbook();
+    void desktopAskedThroughXdgMime_data();
+    void desktopAskedThroughXdgMime();
     void windowStaysOpenWhenNothingIsWritten_data();
     void windowStaysOpenWhenNothingIsWritten();
     void helpOpensTheTopic();
@@ -209,11 +221,17 @@ void TestReportWindow::opensWithEveryControl()
     QCOMPARE(t.w.ReportRowCount(), 0);
 }
 
-// Whatever the user chose, the next activation (also the one after a message box closes)
-// starts afresh; the margin and the three check boxes keep their values.
-void TestReportWindow::resetAtEveryActivation()
+// What the user set up stays while the window is open, whatever takes the focus in between:
+// another window, the help, the window's own message "Отчет пустой..." that asks to check those
+// very settings. Opening the window again starts afresh; the margin and the three check boxes
+// keep their values even then.
+void TestReportWindow::setupKeptUntilReopened()
 {
     Window t;
+    t.f.session.list.CaptureCodeSets();
+    const QString help = t.f.dir.filePath(QStringLiteral("help.html"));
+    QVERIFY(test::writeBytes(help, "<html><body><h2 id=\"topic4\">Report</h2></body></html>"));
+    t.f.session.HelpPath = help;
     QVERIFY(t.show());
     QTest::mouseClick(t.button("BRightAll"), Qt::LeftButton);
     radio(t.get<QGroupBox>("RGCodes"), u("   Отмеченные"))->click();
@@ -223,10 +241,28 @@ void TestReportWindow::resetAtEveryActivation()
     t.get<QSpinBox>("RxSpinEdit2")->setValue(25);
     t.get<QCheckBox>("PageTitle")->click();
     t.get<QCheckBox>("TableBorder")->click();
-    QCOMPARE(t.w.settings().codes(), ReportCodes::Marked);
-    QCOMPARE(t.w.settings().page().format, PaperFormat::A3);
-    QVERIFY(!t.w.settings().levelsChecks()[2]);
-    QCOMPARE(t.list("ReportParameters")->count(), 4);
+    clickEntry(t.list("ColumnsName"), 1);
+    t.get<QLineEdit>("frComboEdit1")->selectAll();
+    typeText(t.get<QLineEdit>("frComboEdit1"), u("Имя"));
+    t.get<QSpinBox>("RxSpinEdit1")->setValue(70);
+    t.get<QAction>("frComboEdit1Button")->trigger();
+    const ReportChoices chosen = t.w.settings().choices();
+    const QStringList shownNames = entries(t.list("ColumnsName"));
+    QCOMPARE(chosen.codes, ReportCodes::Marked);
+    QCOMPARE(chosen.page.format, PaperFormat::A3);
+    QCOMPARE(shownNames.at(1), u("Имя"));
+    QCOMPARE(chosen.widths.at(1), QStringLiteral("70"));
+    const auto unchanged = [&] {
+        const ReportChoices now = t.w.settings().choices();
+        return now.codes == chosen.codes && now.checks == chosen.checks &&
+               now.parameters == chosen.parameters && now.headings == chosen.headings &&
+               now.widths == chosen.widths && now.page.format == chosen.page.format &&
+               now.page.orientation == chosen.page.orientation &&
+               entries(t.list("ColumnsName")) == shownNames &&
+               checkedCaption(t.get<QGroupBox>("RGCodes")) == u("   Отмеченные") &&
+               t.list("Levels")->item(2)->checkState() == Qt::Unchecked &&
+               t.button("FormButton")->isEnabled();
+    };
 
     // A real activation: another window takes the focus, then this one gets it back.
     QWidget other;
@@ -235,28 +271,46 @@ void TestReportWindow::resetAtEveryActivation()
     QVERIFY(QTest::qWaitForWindowActive(&other));
     t.w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&t.w));
+    QVERIFY(unchanged());
 
-    QCOMPARE(checks(t.list("Levels")), QList<bool>(8, true));
+    // The help opens and closes.
+    QTest::mouseClick(t.button("BHelp"), Qt::LeftButton);
+    HelpWindow::instance(&t.w)->close();
+    t.activate();
+    QVERIFY(unchanged());
+
+    // No marked code: the report is empty, the message closes and the window is active again.
+    QTest::mouseClick(t.button("FormButton"), Qt::LeftButton);
+    QCOMPARE(t.f.host.prompts.log, QStringList{QStringLiteral("message: ") + emptyReportText()});
+    QVERIFY(t.w.isVisible());
+    t.activate();
+    QVERIFY(unchanged());
+
+    // Opened again by the program, after the classifier changed: it starts afresh with the
+    // classifier's levels; the margin and the check boxes keep what the user set.
+    t.w.hide();
+    t.f.session.ClassifierIndex = OKZ;
+    QVERIFY(t.show());
+    QCOMPARE(t.list("Levels")->count(), 0);
     QCOMPARE(checkedCaption(t.get<QGroupBox>("RGCodes")), u("   Все"));
     QCOMPARE(checkedCaption(t.get<QGroupBox>("RGFormat")), u("А4"));
     QCOMPARE(checkedCaption(t.get<QGroupBox>("RGOrientation")), u(" Portrait"));
-    QCOMPARE(t.list("Parameters")->count(), 4);
+    QCOMPARE(entries(t.list("Parameters")), (QStringList{u("Код"), u("Наименование группировки")}));
     QCOMPARE(t.list("ReportParameters")->count(), 0);
+    QCOMPARE(t.list("ColumnsName")->count(), 0);
     QVERIFY(!t.button("FormButton")->isEnabled());
     QVERIFY(t.button("BRight")->isEnabled());
     QCOMPARE(t.get<QSpinBox>("RxSpinEdit2")->value(), 25);
     QVERIFY(t.get<QCheckBox>("PageTitle")->isChecked());
     QVERIFY(!t.get<QCheckBox>("TableBorder")->isChecked());
     QCOMPARE(t.w.settings().page().marginMm, 25);
-    QVERIFY(t.w.settings().page().pageTitle);
-    QVERIFY(!t.w.settings().page().tableBorder);
-    QCOMPARE(t.w.settings().page().format, PaperFormat::A4);
 
-    // The classifier may have changed in between: the levels follow it.
-    t.f.session.ClassifierIndex = OKZ;
-    t.activate();
-    QCOMPARE(t.list("Levels")->count(), 0);
-    QCOMPARE(entries(t.list("Parameters")), (QStringList{u("Код"), u("Наименование группировки")}));
+    // And on OKVED again, all levels checked.
+    t.w.hide();
+    t.f.session.ClassifierIndex = OKVED;
+    QVERIFY(t.show());
+    QCOMPARE(checks(t.list("Levels")), QList<bool>(8, true));
+    QCOMPARE(t.list("Parameters")->count(), 4);
 }
 
 void TestReportWindow::columnMovesAndWrapArounds()
@@ -411,8 +465,12 @@ void TestReportWindow::reportAllCodesDisablesChoices()
     QTest::mouseClick(t.button("BRight"), Qt::LeftButton);
     QVERIFY(t.button("FormButton")->isEnabled());
 
+    // The option is read when the window is opened.
     t.f.session.ReportAllCodes = false;
     t.activate();
+    QVERIFY(!t.list("Levels")->isEnabled());
+    t.w.hide();
+    QVERIFY(t.show());
     QVERIFY(t.list("Levels")->isEnabled());
     QVERIFY(t.get<QGroupBox>("RGCodes")->isEnabled());
 }
@@ -446,6 +504,9 @@ void TestReportWindow::formButtonWritesWorkbookAndCloses()
     QVERIFY(files.first().startsWith(QStringLiteral("OKVED_")));
     const QString path = QDir(t.f.session.WorkFolder).filePath(files.first());
     QCOMPARE(t.opened, QStringList{path});
+    // The status bar says where the file is.
+    QCOMPARE(t.f.host.waitTexts.filter(u("Отчет записан")),
+             QStringList{u("Отчет записан: ") + QDir::toNativeSeparators(path)});
 
     const XlsxSheet s = readXlsx(path);
     QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
@@ -453,23 +514,93 @@ void TestReportWindow::formButtonWritesWorkbookAndCloses()
     QCOMPARE(s.orientation, QStringLiteral("landscape"));
 }
 
-// The workbook is written but no program opens it: the window has closed and the message names
-// the file.
-void TestReportWindow::openerFailureShowsPath()
+// The workbook is written but nothing will open it (the desktop has no program for it, or its
+// opener fails): the window has closed, the status bar and a message name the file, and the
+// message's button opens its folder.
+void TestReportWindow::nothingOpensTheWorkbook_data()
 {
+    QTest::addColumn<bool>("hasProgram");
+    QTest::addColumn<bool>("openFolder");
+    QTest::newRow("no program, folder opened") << false << true;
+    QTest::newRow("no program, message closed") << false << false;
+    QTest::newRow("the opener fails") << true << true;
+}
+
+void TestReportWindow::nothingOpensTheWorkbook()
+{
+    QFETCH(bool, hasProgram);
+    QFETCH(bool, openFolder);
     Window t;
-    t.w.setFileOpener([](const QUrl&) { return false; });
+    t.w.setProgramCheck([hasProgram] { return hasProgram; });
+    t.opens = false;
+    t.f.host.prompts.answers = {openFolder ? Prompter::Answer::Yes : Prompter::Answer::No};
     QVERIFY(t.show());
     QTest::mouseClick(t.button("BRightAll"), Qt::LeftButton);
     QTest::mouseClick(t.button("FormButton"), Qt::LeftButton);
     QVERIFY(!t.w.isVisible());
     const QStringList files = QDir(t.f.session.WorkFolder).entryList({QStringLiteral("*.xlsx")});
     QCOMPARE(files.size(), 1);
-    const QString path =
-        QDir::toNativeSeparators(QDir(t.f.session.WorkFolder).filePath(files.first()));
+    const QString path = QDir(t.f.session.WorkFolder).filePath(files.first());
     QCOMPARE(t.f.host.prompts.log,
-             QStringList{u("error: Невозможно запустить MS Excel | ") + path});
+             QStringList{QStringLiteral("offer: ") + reportNotOpenedText() + QStringLiteral(" | ") +
+                         QDir::toNativeSeparators(path) + u(" | [Открыть папку]")});
+    QCOMPARE(t.f.host.waitTexts.filter(u("Отчет записан")), QStringList{reportWrittenText(path)});
+    QStringList expected;
+    if (hasProgram)
+        expected << path;
+    if (openFolder)
+        expected << QFileInfo(path).absolutePath();
+    QCOMPARE(t.opened, expected);
     QCOMPARE(t.w.ReportRowCount(), 3);
+}
+
+// The window's own question to the desktop, answered by a stand-in xdg-mime put first on PATH:
+// a named program opens the file; no answer gets the message instead.
+void TestReportWindow::desktopAskedThroughXdgMime_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("a program for workbooks") << QByteArray("sheets.desktop") << true;
+    QTest::newRow("no program") << QByteArray() << false;
+}
+
+void TestReportWindow::desktopAskedThroughXdgMime()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, opened);
+    Window t;
+    // The real question, not the fixture's stand-in.
+    t.w.setProgramCheck(&desktopOpensWorkbooks);
+    QTemporaryDir bin;
+    QVERIFY(bin.isValid());
+    const QString asked = bin.filePath(QStringLiteral("asked"));
+    const QString script = bin.filePath(QStringLiteral("xdg-mime"));
+    QVERIFY(test::writeBytes(script, "#!/bin/sh\necho \"$@\" > '" + QFile::encodeName(asked) +
+                                         "'\necho '" + answer + "'\n"));
+    QVERIFY(QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner));
+    const QByteArray oldPath = qgetenv("PATH");
+    const auto restore = qScopeGuard([&] { qputenv("PATH", oldPath); });
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + oldPath);
+
+    QVERIFY(t.show());
+    QTest::mouseClick(t.button("BRightAll"), Qt::LeftButton);
+    QTest::mouseClick(t.button("FormButton"), Qt::LeftButton);
+    QVERIFY(!t.w.isVisible());
+    QCOMPARE(test::readBytes(asked).trimmed(),
+             QByteArray("query default application/"
+                        "vnd.openxmlformats-officedocument.spreadsheetml.sheet"));
+    const QStringList files = QDir(t.f.session.WorkFolder).entryList({QStringLiteral("*.xlsx")});
+    QCOMPARE(files.size(), 1);
+    const QString path = QDir(t.f.session.WorkFolder).filePath(files.first());
+    if (opened) {
+        QCOMPARE(t.opened, QStringList{path});
+        QCOMPARE(t.f.host.prompts.log, QStringList());
+    } else {
+        QCOMPARE(t.opened, QStringList{QFileInfo(path).absolutePath()});
+        QCOMPARE(t.f.host.prompts.log.size(), 1);
+        QVERIFY(t.f.host.prompts.log[0].startsWith(QStringLiteral("offer: ")));
+    }
 }
 
 void TestReportWindow::windowStaysOpenWhenNothingIsWritten_data()

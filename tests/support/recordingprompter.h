@@ -11,10 +11,11 @@ namespace ravk::test
 
 // Records every message, question, beep, print dialog and font dialog as a line ("message: ...",
 // "error: ...", "question: ...", "error question: ...", "beep", "print dialog",
-// "font: <family> <points>") and answers questions and font dialogs from scripts (Yes when the
-// questions' script is empty, Cancel when the fonts' is). An error with details is recorded as
-// "error: <text> | <details>". The print dialog is answered by `printerChoice`, which may set up
-// the printer (a PDF file, for example); without one the dialog is cancelled.
+// "font: <family> <points>", "offer: <text> | <details> | [<action>]") and answers questions and
+// font dialogs from scripts (Yes when the questions' script is empty, Cancel when the fonts' is).
+// An error with details is recorded as "error: <text> | <details>". The print dialog is answered by
+// `printerChoice`, which may set up the printer (a PDF file, for example); without one the dialog
+// is cancelled.
 class RecordingPrompter : public Prompter
 {
   public:
@@ -31,6 +32,13 @@ class RecordingPrompter : public Prompter
     Answer askYesNoError(const QString& text) override
     {
         return ask(text, QStringLiteral("error question: "));
+    }
+    // Answered from the questions' script: Yes presses the action.
+    bool offer(const QString& text, const QString& details, const QString& action) override
+    {
+        return ask(text + QStringLiteral(" | ") + details + QStringLiteral(" | [") + action +
+                       QLatin1Char(']'),
+                   QStringLiteral("offer: ")) == Answer::Yes;
     }
     void beep() override { log << QStringLiteral("beep"); }
     bool choosePrinter(QPrinter& printer) override
