@@ -892,15 +892,16 @@ void TQelForm::MReturnClick()
 
 void TQelForm::TBPrintClick()
 {
-    const NamesPanel* panel = m_card->namesPanel();
+    // Every code of the list, not only those the panel's quick mode shows.
     NamesPrinter(*m_prompter)
-        .print(*panel->namesModel(), panel->font(), classifierAt(m_s.ClassifierIndex).shortTitle);
+        .print(m_s.list.records(), m_card->namesPanel()->font(),
+               classifierAt(m_s.ClassifierIndex).shortTitle);
 }
 
 void TQelForm::TBClipClick()
 {
     QGuiApplication::clipboard()->clear();
-    CopyTextToClipboard(namesPlainText(*m_card->namesPanel()->namesModel()));
+    CopyTextToClipboard(namesPlainText(m_s.list.records()));
 }
 
 // ---------------------------------------------------------------- OptionsHost

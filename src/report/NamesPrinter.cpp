@@ -1,5 +1,6 @@
 #include "NamesPrinter.h"
 
+#include "card/namesmodel.h"
 #include "namesprint.h"
 #include "platform/prompter.h"
 #include "platform/utf8.h"
@@ -35,6 +36,14 @@ NamesPrinter::Outcome NamesPrinter::print(const NamesModel& names, const QFont& 
         return Outcome::Failed;
     }
     return Outcome::Printed;
+}
+
+NamesPrinter::Outcome NamesPrinter::print(const RecordSet& workingList, const QFont& font,
+                                          const QString& title)
+{
+    NamesModel names;
+    fillWithWholeList(names, workingList);
+    return print(names, font, title);
 }
 
 } // namespace ravk

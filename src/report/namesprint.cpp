@@ -31,6 +31,18 @@ QFont printFont(const QFont& font)
 
 } // namespace
 
+void fillWithWholeList(NamesModel& names, const RecordSet& workingList)
+{
+    names.fill(workingList, 0, workingList.recordCount());
+}
+
+QString namesPlainText(const RecordSet& workingList)
+{
+    NamesModel names;
+    fillWithWholeList(names, workingList);
+    return namesPlainText(names);
+}
+
 QString namesPlainText(const NamesModel& names)
 {
     QString out;

@@ -9,6 +9,13 @@ namespace ravk
 {
 
 class NamesModel;
+class RecordSet;
+
+// Printing and copying take every code of the working list, laid out as the names panel lays
+// them out when it shows every code, whatever part of the list the panel shows (in its quick
+// mode only the codes that fit).
+void fillWithWholeList(NamesModel& names, const RecordSet& workingList);
+QString namesPlainText(const RecordSet& workingList);
 
 // The names panel's lines as plain text, separated by CR LF (no line break after the last);
 // empty for an empty panel.

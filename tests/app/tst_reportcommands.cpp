@@ -5,9 +5,11 @@
 #include "app/QelMain.h"
 #include "card/CodeCard.h"
 #include "card/NamesPanel.h"
+#include "card/namesmodel.h"
 #include "mainform.h"
 #include "platform/utf8.h"
 #include "report/QelReport.h"
+#include "report/namesprint.h"
 #include "testinstallation.h"
 #include "worklist/levelmoves.h"
 
@@ -19,6 +21,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -29,6 +32,29 @@ namespace
 {
 
 using Started = StartedForm;
+
+// `n` codes of one level, more than the names panel shows at once.
+std::vector<Row> manyCodes(int n)
+{
+    std::vector<Row> rows;
+    for (int i = 1; i <= n; ++i)
+        rows.push_back({QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')),
+                        1,
+                        QString(),
+                        u("Группа занятий номер %1").arg(i),
+                        {}});
+    return rows;
+}
+
+// The page objects of a PDF file ("/Type /Page", not the page tree "/Type /Pages").
+int pdfPages(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
+    return int(QString::fromLatin1(f.readAll()).count(page));
+}
 
 } // namespace
 
@@ -42,6 +68,8 @@ class TestReportCommands : public QObject
     void reportCommandOpensTheWindowModally();
     void clipboardGetsTheNames();
     void printGoesToTheChosenPrinter();
+    void quickModeStillGivesEveryCode_data();
+    void quickModeStillGivesEveryCode();
 };
 
 void TestReportCommands::commandsAreEnabled()
@@ -152,6 +180,64 @@ void TestReportCommands::printGoesToTheChosenPrinter()
     QVERIFY(bytes.startsWith("%PDF"));
     // The job is named after the classifier: "ОКВЭД" in the document's information.
     QVERIFY(bytes.contains(QByteArray("\xFE\xFF\x04\x1E\x04\x1A\x04\x12\x04\x2D\x04\x14", 12)));
+}
+
+void TestReportCommands::quickModeStillGivesEveryCode_data()
+{
+    QTest::addColumn<bool>("print");
+    QTest::newRow("clipboard") << false;
+    QTest::newRow("print") << true;
+}
+
+// In the quick mode the panel shows only the codes that fit; printing and copying still take
+// every code of the working list, laid out as the full mode lays them out.
+void TestReportCommands::quickModeStillGivesEveryCode()
+{
+    QFETCH(bool, print);
+    TestInstallation inst(QStringLiteral("OKZ"), manyCodes(300));
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    Started s;
+    QVERIFY(s.ok);
+    s.showActive();
+    s.form.session().QuickNames = true;
+    s.form.card()->namesPanel()->setQuickMode(true);
+    WorkingList& list = s.form.session().list;
+    list.setCurrentRow(list.findCode(QStringLiteral("100")));
+    s.form.RefreshNamesPanel();
+    const int shown = s.form.card()->namesPanel()->namesModel()->lineCount() / 2;
+    QVERIFY2(shown > 0 && shown < 300, qPrintable(QString::number(shown)));
+
+    // The whole list as the full mode shows it.
+    NamesModel whole;
+    whole.fill(list.records(), 0, list.count());
+    QCOMPARE(whole.lineCount(), 600);
+    if (!print) {
+        s.run(Cmd::TBClip);
+        const QString copied = QGuiApplication::clipboard()->text();
+        QCOMPARE(copied, namesPlainText(whole));
+        QVERIFY(copied.startsWith(u("  •  001\r\n   Группа занятий номер 1\r\n")));
+        QVERIFY(copied.endsWith(u("  •  300\r\n   Группа занятий номер 300")));
+        QCOMPARE(s.prompts->log, QStringList());
+        return;
+    }
+    const QString pdf = inst.path() + QStringLiteral("/names.pdf");
+    s.prompts->printerChoice = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    s.run(Cmd::TBPrint);
+    QCOMPARE(s.prompts->log, QStringList{QStringLiteral("print dialog")});
+    // As many pages as the whole list takes in the panel's font.
+    const QString expected = inst.path() + QStringLiteral("/whole.pdf");
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(expected);
+        QVERIFY(printNames(whole, s.form.card()->namesPanel()->font(), printer));
+    }
+    QVERIFY(pdfPages(expected) > 1);
+    QCOMPARE(pdfPages(pdf), pdfPages(expected));
 }
 
 QTEST_MAIN(TestReportCommands)
