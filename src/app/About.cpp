@@ -1,11 +1,13 @@
 #include "About.h"
 
+#include "platform/HelpWindow.h"
 #include "platform/Icons.h"
 #include "platform/utf8.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -13,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace ravk
 {
@@ -47,16 +50,6 @@ QString breakablePath(const QString& path)
 }
 
 } // namespace
-
-QUrl TAboutBox::webAddress()
-{
-    return QUrl(QStringLiteral("https://www.ravk.example.org/"));
-}
-
-QUrl TAboutBox::mailAddress()
-{
-    return QUrl(QStringLiteral("mailto:support@ravk.example.org"));
-}
 
 TAboutBox::TAboutBox(const AboutInfo& info, QWidget* parent)
     : QDialog(parent), m_open([](const QUrl& url) { return QDesktopServices::openUrl(url); })
@@ -124,12 +117,26 @@ TAboutBox::TAboutBox(const AboutInfo& info, QWidget* parent)
     folder->setTextFormat(Qt::RichText);
     folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    // The two links.
-    auto* web = new QLabel(linkHtml(webAddress(), webAddress().host()), this);
-    web->setObjectName(QStringLiteral("WebLink"));
-    auto* mail = new QLabel(linkHtml(mailAddress(), mailAddress().path()), this);
-    mail->setObjectName(QStringLiteral("MailLink"));
-    for (QLabel* link : {web, mail}) {
+    // The two links, to what is installed: the help and the folder of the documentation.
+    const QFileInfo help(info.helpPath);
+    if (!info.helpPath.isEmpty() && help.isFile())
+        m_help = QUrl::fromLocalFile(help.absoluteFilePath());
+    if (!info.helpPath.isEmpty() && help.absoluteDir().exists())
+        m_folder = QUrl::fromLocalFile(help.absolutePath());
+    auto* helpLink = new QLabel(m_help.isEmpty() ? u("Справка не установлена")
+                                                 : linkHtml(m_help, u("Содержание справки")),
+                                this);
+    helpLink->setObjectName(QStringLiteral("HelpLink"));
+    auto* folderLink =
+        new QLabel(m_folder.isEmpty() ? u("Папка документации не найдена")
+                                      : linkHtml(m_folder, u("Папка справки и документации")),
+                   this);
+    folderLink->setObjectName(QStringLiteral("FolderLink"));
+    folderLink->setToolTip(m_folder.isEmpty() ? QString()
+                                              : QDir::toNativeSeparators(m_folder.toLocalFile()));
+    for (const auto& [link, url] : {std::pair{helpLink, m_help}, std::pair{folderLink, m_folder}}) {
+        if (url.isEmpty())
+            continue;
         link->setTextFormat(Qt::RichText);
         link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
         link->setOpenExternalLinks(false);
@@ -149,8 +156,8 @@ TAboutBox::TAboutBox(const AboutInfo& info, QWidget* parent)
     body->addLayout(top);
     body->addWidget(installed);
     body->addWidget(folder);
-    body->addWidget(web);
-    body->addWidget(mail);
+    body->addWidget(helpLink);
+    body->addWidget(folderLink);
     body->addSpacing(4);
     body->addWidget(ok, 0, Qt::AlignHCenter);
     auto* layout = new QVBoxLayout(this);
@@ -169,16 +176,29 @@ TAboutBox::TAboutBox(const AboutInfo& info, QWidget* parent)
     ok->setFocus();
 }
 
-void TAboutBox::showAbout(QWidget* parent, const AboutInfo& info)
+void TAboutBox::showAbout(QWidget* parent, const AboutInfo& info, Prompter* prompter)
 {
-    TAboutBox box(info, parent);
-    box.exec();
+    bool help = false;
+    {
+        TAboutBox box(info, parent);
+        box.exec();
+        help = box.helpRequested();
+    }
+    // The help window opens over the main window, not over the closed box, so that it stays.
+    if (help)
+        HelpWindow::openHelp(parent, info.helpPath, HelpContents, prompter);
 }
 
 void TAboutBox::openLink(const QString& link)
 {
+    const QUrl url(link);
+    if (!m_help.isEmpty() && url == m_help) {
+        m_helpRequested = true;
+        accept();
+        return;
+    }
     if (m_open)
-        m_open(QUrl(link));
+        m_open(url);
 }
 
 } // namespace ravk

@@ -815,7 +815,8 @@ void TQelForm::MAboutClick()
             info.classifiers << classifierAt(i).shortTitle;
     }
     info.dataFolder = dataDir();
-    TAboutBox::showAbout(this, info);
+    info.helpPath = m_s.HelpPath;
+    TAboutBox::showAbout(this, info, m_prompter.get());
 }
 
 void TQelForm::MLLoadClick()

@@ -1,9 +1,15 @@
 #include "app/About.h"
+#include "platform/HelpWindow.h"
 #include "platform/utf8.h"
+#include "recordingprompter.h"
+#include "testfiles.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -15,8 +21,38 @@ class TestAbout : public QObject
 
   private slots:
     void showsTheInstallation();
-    void linksOpenWithTheDesktop();
+    void linksLeadToTheInstalledHelp();
+    void missingHelpIsNoLink_data();
+    void missingHelpIsNoLink();
+    void helpLinkOpensTheHelpOverTheMainWindow();
 };
+
+namespace
+{
+
+QString labelText(const TAboutBox& box, const char* name)
+{
+    const auto* label = box.findChild<QLabel*>(QString::fromLatin1(name));
+    return label ? label->text() : QStringLiteral("<missing>");
+}
+
+// The address a link label leads to.
+QString hrefOf(const TAboutBox& box, const char* name)
+{
+    return labelText(box, name).section(QLatin1Char('"'), 1, 1);
+}
+
+// A help file in a folder of its own, as the installation puts it.
+QString writeHelp(const QTemporaryDir& dir)
+{
+    QDir(dir.path()).mkpath(QStringLiteral("help"));
+    const QString path = dir.filePath(QStringLiteral("help/ravk.html"));
+    return test::writeBytes(path, "<html><body><h1 id=\"contents\">RAVK</h1></body></html>")
+               ? path
+               : QString();
+}
+
+} // namespace
 
 void TestAbout::showsTheInstallation()
 {
@@ -45,7 +81,7 @@ void TestAbout::showsTheInstallation()
     QVERIFY(box.height() >= box.sizeHint().height() - 1);
 
     // A version given by the caller wins; nothing installed still says so.
-    TAboutBox empty(AboutInfo{QStringLiteral("2.3"), {}, {}});
+    TAboutBox empty(AboutInfo{QStringLiteral("2.3"), {}, {}, {}});
     QCOMPARE(empty.findChild<QLabel*>(QStringLiteral("VersionLine"))->text(), u("Версия 2.3"));
     QVERIFY(empty.findChild<QLabel*>(QStringLiteral("Classifiers"))->text().endsWith(u("нет")));
 
@@ -62,26 +98,102 @@ void TestAbout::showsTheInstallation()
     QCOMPARE(box.exec(), int(QDialog::Accepted));
 }
 
-void TestAbout::linksOpenWithTheDesktop()
+// Both links lead somewhere that exists: the help file and the folder it was installed in.
+void TestAbout::linksLeadToTheInstalledHelp()
 {
-    TAboutBox box(AboutInfo{});
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    AboutInfo info;
+    info.helpPath = writeHelp(dir);
+    QVERIFY(!info.helpPath.isEmpty());
+    TAboutBox box(info);
     QList<QUrl> opened;
     box.setUrlOpener([&opened](const QUrl& url) {
         opened << url;
         return true;
     });
-    for (const char* name : {"WebLink", "MailLink"}) {
-        auto* label = box.findChild<QLabel*>(QString::fromLatin1(name));
-        QVERIFY(label);
-        // Drawn as an underlined blue link.
-        QVERIFY(label->text().contains(QStringLiteral("color:#0000FF")));
-        QVERIFY(label->text().contains(QStringLiteral("underline")));
-        const QString href = label->text().section(QLatin1Char('"'), 1, 1);
-        emit label->linkActivated(href);
+    for (const char* name : {"HelpLink", "FolderLink"}) {
+        // Drawn as an underlined blue link to a local file or folder that exists.
+        const QString text = labelText(box, name);
+        QVERIFY2(text.contains(QStringLiteral("color:#0000FF")), name);
+        QVERIFY2(text.contains(QStringLiteral("underline")), name);
+        const QUrl url(hrefOf(box, name));
+        QVERIFY2(url.isLocalFile() && QFileInfo::exists(url.toLocalFile()), name);
     }
-    QCOMPARE(opened, (QList<QUrl>{TAboutBox::webAddress(), TAboutBox::mailAddress()}));
-    QCOMPARE(opened[0].scheme(), QStringLiteral("https"));
-    QCOMPARE(opened[1].scheme(), QStringLiteral("mailto"));
+    QCOMPARE(QUrl(hrefOf(box, "HelpLink")).toLocalFile(), info.helpPath);
+    QCOMPARE(QUrl(hrefOf(box, "FolderLink")).toLocalFile(), dir.filePath(QStringLiteral("help")));
+    QVERIFY(labelText(box, "HelpLink").contains(u("Содержание справки")));
+
+    // The folder opens in the desktop's file manager; the box stays.
+    box.show();
+    emit box.findChild<QLabel*>(QStringLiteral("FolderLink"))
+        ->linkActivated(hrefOf(box, "FolderLink"));
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(dir.filePath(QStringLiteral("help")))});
+    QVERIFY(box.isVisible());
+    QVERIFY(!box.helpRequested());
+    // The help link closes the box, which then opens the help in the program's own window.
+    emit box.findChild<QLabel*>(QStringLiteral("HelpLink"))->linkActivated(hrefOf(box, "HelpLink"));
+    QVERIFY(box.helpRequested());
+    QVERIFY(!box.isVisible());
+    QCOMPARE(box.result(), int(QDialog::Accepted));
+    QCOMPARE(opened.size(), 1);
+}
+
+void TestAbout::missingHelpIsNoLink_data()
+{
+    QTest::addColumn<QString>("helpPath");
+    QTest::addColumn<bool>("folderThere");
+    QTest::newRow("no help in the registry") << QString() << false;
+    QTest::newRow("help file deleted") << QStringLiteral("ravk.html") << true;
+    QTest::newRow("help folder deleted") << QStringLiteral("gone/ravk.html") << false;
+}
+
+// A link to nothing would lead nowhere: it is shown as a plain text that says what is missing.
+void TestAbout::missingHelpIsNoLink()
+{
+    QFETCH(QString, helpPath);
+    QFETCH(bool, folderThere);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    AboutInfo info;
+    if (!helpPath.isEmpty())
+        info.helpPath = dir.filePath(helpPath);
+    TAboutBox box(info);
+    QCOMPARE(labelText(box, "HelpLink"), u("Справка не установлена"));
+    QVERIFY(box.helpAddress().isEmpty());
+    QCOMPARE(labelText(box, "FolderLink").contains(QStringLiteral("<a ")), folderThere);
+    if (!folderThere)
+        QCOMPARE(labelText(box, "FolderLink"), u("Папка документации не найдена"));
+}
+
+void TestAbout::helpLinkOpensTheHelpOverTheMainWindow()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    AboutInfo info;
+    info.helpPath = writeHelp(dir);
+    QWidget main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    bool clicked = false;
+    QTimer::singleShot(0, &main, [&clicked] {
+        auto* box = qobject_cast<TAboutBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        clicked = true;
+        box->openLink(box->helpAddress().toString());
+    });
+    test::RecordingPrompter prompts;
+    TAboutBox::showAbout(&main, info, &prompts);
+    QVERIFY(clicked);
+    // The box is gone; the help stays, at its contents, as a window of the main window.
+    HelpWindow* help = HelpWindow::instance(&main);
+    QVERIFY(help->isVisible());
+    QCOMPARE(QFileInfo(help->currentFile()).canonicalFilePath(),
+             QFileInfo(info.helpPath).canonicalFilePath());
+    QCOMPARE(help->parentWidget(), &main);
+    QCOMPARE(prompts.log, QStringList());
+    help->close();
 }
 
 QTEST_MAIN(TestAbout)
