@@ -30,7 +30,7 @@ constexpr uint8_t kPaperA4 = 9;
 constexpr double kDefaultFooterInches = 0.3;
 // Room beyond twice the rows that putting the file together may need: the other parts of the
 // file, one file-system block each while they are written, and the packed file's own overhead.
-constexpr qint64 kPackingRoom = 1024 * 1024;
+constexpr qint64 kPackingRoom = 256 * 1024;
 // How many random names are tried for the temporary file.
 constexpr int kTemporaryAttempts = 100;
 
