@@ -75,62 +75,69 @@ void ContextSearchTest::statement_data()
     QTest::newRow("OKVED example")
         << int(OKVED) << checksOf({MSRGroup, MSRDescription}) << un << true << u("зерн")
         << lines({"SELECT DISTINCT K_O_D", " FROM OKVED", " WHERE", " (",
-                  " INTERPRET LIKE '%зерн%' ESCAPE '\\'", " or", " GROUP_NAME LIKE '%зерн%' ESCAPE '\\'", ") and",
-                  " K_O_D IN ('A 01','A 02')", " ORDER BY K_O_D"});
+                  " INTERPRET LIKE '%зерн%' ESCAPE '\\'", " or",
+                  " GROUP_NAME LIKE '%зерн%' ESCAPE '\\'", ") and", " K_O_D IN ('A 01','A 02')",
+                  " ORDER BY K_O_D"});
     QTest::newRow("OKVED names, whole table")
         << int(OKVED) << checksOf({MSRGroup}) << un << false << u("зерн")
-        << lines({"SELECT DISTINCT K_O_D", " FROM OKVED", " WHERE", " INTERPRET LIKE '%зерн%' ESCAPE '\\'",
-                  " ORDER BY K_O_D"});
+        << lines({"SELECT DISTINCT K_O_D", " FROM OKVED", " WHERE",
+                  " INTERPRET LIKE '%зерн%' ESCAPE '\\'", " ORDER BY K_O_D"});
     QTest::newRow("OKDP_VD three, intersection")
         << int(OKDP_VD) << checksOf({MSRGroup, MSRDescription, MSRExcl}) << cross << false
         << u("abc")
-        << lines({"SELECT DISTINCT K_O_D", " FROM OKDP_VD", " WHERE", " INTERPRET LIKE '%abc%' ESCAPE '\\'",
-                  " and", " GROUP_NAME LIKE '%abc%' ESCAPE '\\'", " and", " ISKL LIKE '%abc%' ESCAPE '\\'",
+        << lines({"SELECT DISTINCT K_O_D", " FROM OKDP_VD", " WHERE",
+                  " INTERPRET LIKE '%abc%' ESCAPE '\\'", " and",
+                  " GROUP_NAME LIKE '%abc%' ESCAPE '\\'", " and", " ISKL LIKE '%abc%' ESCAPE '\\'",
                   " ORDER BY K_O_D"});
     QTest::newRow("OKP all five, union")
         << int(OKP) << checksOf({MSRGroup, MSRDescription, MSRExcl, MSRIncl, MSRPost}) << un
         << false << u("xyz")
-        << lines({"SELECT DISTINCT K_O_D", " FROM OKP", " WHERE", " INTERPRET LIKE '%xyz%' ESCAPE '\\'", " or",
-                  " NB1 LIKE '%xyz%' ESCAPE '\\'", " or", " NB2 LIKE '%xyz%' ESCAPE '\\'", " or", " NB3 LIKE '%xyz%' ESCAPE '\\'",
+        << lines({"SELECT DISTINCT K_O_D", " FROM OKP", " WHERE",
+                  " INTERPRET LIKE '%xyz%' ESCAPE '\\'", " or", " NB1 LIKE '%xyz%' ESCAPE '\\'",
+                  " or", " NB2 LIKE '%xyz%' ESCAPE '\\'", " or", " NB3 LIKE '%xyz%' ESCAPE '\\'",
                   " or", " NB4 LIKE '%xyz%' ESCAPE '\\'", " ORDER BY K_O_D"});
     QTest::newRow("OKP notes alone, intersection, among found")
         << int(OKP) << checksOf({MSRIncl, MSRPost}) << cross << true << u("xyz")
-        << lines({"SELECT DISTINCT K_O_D", " FROM OKP", " WHERE", " (", " NB3 LIKE '%xyz%' ESCAPE '\\'", " and",
-                  " NB4 LIKE '%xyz%' ESCAPE '\\'", ") and", " K_O_D IN ('A 01','A 02')", " ORDER BY K_O_D"});
+        << lines({"SELECT DISTINCT K_O_D", " FROM OKP", " WHERE", " (",
+                  " NB3 LIKE '%xyz%' ESCAPE '\\'", " and", " NB4 LIKE '%xyz%' ESCAPE '\\'", ") and",
+                  " K_O_D IN ('A 01','A 02')", " ORDER BY K_O_D"});
     QTest::newRow("OKOF") << int(OKOF) << checksOf({MSRDescription, MSRExcl}) << un << false
                           << u("abc")
                           << lines({"SELECT DISTINCT K_O_D", " FROM OKOF", " WHERE",
-                                    " AMRT LIKE '%abc%' ESCAPE '\\'", " or", " PRIM LIKE '%abc%' ESCAPE '\\'",
-                                    " ORDER BY K_O_D"});
+                                    " AMRT LIKE '%abc%' ESCAPE '\\'", " or",
+                                    " PRIM LIKE '%abc%' ESCAPE '\\'", " ORDER BY K_O_D"});
     QTest::newRow("ENAO") << int(ENAO) << checksOf({MSRGroup, MSRDescription}) << cross << false
                           << u("abc")
                           << lines({"SELECT DISTINCT K_O_D", " FROM ENAO", " WHERE",
-                                    " INTERPRET LIKE '%abc%' ESCAPE '\\'", " and", " PRIM LIKE '%abc%' ESCAPE '\\'",
-                                    " ORDER BY K_O_D"});
+                                    " INTERPRET LIKE '%abc%' ESCAPE '\\'", " and",
+                                    " PRIM LIKE '%abc%' ESCAPE '\\'", " ORDER BY K_O_D"});
     QTest::newRow("EKPS") << int(EKPS) << checksOf({MSRDescription, MSRExcl, MSRIncl}) << un << true
                           << u("abc")
                           << lines({"SELECT DISTINCT K_O_D", " FROM EKPS", " WHERE", " (",
-                                    " INCLUDE LIKE '%abc%' ESCAPE '\\'", " or", " EXCLUDE LIKE '%abc%' ESCAPE '\\'", " or",
-                                    " NB LIKE '%abc%' ESCAPE '\\'", ") and", " K_O_D IN ('A 01','A 02')",
-                                    " ORDER BY K_O_D"});
+                                    " INCLUDE LIKE '%abc%' ESCAPE '\\'", " or",
+                                    " EXCLUDE LIKE '%abc%' ESCAPE '\\'", " or",
+                                    " NB LIKE '%abc%' ESCAPE '\\'", ") and",
+                                    " K_O_D IN ('A 01','A 02')", " ORDER BY K_O_D"});
     QTest::newRow("OKPD names, excludes, includes")
         << int(OKPD) << checksOf({MSRGroup, MSRExcl, MSRIncl}) << cross << false << u("молоко")
-        << lines({"SELECT DISTINCT K_O_D", " FROM OKPD", " WHERE", " INTERPRET LIKE '%молоко%' ESCAPE '\\'",
-                  " and", " Exclude LIKE '%молоко%' ESCAPE '\\'", " and", " Include LIKE '%молоко%' ESCAPE '\\'",
-                  " ORDER BY K_O_D"});
+        << lines({"SELECT DISTINCT K_O_D", " FROM OKPD", " WHERE",
+                  " INTERPRET LIKE '%молоко%' ESCAPE '\\'", " and",
+                  " Exclude LIKE '%молоко%' ESCAPE '\\'", " and",
+                  " Include LIKE '%молоко%' ESCAPE '\\'", " ORDER BY K_O_D"});
     // An item the classifier does not have adds no condition, nor a joining line.
     QTest::newRow("OKPD hidden description ignored")
         << int(OKPD) << checksOf({MSRDescription, MSRIncl}) << un << false << u("abc")
-        << lines({"SELECT DISTINCT K_O_D", " FROM OKPD", " WHERE", " Include LIKE '%abc%' ESCAPE '\\'",
-                  " ORDER BY K_O_D"});
+        << lines({"SELECT DISTINCT K_O_D", " FROM OKPD", " WHERE",
+                  " Include LIKE '%abc%' ESCAPE '\\'", " ORDER BY K_O_D"});
     QTest::newRow("OKDP names only")
         << int(OKDP) << checksOf({MSRGroup, MSRExcl}) << cross << false << u("abc")
-        << lines({"SELECT DISTINCT K_O_D", " FROM OKDP", " WHERE", " INTERPRET LIKE '%abc%' ESCAPE '\\'",
-                  " ORDER BY K_O_D"});
+        << lines({"SELECT DISTINCT K_O_D", " FROM OKDP", " WHERE",
+                  " INTERPRET LIKE '%abc%' ESCAPE '\\'", " ORDER BY K_O_D"});
     QTest::newRow("TNVDR among found")
         << int(TNVDR) << checksOf({MSRGroup}) << un << true << u("abc")
-        << lines({"SELECT DISTINCT K_O_D", " FROM TNVDR", " WHERE", " (", " INTERPRET LIKE '%abc%' ESCAPE '\\'",
-                  ") and", " K_O_D IN ('A 01','A 02')", " ORDER BY K_O_D"});
+        << lines({"SELECT DISTINCT K_O_D", " FROM TNVDR", " WHERE", " (",
+                  " INTERPRET LIKE '%abc%' ESCAPE '\\'", ") and", " K_O_D IN ('A 01','A 02')",
+                  " ORDER BY K_O_D"});
     QTest::newRow("among found without a condition")
         << int(OKDP) << checksOf({MSRIncl}) << un << true << u("abc")
         << lines({"SELECT DISTINCT K_O_D", " FROM OKDP", " WHERE", " (", ")",
@@ -140,9 +147,9 @@ void ContextSearchTest::statement_data()
     QTest::newRow("quote") << int(OKVED) << checksOf({MSRGroup}) << un << false
                            << u("Д'Арт' or 1=1 --")
                            << lines({"SELECT DISTINCT K_O_D", " FROM OKVED", " WHERE",
-                                     " INTERPRET LIKE '%Д''Арт'' or 1=1 --%' ESCAPE '\\'", " ORDER BY K_O_D"});
-    QTest::newRow("wildcards") << int(OKVED) << checksOf({MSRGroup}) << un << false
-                               << u("5_%\\x")
+                                     " INTERPRET LIKE '%Д''Арт'' or 1=1 --%' ESCAPE '\\'",
+                                     " ORDER BY K_O_D"});
+    QTest::newRow("wildcards") << int(OKVED) << checksOf({MSRGroup}) << un << false << u("5_%\\x")
                                << lines({"SELECT DISTINCT K_O_D", " FROM OKVED", " WHERE",
                                          " INTERPRET LIKE '%5\\_\\%\\\\x%' ESCAPE '\\'",
                                          " ORDER BY K_O_D"});
