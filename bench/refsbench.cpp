@@ -262,6 +262,38 @@ void referenceScenarios(int codes, int runs, Report& report, QTextStream& log)
                          .arg(found)
                          .arg(calls));
 
+    // Descriptions of many one-letter words that are connectors of a list ("и", "а"), many of
+    // them also a section letter ("А"): every such letter asks for its context, which lies
+    // before all the connectors. The time must grow with the text, not with its square.
+    {
+        const auto letters = [](int words) {
+            static const QStringList pool = {u("А"), u("и"), u("А,"), u("а"),   u("А"),
+                                             u("И"), u("А"), u("и"),  u("А -"), u("а")};
+            QString text = u("Текст ");
+            for (int w = 0; w < words; ++w)
+                text += pool[(w * 7) % pool.size()] + QLatin1Char(' ');
+            return text + u("см. 01.11");
+        };
+        double smallMs = 0;
+        for (const int words : {5000, 50000}) {
+            const QString text = letters(words);
+            std::vector<double> times;
+            for (int c = 0; c < 5; ++c)
+                times.push_back(timeMs([&] { found = index.finder().find(text).size(); }));
+            const double ms = median(times);
+            if (words == 5000) {
+                smallMs = ms;
+                continue;
+            }
+            report.limitLine(QStringLiteral("refs: 50,000 one-letter words"), ms, -1, 20.0,
+                             QStringLiteral("%1 characters, %2 links; 5,000 words: %3 ms "
+                                            "(linear: a tenth), median of 5")
+                                 .arg(text.size())
+                                 .arg(found)
+                                 .arg(smallMs, 0, 'f', 2));
+        }
+    }
+
     // The description grid on a cursor move: both rows get a long description of the next code,
     // their links are found and laid out, and the grid is painted.
     {

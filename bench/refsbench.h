@@ -12,6 +12,9 @@ namespace ravk::bench
 //   refs: reverse index build      reading every code and text and indexing who names whom (<2 s)
 //   refs: links in one description the finder and the rich text of one long description, what a
 //                                  cursor move costs with the description grid shown (<5 ms)
+//   refs: 50,000 one-letter words  the finder on a description of one-letter words, many of them
+//                                  asking for their context (<20 ms; the line gives 5,000 words
+//                                  beside it, a tenth of the time when the finder is linear)
 //   refs: description grid move    a cursor move with the description grid shown: two rows of
 //                                  long descriptions, their links found, laid out and painted
 //                                  (<5 ms)

@@ -501,22 +501,31 @@ void CodeReferenceFinder::scan(QStringView text, const Sink& found) const
     // it (at `settled`, leaving `settledContext`), then by the words after that: the last word
     // that is not a connector decides, and connectors alone leave the settled context. Most words
     // are never followed by a number, so words are classified only when a number asks, walking
-    // back from it; each such walk ends at the first word that is not a connector.
+    // back from it; each such walk ends at the first word that is not a connector, or at the
+    // place of the previous question, whose answer stands for everything before it. So no stretch
+    // of text is walked twice, also when many words ask in a row without settling anything (a
+    // list of letters that are connectors as well: "А А А ...").
     qsizetype settled = 0;
     Context settledContext = Context::None;
+    qsizetype asked = 0; // where the last walk started (a word's start), and what it found
+    Context askedContext = Context::None;
     const auto settle = [&](qsizetype position, Context context) {
         settled = position;
         settledContext = context;
     };
-    const auto contextAt = [&](qsizetype position) {
+    const auto walkBack = [&](qsizetype position) {
+        // The context before `asked` is known when no mark settled anything since.
+        const bool known = asked > settled && asked <= position;
+        const qsizetype floor = known ? asked : settled;
+        const Context below = known ? askedContext : settledContext;
         qsizetype p = position;
         for (;;) {
-            while (p > settled && keepsContext(text[p - 1]))
+            while (p > floor && keepsContext(text[p - 1]))
                 --p;
-            if (p <= settled)
-                return settledContext;
+            if (p <= floor)
+                return below;
             const qsizetype end = p;
-            while (p > settled && isWordChar(text[p - 1]))
+            while (p > floor && isWordChar(text[p - 1]))
                 --p;
             switch (words.kindOf(text.sliced(p, end - p))) {
             case WordKind::Connector:
@@ -529,6 +538,15 @@ void CodeReferenceFinder::scan(QStringView text, const Sink& found) const
                 return Context::None;
             }
         }
+    };
+    const auto contextAt = [&](qsizetype position) {
+        const Context context = walkBack(position);
+        // Only a word's start is a place to stop at later: a walk never cuts a word in two.
+        if (position > settled && !isWordChar(text[position - 1])) {
+            asked = position;
+            askedContext = context;
+        }
+        return context;
     };
 
     QVarLengthArray<Lookup, 16> pending;

@@ -40,6 +40,9 @@ std::array<SearchFields, kClassifierCount + 1> buildFieldTable()
     return t;
 }
 
+// The escape character of the search patterns.
+constexpr QChar kLikeEscape = QLatin1Char('\\');
+
 bool isControl(QChar c)
 {
     return c.category() == QChar::Other_Control;
@@ -97,8 +100,19 @@ bool canSearchText(const QString& typed)
 
 QString searchCondition(const QString& column, const QString& text)
 {
-    return QLatin1Char(' ') + column + QStringLiteral(" LIKE ") +
-           sql::quote(QLatin1Char('%') + text + QLatin1Char('%'));
+    // Users type a percent sign or an underscore meaning the character itself: both are escaped,
+    // and so is the escape character, so that the pattern finds exactly the text as written.
+    QString pattern;
+    pattern.reserve(text.size() + 8);
+    pattern += QLatin1Char('%');
+    for (const QChar c : text) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == kLikeEscape)
+            pattern += kLikeEscape;
+        pattern += c;
+    }
+    pattern += QLatin1Char('%');
+    return QLatin1Char(' ') + column + QStringLiteral(" LIKE ") + sql::quote(pattern) +
+           QStringLiteral(" ESCAPE ") + sql::quote(QString(kLikeEscape));
 }
 
 QStringList contextSearchStatement(const ContextSearchRequest& request)

@@ -66,8 +66,10 @@ struct ContextSearchRequest {
     QString text;
 };
 
-// One condition line: " COLUMN LIKE '%text%'". The text goes into the literal with its quotes
-// doubled, so it is searched for as typed; % and _ keep their LIKE meaning.
+// One condition line: " COLUMN LIKE '%text%' ESCAPE '\'". The text is searched for as typed: its
+// quotes are doubled in the literal, and "%", "_" and the escape character "\" are escaped, so
+// that each stands for itself and the condition holds exactly where the column contains the text
+// (letters compared without regard to case).
 QString searchCondition(const QString& column, const QString& text);
 
 // The search statement as its lines: "SELECT DISTINCT K_O_D", " FROM " table, then (when a

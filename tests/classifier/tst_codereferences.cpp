@@ -87,6 +87,8 @@ class TestCodeReferences : public QObject
     void codeShapedWithoutCode();
     void positionsAreThoseOfTheText();
     void emptyFinderFindsNothing();
+    void lettersThatAreConnectors_data();
+    void lettersThatAreConnectors();
     void textTable();
 
     void reverseLinks();
@@ -283,6 +285,43 @@ void TestCodeReferences::finder()
     for (const CodeReference& r : refs)
         fromRefs << r.code;
     QCOMPARE(named, fromRefs);
+}
+
+void TestCodeReferences::lettersThatAreConnectors_data()
+{
+    // "А" is both the connector "а" and the look-alike of the section letter A, so each one asks
+    // what list it stands in; the answer lies before every connector since the last word that
+    // settled it. Long runs of such letters, as in descriptions of one-letter words.
+    QTest::addColumn<int>("classifier");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("expected");
+    const int n = 3000;
+    const QString letters = u("А и ").repeated(n);
+    QStringList sections;
+    for (int i = 0; i < n; ++i)
+        sections << u("А=A");
+
+    QTest::newRow("no list") << int(OKPD) << u("Текст ") + letters + u("05") << QStringList();
+    QTest::newRow("in a list of sections")
+        << int(OKPD) << u("в разделе ") + letters + u("05") << sections + QStringList{u("05=05")};
+    QTest::newRow("a list after a code")
+        << int(OKPD) << u("Текст ") + letters + u("01.11 ") + letters + u("05")
+        << QStringList{u("01.11=01.11")} + sections + QStringList{u("05=05")};
+    QTest::newRow("a list ended by a semicolon")
+        << int(OKPD) << u("в разделе ") + letters + u("; ") + letters + u("05") << sections;
+    QTest::newRow("another classifier's list")
+        << int(OKPD) << u("ОКВЭД ") + letters + u("05 и 01.11") << QStringList();
+    QTest::newRow("okved letters") << int(OKVED) << u("Текст ") + letters + u("A 01.11, 01")
+                                   << QStringList{u("A 01.11=A 01.11"), u("01=A 01")};
+}
+
+void TestCodeReferences::lettersThatAreConnectors()
+{
+    QFETCH(int, classifier);
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+    const CodeReferenceFinder finder(classifier, classifier == OKVED ? okvedCodes() : okpdCodes());
+    QCOMPARE(shown(text, finder.find(text)), expected);
 }
 
 void TestCodeReferences::codeShapedWithoutCode()

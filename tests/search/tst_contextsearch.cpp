@@ -3,12 +3,15 @@
 // list as a code set text.
 
 #include "classifier/classifiers.h"
+#include "fixture.h"
 #include "platform/database.h"
 #include "platform/utf8.h"
 #include "search/contextsearch.h"
 #include "search/foundcodes.h"
 
+#include <QFile>
 #include <QTest>
+#include <algorithm>
 
 using namespace ravk;
 
@@ -51,6 +54,8 @@ class ContextSearchTest : public QObject
     void searchedText();
     void statementRunsWhateverTheText_data();
     void statementRunsWhateverTheText();
+    void sameAsSubstringSearchOnRealOkpd_data();
+    void sameAsSubstringSearchOnRealOkpd();
     void foundSet();
 };
 
@@ -70,74 +75,84 @@ void ContextSearchTest::statement_data()
     QTest::newRow("OKVED example")
         << int(OKVED) << checksOf({MSRGroup, MSRDescription}) << un << true << u("зерн")
         << lines({"SELECT DISTINCT K_O_D", " FROM OKVED", " WHERE", " (",
-                  " INTERPRET LIKE '%зерн%'", " or", " GROUP_NAME LIKE '%зерн%'", ") and",
-                  " K_O_D IN ('A 01','A 02')", " ORDER BY K_O_D"});
+                  " INTERPRET LIKE '%зерн%' ESCAPE '\\'", " or",
+                  " GROUP_NAME LIKE '%зерн%' ESCAPE '\\'", ") and", " K_O_D IN ('A 01','A 02')",
+                  " ORDER BY K_O_D"});
     QTest::newRow("OKVED names, whole table")
         << int(OKVED) << checksOf({MSRGroup}) << un << false << u("зерн")
-        << lines({"SELECT DISTINCT K_O_D", " FROM OKVED", " WHERE", " INTERPRET LIKE '%зерн%'",
-                  " ORDER BY K_O_D"});
+        << lines({"SELECT DISTINCT K_O_D", " FROM OKVED", " WHERE",
+                  " INTERPRET LIKE '%зерн%' ESCAPE '\\'", " ORDER BY K_O_D"});
     QTest::newRow("OKDP_VD three, intersection")
         << int(OKDP_VD) << checksOf({MSRGroup, MSRDescription, MSRExcl}) << cross << false
         << u("abc")
-        << lines({"SELECT DISTINCT K_O_D", " FROM OKDP_VD", " WHERE", " INTERPRET LIKE '%abc%'",
-                  " and", " GROUP_NAME LIKE '%abc%'", " and", " ISKL LIKE '%abc%'",
+        << lines({"SELECT DISTINCT K_O_D", " FROM OKDP_VD", " WHERE",
+                  " INTERPRET LIKE '%abc%' ESCAPE '\\'", " and",
+                  " GROUP_NAME LIKE '%abc%' ESCAPE '\\'", " and", " ISKL LIKE '%abc%' ESCAPE '\\'",
                   " ORDER BY K_O_D"});
     QTest::newRow("OKP all five, union")
         << int(OKP) << checksOf({MSRGroup, MSRDescription, MSRExcl, MSRIncl, MSRPost}) << un
         << false << u("xyz")
-        << lines({"SELECT DISTINCT K_O_D", " FROM OKP", " WHERE", " INTERPRET LIKE '%xyz%'", " or",
-                  " NB1 LIKE '%xyz%'", " or", " NB2 LIKE '%xyz%'", " or", " NB3 LIKE '%xyz%'",
-                  " or", " NB4 LIKE '%xyz%'", " ORDER BY K_O_D"});
+        << lines({"SELECT DISTINCT K_O_D", " FROM OKP", " WHERE",
+                  " INTERPRET LIKE '%xyz%' ESCAPE '\\'", " or", " NB1 LIKE '%xyz%' ESCAPE '\\'",
+                  " or", " NB2 LIKE '%xyz%' ESCAPE '\\'", " or", " NB3 LIKE '%xyz%' ESCAPE '\\'",
+                  " or", " NB4 LIKE '%xyz%' ESCAPE '\\'", " ORDER BY K_O_D"});
     QTest::newRow("OKP notes alone, intersection, among found")
         << int(OKP) << checksOf({MSRIncl, MSRPost}) << cross << true << u("xyz")
-        << lines({"SELECT DISTINCT K_O_D", " FROM OKP", " WHERE", " (", " NB3 LIKE '%xyz%'", " and",
-                  " NB4 LIKE '%xyz%'", ") and", " K_O_D IN ('A 01','A 02')", " ORDER BY K_O_D"});
+        << lines({"SELECT DISTINCT K_O_D", " FROM OKP", " WHERE", " (",
+                  " NB3 LIKE '%xyz%' ESCAPE '\\'", " and", " NB4 LIKE '%xyz%' ESCAPE '\\'", ") and",
+                  " K_O_D IN ('A 01','A 02')", " ORDER BY K_O_D"});
     QTest::newRow("OKOF") << int(OKOF) << checksOf({MSRDescription, MSRExcl}) << un << false
                           << u("abc")
                           << lines({"SELECT DISTINCT K_O_D", " FROM OKOF", " WHERE",
-                                    " AMRT LIKE '%abc%'", " or", " PRIM LIKE '%abc%'",
-                                    " ORDER BY K_O_D"});
+                                    " AMRT LIKE '%abc%' ESCAPE '\\'", " or",
+                                    " PRIM LIKE '%abc%' ESCAPE '\\'", " ORDER BY K_O_D"});
     QTest::newRow("ENAO") << int(ENAO) << checksOf({MSRGroup, MSRDescription}) << cross << false
                           << u("abc")
                           << lines({"SELECT DISTINCT K_O_D", " FROM ENAO", " WHERE",
-                                    " INTERPRET LIKE '%abc%'", " and", " PRIM LIKE '%abc%'",
-                                    " ORDER BY K_O_D"});
+                                    " INTERPRET LIKE '%abc%' ESCAPE '\\'", " and",
+                                    " PRIM LIKE '%abc%' ESCAPE '\\'", " ORDER BY K_O_D"});
     QTest::newRow("EKPS") << int(EKPS) << checksOf({MSRDescription, MSRExcl, MSRIncl}) << un << true
                           << u("abc")
                           << lines({"SELECT DISTINCT K_O_D", " FROM EKPS", " WHERE", " (",
-                                    " INCLUDE LIKE '%abc%'", " or", " EXCLUDE LIKE '%abc%'", " or",
-                                    " NB LIKE '%abc%'", ") and", " K_O_D IN ('A 01','A 02')",
-                                    " ORDER BY K_O_D"});
+                                    " INCLUDE LIKE '%abc%' ESCAPE '\\'", " or",
+                                    " EXCLUDE LIKE '%abc%' ESCAPE '\\'", " or",
+                                    " NB LIKE '%abc%' ESCAPE '\\'", ") and",
+                                    " K_O_D IN ('A 01','A 02')", " ORDER BY K_O_D"});
     QTest::newRow("OKPD names, excludes, includes")
         << int(OKPD) << checksOf({MSRGroup, MSRExcl, MSRIncl}) << cross << false << u("молоко")
-        << lines({"SELECT DISTINCT K_O_D", " FROM OKPD", " WHERE", " INTERPRET LIKE '%молоко%'",
-                  " and", " Exclude LIKE '%молоко%'", " and", " Include LIKE '%молоко%'",
-                  " ORDER BY K_O_D"});
+        << lines({"SELECT DISTINCT K_O_D", " FROM OKPD", " WHERE",
+                  " INTERPRET LIKE '%молоко%' ESCAPE '\\'", " and",
+                  " Exclude LIKE '%молоко%' ESCAPE '\\'", " and",
+                  " Include LIKE '%молоко%' ESCAPE '\\'", " ORDER BY K_O_D"});
     // An item the classifier does not have adds no condition, nor a joining line.
     QTest::newRow("OKPD hidden description ignored")
         << int(OKPD) << checksOf({MSRDescription, MSRIncl}) << un << false << u("abc")
-        << lines({"SELECT DISTINCT K_O_D", " FROM OKPD", " WHERE", " Include LIKE '%abc%'",
-                  " ORDER BY K_O_D"});
+        << lines({"SELECT DISTINCT K_O_D", " FROM OKPD", " WHERE",
+                  " Include LIKE '%abc%' ESCAPE '\\'", " ORDER BY K_O_D"});
     QTest::newRow("OKDP names only")
         << int(OKDP) << checksOf({MSRGroup, MSRExcl}) << cross << false << u("abc")
-        << lines({"SELECT DISTINCT K_O_D", " FROM OKDP", " WHERE", " INTERPRET LIKE '%abc%'",
-                  " ORDER BY K_O_D"});
+        << lines({"SELECT DISTINCT K_O_D", " FROM OKDP", " WHERE",
+                  " INTERPRET LIKE '%abc%' ESCAPE '\\'", " ORDER BY K_O_D"});
     QTest::newRow("TNVDR among found")
         << int(TNVDR) << checksOf({MSRGroup}) << un << true << u("abc")
-        << lines({"SELECT DISTINCT K_O_D", " FROM TNVDR", " WHERE", " (", " INTERPRET LIKE '%abc%'",
-                  ") and", " K_O_D IN ('A 01','A 02')", " ORDER BY K_O_D"});
+        << lines({"SELECT DISTINCT K_O_D", " FROM TNVDR", " WHERE", " (",
+                  " INTERPRET LIKE '%abc%' ESCAPE '\\'", ") and", " K_O_D IN ('A 01','A 02')",
+                  " ORDER BY K_O_D"});
     QTest::newRow("among found without a condition")
         << int(OKDP) << checksOf({MSRIncl}) << un << true << u("abc")
         << lines({"SELECT DISTINCT K_O_D", " FROM OKDP", " WHERE", " (", ")",
                   " K_O_D IN ('A 01','A 02')", " ORDER BY K_O_D"});
-    // The text is searched for as typed: a quote is doubled in the literal, % and _ stay.
+    // The text is searched for as typed: a quote is doubled in the literal; %, _ and the escape
+    // character stand for themselves.
     QTest::newRow("quote") << int(OKVED) << checksOf({MSRGroup}) << un << false
                            << u("Д'Арт' or 1=1 --")
                            << lines({"SELECT DISTINCT K_O_D", " FROM OKVED", " WHERE",
-                                     " INTERPRET LIKE '%Д''Арт'' or 1=1 --%'", " ORDER BY K_O_D"});
-    QTest::newRow("wildcards") << int(OKVED) << checksOf({MSRGroup}) << un << false << u("5_%")
+                                     " INTERPRET LIKE '%Д''Арт'' or 1=1 --%' ESCAPE '\\'",
+                                     " ORDER BY K_O_D"});
+    QTest::newRow("wildcards") << int(OKVED) << checksOf({MSRGroup}) << un << false << u("5_%\\x")
                                << lines({"SELECT DISTINCT K_O_D", " FROM OKVED", " WHERE",
-                                         " INTERPRET LIKE '%5_%%'", " ORDER BY K_O_D"});
+                                         " INTERPRET LIKE '%5\\_\\%\\\\x%' ESCAPE '\\'",
+                                         " ORDER BY K_O_D"});
 }
 
 void ContextSearchTest::statement()
@@ -272,8 +287,15 @@ void ContextSearchTest::statementRunsWhateverTheText_data()
     QTest::newRow("quote") << u("д'ар") << QStringList{u("2")};
     QTest::newRow("injection") << u("' or 1=1 or INTERPRET LIKE '") << QStringList();
     QTest::newRow("upper case Cyrillic") << u("ХЛОПОК") << QStringList{u("3"), u("4")};
-    QTest::newRow("percent is a wildcard") << u("100%хлоп") << QStringList{u("3"), u("4")};
-    QTest::newRow("underscore is a wildcard") << u("нит_ 100") << QStringList{u("4")};
+    // "%", "_" and the escape character are the characters themselves.
+    QTest::newRow("percent sign") << u("100% хлоп") << QStringList{u("3")};
+    QTest::newRow("percent sign is no wildcard") << u("100%хлоп") << QStringList();
+    QTest::newRow("underscore") << u("_x_") << QStringList{u("5")};
+    QTest::newRow("underscore is no wildcard") << u("a_b") << QStringList();
+    QTest::newRow("underscore in a word") << u("нит_ 100") << QStringList();
+    QTest::newRow("backslash") << u("a\\b") << QStringList{u("5")};
+    QTest::newRow("backslash before a percent sign") << u("\\%") << QStringList{u("5")};
+    QTest::newRow("percent signs alone") << u("%%%") << QStringList();
     QTest::newRow("10,000 characters") << QString(10000, QChar(0x430)) << QStringList();
     QTest::newRow("10,000 wildcards") << QStringLiteral("%_").repeated(5000) << QStringList();
     QTest::newRow("NUL") << QString(u("хло") + QChar(0) + u("пок")) << QStringList{u("3"), u("4")};
@@ -290,7 +312,8 @@ void ContextSearchTest::statementRunsWhateverTheText()
     db.exec(u("INSERT INTO OKVED VALUES ('1', 1, '', 'Пшеница', NULL, NULL),"
               "('2', 1, '', 'Д''Артаньян', NULL, NULL),"
               "('3', 1, '', 'Ткань: 100% хлопок', NULL, NULL),"
-              "('4', 1, '', 'Нить 1000 хлопок', NULL, NULL)"));
+              "('4', 1, '', 'Нить 1000 хлопок', NULL, NULL),"
+              "('5', 1, '', 'Метка _x_, путь a\\b\\%', NULL, NULL)"));
     ContextSearchRequest r;
     r.table = QStringLiteral("OKVED");
     r.classifier = OKVED;
@@ -301,6 +324,55 @@ void ContextSearchTest::statementRunsWhateverTheText()
     for (int i = 0; i < rows.recordCount(); ++i)
         codes << rows.textAt(i, 0);
     QCOMPARE(codes, found);
+}
+
+void ContextSearchTest::sameAsSubstringSearchOnRealOkpd_data()
+{
+    QTest::addColumn<QString>("typed");
+    // Texts with the characters that patterns give a meaning to, and plain ones beside them.
+    for (const char* text : {"5 %", "%%%", "с_р", "_", "\\", "10 %", "рыб", "ГОСТ Р"})
+        QTest::newRow(text) << u(text);
+}
+
+void ContextSearchTest::sameAsSubstringSearchOnRealOkpd()
+{
+    // The names, what a grouping includes and what it does not, searched on the real ОКПД: the
+    // codes found are exactly those where one of the columns contains the text, whatever the
+    // case of its letters.
+    static std::vector<test::Row> rows;
+    static Database db;
+    const QString path = QStringLiteral(RAVK_SHARED_DATA_DIR "/okpd2014/OKPD.csv");
+    if (!QFile::exists(path))
+        QSKIP("the ОКПД data is not present");
+    if (rows.empty()) {
+        rows = test::rowsFromCsv(path);
+        db.openMemory();
+        test::createClassifierTable(db, u("OKPD"), {u("Include"), u("Exclude")}, rows);
+    }
+    QFETCH(QString, typed);
+    const QString text = searchTextOf(typed);
+
+    QStringList expected;
+    for (const test::Row& row : rows) {
+        const auto contains = [&](const QString& column) {
+            return column.contains(text, Qt::CaseInsensitive);
+        };
+        if (contains(row.name) || std::any_of(row.texts.begin(), row.texts.end(), contains))
+            expected << row.code;
+    }
+    std::sort(expected.begin(), expected.end());
+
+    ContextSearchRequest r;
+    r.table = u("OKPD");
+    r.classifier = OKPD;
+    r.checks = checksOf({MSRGroup, MSRExcl, MSRIncl});
+    r.text = text;
+    const RecordSet found = db.query(contextSearchStatement(r));
+    QStringList codes;
+    for (int i = 0; i < found.recordCount(); ++i)
+        codes << found.textAt(i, 0);
+    QCOMPARE(codes.size(), expected.size());
+    QCOMPARE(codes, expected);
 }
 
 void ContextSearchTest::foundSet()
