@@ -166,7 +166,7 @@ void CodeCard::FormResize()
 {
     // The full mode shows every code whatever the size, and its refill would move the list to
     // its first row: a resize leaves it alone.
-    if (!m_s.QuickNames || m_names->clientHeight() == m_filledHeight)
+    if (!m_s.QuickNames || m_names->fillArea() == m_filledArea)
         return;
     try {
         if (m_s.classifierDb.isOpen())
@@ -315,10 +315,7 @@ void CodeCard::RefreshNamesPanel()
     emit codeCountShown(list.count());
     m_names->setUpdatesEnabled(false);
     if (m_s.QuickNames) {
-        const int current = std::max(0, list.currentRow());
-        const int n =
-            quickNamesCount(m_names->clientHeight(), m_names->lineHeight(), current, list.count());
-        m_names->fill(list.records(), current, n);
+        m_names->fillQuick(list.records(), std::max(0, list.currentRow()));
     } else {
         emit progressShown(0);
         m_names->fill(list.records(), 0, list.count());
@@ -327,7 +324,7 @@ void CodeCard::RefreshNamesPanel()
     }
     m_names->scrollToTop();
     m_names->setUpdatesEnabled(true);
-    m_filledHeight = m_names->clientHeight();
+    m_filledArea = m_names->fillArea();
     emit progressShown(0);
 }
 

@@ -63,7 +63,8 @@ class CodeCard : public QSplitter, public CardView
     // the names panel is then refilled.
     void ApplyFont(const QFont& font);
     // The main window was resized: in quick mode the names panel shows as many codes as fit, so
-    // it is refilled when its height is not the one of its last fill. A failure is only logged.
+    // it is refilled when its size is not the one of its last fill (its scroll bar coming or
+    // going does not change that size). A failure is only logged.
     void FormResize();
 
     // --- CardView
@@ -118,7 +119,7 @@ class CodeCard : public QSplitter, public CardView
     NamesPanel* m_names;
     CodeTree* m_tree;
     CodeTreeView* m_treeView;
-    int m_filledHeight = -1; // the names panel's client height at its last fill
+    QSize m_filledArea; // the names panel's inside at its last fill
     bool m_treeWidthSet = false;
     std::array<TTextView*, 5> m_viewers{};
 };

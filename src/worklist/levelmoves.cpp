@@ -12,7 +12,9 @@
 #include "platform/waitguard.h"
 #include "session.h"
 
+#include <QFile>
 #include <QScopeGuard>
+#include <optional>
 
 namespace ravk
 {
@@ -54,12 +56,28 @@ bool LevelMoves::openLevel(const QStringList& lines)
     } catch (const DatabaseError& e) {
         appendErrorLog(e.message());
         m_host.prompter().error(ListCommands::refusedMarksMessage());
-        m_commands.MUndoClick();
         return false;
     }
 }
 
-bool LevelMoves::GoDown()
+void LevelMoves::rollBack(const Rollback& before)
+{
+    WorkingList& list = m_s.list;
+    list.takeOver(before.rows);
+    list.setCodeSets(before.unmarked, before.marked);
+    list.RestoreMarks();
+    list.setCurrentRow(before.row);
+    // The snapshot this move wrote holds the very list now back on screen: the undo command is
+    // left as a rollback leaves it, with nothing to undo.
+    if (before.snapshotWritten)
+        QFile::remove(m_s.undoSnapshotPath());
+    list.setUndoAvailable(false);
+    m_host.cardView().ShowCurrentCode();
+    m_host.cardView().RefreshNamesPanel();
+    m_host.focusListGrid();
+}
+
+bool LevelMoves::moveLevel(Direction direction)
 {
     if (!m_s.LevelMoveIdle)
         return false;
@@ -67,61 +85,55 @@ bool LevelMoves::GoDown()
     WorkingList& list = m_s.list;
     if (list.currentRow() < 0)
         return false;
-    if (list.currentLevel() == m_s.MaxLevel) {
-        noLevel(true);
+    const bool down = direction == Direction::Down;
+    if (list.currentLevel() == (down ? m_s.MaxLevel : 1)) {
+        noLevel(down);
         return false;
     }
-    const QString code = list.currentCode();
-    // Only whether there are children, and the first of them, is needed here: one step of the
-    // probe, not its whole result (the new list reads the children anyway).
-    QString first;
-    {
+    // The new list is every code under `levelParent` (plus the marked codes); the move ends on
+    // the row of `landing`: the first child going down, the parent going up.
+    QString levelParent;
+    QString landing;
+    std::optional<WaitGuard> wait;
+    if (down) {
+        levelParent = list.currentCode();
+        // Only whether there are children, and the first of them, is needed here: one step of the
+        // probe, not its whole result (the new list reads the children anyway).
         Statement probe(m_s.classifierDb,
-                        sql::childrenProbe(m_s.TableName, code).join(QLatin1Char('\n')));
+                        sql::childrenProbe(m_s.TableName, levelParent).join(QLatin1Char('\n')));
         if (!probe.step()) {
             noLevel(true);
             return false;
         }
-        first = probe.value(0).toString();
+        landing = probe.value(0).toString();
+        wait.emplace(m_host.statusSink());
+    } else {
+        wait.emplace(m_host.statusSink());
+        landing = list.currentParent();
+        const RecordSet lookup = m_s.classifierDb.query(sql::parentLookup(m_s.TableName, landing));
+        levelParent = lookup.textAt(0, 0);
     }
-    WaitGuard wait(m_host.statusSink());
-    list.CaptureMarkedSet();
-    m_commands.SaveUndoSnapshotIfEnabled();
-    list.setCodeSets(QString(), list.markedSet());
-    openLevel(sql::levelList(m_s.TableName, code, list.markedSet()));
-    list.setCurrentRow(list.findCodePrefix(first));
-    m_host.cardView().ShowCurrentCode();
-    m_host.cardView().RefreshNamesPanel();
-    list.RestoreMarks();
-    list.setCurrentRow(list.findCodePrefix(first));
-    return true;
-}
 
-bool LevelMoves::GoUp()
-{
-    if (!m_s.LevelMoveIdle)
-        return false;
-    MoveGuard guard(m_s.LevelMoveIdle);
-    WorkingList& list = m_s.list;
-    if (list.currentRow() < 0)
-        return false;
-    if (list.currentLevel() == 1) {
-        noLevel(false);
-        return false;
-    }
-    WaitGuard wait(m_host.statusSink());
-    const QString parent = list.currentParent();
-    const RecordSet lookup = m_s.classifierDb.query(sql::parentLookup(m_s.TableName, parent));
-    const QString grandParent = lookup.textAt(0, 0);
+    // What the list was, kept in memory whatever the undo option says: a refused statement
+    // brings it back exactly, never an older undo snapshot.
+    Rollback before;
+    before.rows = list.records().clone();
+    before.unmarked = list.unmarkedSet();
+    before.row = list.currentRow();
     list.CaptureMarkedSet();
+    before.marked = list.markedSet();
+    before.snapshotWritten = m_s.UndoEnabled;
     m_commands.SaveUndoSnapshotIfEnabled();
     list.setCodeSets(QString(), list.markedSet());
-    openLevel(sql::levelList(m_s.TableName, grandParent, list.markedSet()));
-    list.setCurrentRow(list.findCodePrefix(parent));
+    if (!openLevel(sql::levelList(m_s.TableName, levelParent, list.markedSet()))) {
+        rollBack(before);
+        return false;
+    }
+    list.setCurrentRow(list.findCodePrefix(landing));
     m_host.cardView().ShowCurrentCode();
     m_host.cardView().RefreshNamesPanel();
     list.RestoreMarks();
-    list.setCurrentRow(list.findCodePrefix(parent));
+    list.setCurrentRow(list.findCodePrefix(landing));
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/recordset.h"
+
 #include <QStringList>
 
 namespace ravk
@@ -17,8 +19,8 @@ class LevelMoves
     LevelMoves(Session& session, ListHost& host, ListCommands& commands);
 
     // Both return whether the list moved; false when the move was refused or not possible.
-    bool GoDown();
-    bool GoUp();
+    bool GoDown() { return moveLevel(Direction::Down); }
+    bool GoUp() { return moveLevel(Direction::Up); }
     void MGTopClick();
 
     enum class Target { Marked, Unmarked };
@@ -30,8 +32,23 @@ class LevelMoves
     void MAllDownCodesClick();
 
   private:
-    // Opens the list of a level move; on refusal reports it and rolls back. False when refused.
+    enum class Direction { Down, Up };
+    // The list before a level move, enough to put it back as it was.
+    struct Rollback {
+        RecordSet rows;
+        QString unmarked;
+        QString marked;
+        int row = -1;
+        bool snapshotWritten = false;
+    };
+
+    // Down to the children of the current code, or up to the level of its parent, carrying the
+    // marked codes along. False when the move did not happen: not possible, or refused by the
+    // engine, in which case the list is put back as it was, on the row that was current.
+    bool moveLevel(Direction direction);
+    // Opens the list of a level move; on refusal reports it. False when refused.
     bool openLevel(const QStringList& lines);
+    void rollBack(const Rollback& before);
     void noLevel(bool below);
 
     Session& m_s;

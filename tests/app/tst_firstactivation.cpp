@@ -61,12 +61,14 @@ void TestFirstActivation::failedFirstActivationIsTriedAgain()
     db.exec(u("ALTER TABLE OKVED RENAME TO OKVED_AWAY"));
     activate(s.form);
     QCOMPARE(names.rowCount(), 0);
+    QCOMPARE(s.form.statusText(0), QString());
     QVERIFY(QFile(inst.errorLogPath()).size() > 0);
 
     // Back again: the next activation applies the options and fills the panel.
     db.exec(u("ALTER TABLE OKVED_AWAY RENAME TO OKVED"));
     activate(s.form);
-    QVERIFY(names.rowCount() > 0);
+    // The panel was refilled (a window never shown has no room for its lines).
+    QCOMPARE(s.form.statusText(0), u("Кодов: 3"));
     QVERIFY(s.form.action(Cmd::MTreeView)->isChecked());
     QVERIFY(s.form.card()->codeTree()->rowCount() > 0);
 }

@@ -4,6 +4,7 @@
 #include "card/CodeCard.h"
 #include "card/HierarchyGrid.h"
 #include "classifier/classifiers.h"
+#include "classifier/statements.h"
 #include "platform/utf8.h"
 #include "recordingprompter.h"
 #include "testinstallation.h"
@@ -14,6 +15,7 @@
 #include <QHeaderView>
 #include <QtTest>
 #include <memory>
+#include <sqlite3.h>
 
 using namespace ravk;
 using namespace ravk::test;
@@ -42,6 +44,7 @@ class TestListGridEvents : public QObject
     void letterKeysDoNotMoveTheRow();
     void rowIndicatorPressIsARowPress();
     void refusedRightClickUpShowsTheClickedRow();
+    void engineRefusedRightClickUpStaysOnTheClickedRow();
     void quickCtrlUpGoesToTop();
 
   private:
@@ -394,6 +397,45 @@ void TestListGridEvents::refusedRightClickUpShowsTheClickedRow()
     QCOMPARE(current(), 1);
     QCOMPARE(m_form->card()->hierarchyGrid()->text(0, 1), u("B"));
     QVERIFY(!m_form->action(Cmd::MGUp)->isEnabled());
+}
+
+void TestListGridEvents::engineRefusedRightClickUpStaysOnTheClickedRow()
+{
+    // B and C marked, then down to the level of A 01 with them (A 01.1, A 01.2, B, C), and
+    // A 01.1 marked too.
+    ListGrid* grid = m_form->listGrid();
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Insert);
+    QTest::keyClick(grid, Qt::Key_Insert);
+    QTest::keyClick(grid, Qt::Key_Home);
+    QTest::keyClick(grid, Qt::Key_Return);
+    QTest::keyClick(grid, Qt::Key_Return);
+    QTest::keyClick(grid, Qt::Key_Insert);
+    QCOMPARE(listed(), codes({"A 01.1", "A 01.2", "B", "C"}));
+    QCOMPARE(marked(), codes({"A 01.1", "B", "C"}));
+    // The engine takes the statements of the card and of the lookup, but not the new level with
+    // its marked codes, as it refuses a level with very many of them.
+    const qsizetype level = sql::levelList(u("OKVED"), u("A"), m_form->session().list.markedSet())
+                                .join(QLatin1Char('\n'))
+                                .toUtf8()
+                                .size();
+    QVERIFY(level > 80); // the card's longest statement has 68 characters
+    sqlite3_limit(m_form->session().classifierDb.handle(), SQLITE_LIMIT_SQL_LENGTH,
+                  static_cast<int>(level - 1));
+    m_prompts->log.clear();
+
+    click(1, Qt::RightButton);
+
+    QCOMPARE(
+        m_prompts->log,
+        QStringList{u("error: Операции с таким большим числом отмеченных кодов невозможны...")});
+    QCOMPARE(listed(), codes({"A 01.1", "A 01.2", "B", "C"}));
+    QCOMPARE(marked(), codes({"A 01.1", "B", "C"}));
+    QVERIFY(marksInStep());
+    QCOMPARE(current(), 1);
+    QCOMPARE(grid->currentIndex().row(), 1);
+    QCOMPARE(m_form->card()->hierarchyGrid()->text(2, 1), u("A 01.2"));
+    QVERIFY(!m_form->action(Cmd::MUndo)->isEnabled());
 }
 
 void TestListGridEvents::quickCtrlUpGoesToTop()

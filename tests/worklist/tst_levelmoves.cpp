@@ -68,6 +68,7 @@ class TestLevelMoves : public QObject
     void goTopDropsMarks();
     void moveWhileAnotherRunsDoesNothing();
     void guardIsReleasedWhenMoveFails();
+    void refusedLevelStatementRollsBack_data();
     void refusedLevelStatementRollsBack();
 
     void subtreeRefusedAtUpperOkpdLevels_data();
@@ -239,33 +240,88 @@ void TestLevelMoves::guardIsReleasedWhenMoveFails()
     QCOMPARE(f.codes(), codes({"A 01.1", "A 01.2"}));
 }
 
+void TestLevelMoves::refusedLevelStatementRollsBack_data()
+{
+    QTest::addColumn<bool>("down");
+    QTest::addColumn<bool>("undo");
+    QTest::addColumn<bool>("olderSnapshot");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("marked");
+    QTest::addColumn<QString>("current");
+    // Down from B (its child B 05 is the new level), up from A 01.2 (the level of A 01); the
+    // current row is never the first, so a list left on its first row shows.
+    const QStringList top = codes({"A", "B", "C"});
+    const QStringList third = codes({"A 01.1", "A 01.2", "B 05.1"});
+    QTest::newRow("down, undo on") << true << true << false << top << codes({"A", "C"}) << u("B");
+    QTest::newRow("up, undo on") << false << true << false << third << codes({"A 01.1", "B 05.1"})
+                                 << u("A 01.2");
+    QTest::newRow("down, undo off") << true << false << false << top << codes({"A", "C"}) << u("B");
+    QTest::newRow("up, undo off") << false << false << false << third << codes({"A 01.1", "B 05.1"})
+                                  << u("A 01.2");
+    // With undo off the move writes no snapshot: the one an earlier command left must not come
+    // back in place of the list.
+    QTest::newRow("down, undo off, older snapshot")
+        << true << false << true << top << codes({"A", "C"}) << u("B");
+    QTest::newRow("up, undo off, older snapshot")
+        << false << false << true << third << codes({"A 01.1", "B 05.1"}) << u("A 01.2");
+}
+
+// The engine refuses the new level (as a statement with very many marked codes is refused): the
+// list comes back as it was, marks and current row included, the card shows that row, and the
+// move says it did not move.
 void TestLevelMoves::refusedLevelStatementRollsBack()
 {
+    QFETCH(bool, down);
+    QFETCH(bool, undo);
+    QFETCH(bool, olderSnapshot);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, marked);
+    QFETCH(QString, current);
     SessionFixture f(OKVED, smallOkved());
-    showList(f, codes({"A", "B", "C"}), codes({"B", "C"}));
-    QVERIFY(f.go(u("A")));
-    // The engine refuses statements longer than the children probe: the level statement with
-    // its marked codes is refused, as a statement with very many codes would be.
-    const qsizetype probe =
-        sql::childrenProbe(u("OKVED"), u("A")).join(QLatin1Char('\n')).toUtf8().size();
-    const qsizetype level = sql::levelList(u("OKVED"), u("A"), f.session.list.markedSet())
-                                .join(QLatin1Char('\n'))
-                                .toUtf8()
-                                .size();
-    QVERIFY(level > probe + 4);
+    f.session.setUndoEnabled(undo);
+    if (olderSnapshot) {
+        showList(f, codes({"A 01", "A 02"}));
+        f.commands.SaveUndoSnapshot();
+        QVERIFY(QFile::exists(f.session.undoSnapshotPath()));
+    }
+    showList(f, shown, marked);
+    QVERIFY(f.go(current));
+    // The undo copies describe some other list, as after an earlier command.
+    f.session.list.setUndoCopies(u("('C')"), QString());
+
+    // Every statement the move sends before the new level is shorter than the limit.
+    const QString table = u("OKVED");
+    const QString before = down ? sql::childrenProbe(table, current).join(QLatin1Char('\n'))
+                                : sql::parentLookup(table, u("A 01")).join(QLatin1Char('\n'));
+    const QString level = sql::levelList(table, down ? current : u("A"), f.session.list.markedSet())
+                              .join(QLatin1Char('\n'));
+    QVERIFY(level.toUtf8().size() > before.toUtf8().size() + 4);
     sqlite3_limit(f.session.classifierDb.handle(), SQLITE_LIMIT_SQL_LENGTH,
-                  static_cast<int>(probe + 2));
+                  static_cast<int>(before.toUtf8().size() + 2));
+    // The card's calls and the moves of the current row, in the order they happen.
+    QObject::connect(&f.session.list, &WorkingList::currentRowChanged,
+                     [&f] { f.host.calls << u("row ") + f.session.list.currentCode(); });
 
-    f.moves.GoDown();
+    const bool moved = down ? f.moves.GoDown() : f.moves.GoUp();
 
+    QVERIFY(!moved);
     QCOMPARE(
         f.host.prompts.log,
         QStringList{u("error: Операции с таким большим числом отмеченных кодов невозможны...")});
-    QCOMPARE(f.codes(), codes({"A", "B", "C"}));
-    QCOMPARE(f.markedCodes(), codes({"B", "C"}));
+    QCOMPARE(f.codes(), shown);
+    QCOMPARE(f.markedCodes(), marked);
     CHECK_MARKS(f);
-    QVERIFY(!QFile::exists(f.session.undoSnapshotPath()));
+    QCOMPARE(f.session.list.currentCode(), current);
+    // The card was last drawn, and the names refilled, on the restored row.
+    const QStringList& calls = f.host.calls;
+    const qsizetype lastMove = calls.lastIndexOf(QRegularExpression(u("row .*")));
+    QVERIFY(lastMove >= 0);
+    QCOMPARE(calls[lastMove], u("row ") + current);
+    QVERIFY(calls.indexOf(u("ShowCurrentCode"), lastMove) > lastMove);
+    QVERIFY(calls.indexOf(u("RefreshNamesPanel"), lastMove) > lastMove);
     QVERIFY(!f.session.list.undoAvailable());
+    // A snapshot the move wrote is gone with the move; one it did not write is left alone.
+    QCOMPARE(QFile::exists(f.session.undoSnapshotPath()), olderSnapshot);
     QVERIFY(f.session.LevelMoveIdle);
 }
 
