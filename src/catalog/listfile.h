@@ -22,21 +22,31 @@ bool WriteListFile(const QString& path, const QString& tableName, const QString&
                    const QDateTime& moment = QDateTime::currentDateTime());
 
 enum class ListFileStatus {
-    Read,            // both sets as the file holds them (either may be empty)
-    OtherClassifier, // "Base" names another classifier (or is missing): a list without codes
-    Unreadable,      // no such file, or it cannot be opened: a list without codes
+    Read,            // the sets as the file holds them, at least one code between them
+    Unreadable,      // no such file, or it cannot be opened
+    NotAList,        // the file has no section "List"
+    NoClassifier,    // "Base" is missing or names none of the classifiers
+    OtherClassifier, // "Base" names another classifier than the one asked for
     Damaged,         // a set was not a code set text; it was dropped and the error log says so
+    Empty,           // neither set holds a code
 };
 
 struct ListFileSets {
     QString unmarked;
     QString marked;
+    QString base; // the value of "Base" as the file gives it
     ListFileStatus status = ListFileStatus::Read;
 };
 
-// Reads the two sets of a list file saved for the classifier `keyword`. A value longer than the
-// settings reader returns is read again whole from its line. A set text that is not a code set
-// text is treated as empty, so that nothing but codes reaches a statement.
+// Reads the two sets of a list file saved for the classifier `keyword`. Keys are read in the
+// section "List" only, their names in any case. A value longer than the settings reader returns
+// is read again whole from its line. A file whose "Base" is another classifier's table name (its
+// letters in any case count as the same name) holds no codes for this one. A set text that is not
+// a code set text is treated as empty, so that nothing but codes reaches a statement. Whatever the
+// status, the sets are empty unless it is Read or Damaged.
 ListFileSets ReadListFile(const QString& path, const QString& keyword);
+
+// The index of the classifier whose table name is `name`, its letters in any case; -1 for none.
+int classifierOfName(const QString& name);
 
 } // namespace ravk
