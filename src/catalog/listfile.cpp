@@ -6,6 +6,7 @@
 #include "platform/profile.h"
 #include "worklist/codeset.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <utility>
 
@@ -49,26 +50,32 @@ QString oneLine(QString value)
 
 } // namespace
 
-bool createFileIfMissing(const QString& path)
+bool canCreateFile(const QString& path)
 {
     if (QFileInfo::exists(path))
         return true;
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || QFileInfo::exists(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    file.close();
+    file.remove();
+    return true;
 }
 
 bool WriteListFile(const QString& path, const QString& tableName, const QString& comment,
                    const QString& unmarkedSet, const QString& markedSet, const QDateTime& moment)
 {
-    if (!createFileIfMissing(path))
-        return false;
     // All five keys go into the file in one write, so that a failure leaves the file as it was,
     // and the comment keeps its blanks: writing key by key would read the file back between the
-    // keys, and reading drops the blanks around every value.
-    bool ok = false;
-    IniDocument doc = IniDocument::load(path, &ok);
-    if (!ok)
-        return false;
+    // keys, and reading drops the blanks around every value. A new file comes into being only
+    // when it is written whole.
+    IniDocument doc;
+    if (QFileInfo::exists(path)) {
+        bool ok = false;
+        doc = IniDocument::load(path, &ok);
+        if (!ok)
+            return false;
+    }
     const std::pair<const QString&, QString> keys[] = {
         {kBase, tableName},       {kDate, catalogueDate(moment)}, {kComment, comment},
         {kUnselect, unmarkedSet}, {kSelect, markedSet},

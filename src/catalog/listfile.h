@@ -10,13 +10,14 @@ namespace ravk
 // classifier's table name), "Date", "Comment", "Unselect" (the unmarked set) and "Select" (the
 // marked set), each value on one line whatever its length.
 
-// Creates the file empty unless it exists; false when it does not exist and cannot be made.
-bool createFileIfMissing(const QString& path);
+// Whether a file could be made at `path`: true when one is there already, or when a new one can
+// be created there (it is made and removed at once, so that nothing is left behind).
+bool canCreateFile(const QString& path);
 
 // Writes the five keys in their order: a new file gets them in that order, an existing one has
 // each value replaced where it stands. The comment is written as typed; the date is the short date
-// of `moment`. The file is replaced in one atomic write; false (and the file unchanged) when it
-// cannot be read or written.
+// of `moment`. The file is written whole in one atomic step; false when it cannot be read or
+// written, and then an existing file is left as it was and no new one is left behind.
 bool WriteListFile(const QString& path, const QString& tableName, const QString& comment,
                    const QString& unmarkedSet, const QString& markedSet,
                    const QDateTime& moment = QDateTime::currentDateTime());
