@@ -24,7 +24,10 @@ class BenchWindowHost : public WindowHost
     void RestoreMarks() override { s.list.RestoreMarks(); }
     void ShowCurrentCode() override {}
     void RefreshNamesPanel() override {}
-    void SaveListAs(const QString&, const QString&, int, int) override {}
+    SaveResult SaveListAs(const QString&, const QString&, int, int) override
+    {
+        return SaveResult::Cancelled;
+    }
     void OpenReportView(const QString&, bool) override {}
     void CopyTextToClipboard(const QString&) override {}
 

@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     file.close();
     // Every value the document holds, read through the profile reader from the file: the same
-    // value, cut at the reader's limit; and the raw reader gives the rest of one line.
+    // value, cut at the reader's limit; the raw reader gives it whole, and never more than
+    // one line.
     const IniDocument loaded = IniDocument::load(path);
     QString section;
     int asked = 0;
@@ -44,11 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QString value = profile::readString(path, section, key);
         if (value != loaded.value(section, key).left(profile::kMaxReadLength))
             std::abort();
-        if (ReadRawIniValue(path, key).contains(QLatin1Char('\n')))
+        const QString whole = ReadRawIniValue(path, section, key);
+        if (whole.contains(QLatin1Char('\n')) || whole.contains(QLatin1Char('\r')) ||
+            !whole.startsWith(value))
             std::abort();
         if (++asked == 8)
             break;
     }
-    ReadRawIniValue(path, QStringLiteral("List"));
+    ReadRawIniValue(path, QStringLiteral("Work"), QStringLiteral("List"));
     return 0;
 }

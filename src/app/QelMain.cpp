@@ -13,6 +13,7 @@
 #include "card/TextViewForm.h"
 #include "catalog/CatList.h"
 #include "catalog/Commentary.h"
+#include "catalog/ListSaveDialog.h"
 #include "catalog/filecopy.h"
 #include "classifier/classifiers.h"
 #include "classifier/connection.h"
@@ -43,7 +44,6 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -750,28 +750,24 @@ void TQelForm::RefreshNamesPanel()
     m_card->RefreshNamesPanel();
 }
 
-void TQelForm::SaveListAs(const QString& unmarkedSet, const QString& markedSet, int codeCount,
-                          int markedCount)
+WindowHost::SaveResult TQelForm::SaveListAs(const QString& unmarkedSet, const QString& markedSet,
+                                            int codeCount, int markedCount)
 {
-    // Qt's own dialog, so that it looks and behaves alike everywhere.
-    QFileDialog LSave(this, u("Запись списка на диск"), listSaveFolder(m_s.DatabasePath),
-                      QStringLiteral("*.lst"));
-    LSave.setObjectName(QStringLiteral("LSave"));
-    LSave.setOption(QFileDialog::DontUseNativeDialog);
-    LSave.setAcceptMode(QFileDialog::AcceptSave);
-    LSave.setFileMode(QFileDialog::AnyFile);
-    LSave.setDefaultSuffix(QStringLiteral("lst"));
-    if (LSave.exec() != QDialog::Accepted || LSave.selectedFiles().isEmpty())
-        return;
-    const QString file = LSave.selectedFiles().constFirst();
+    ListSaveDialog LSave(this, *m_prompter, listSaveFolder(m_s.DatabasePath),
+                         QStringLiteral("*.lst"), QStringLiteral("lst"));
+    const std::optional<QString> file = LSave.choose();
+    if (!file)
+        return SaveResult::Cancelled;
     QString error;
     const CommentEntry entry =
-        prepareListSave(file, unmarkedSet, markedSet, codeCount, markedCount, error);
+        prepareListSave(*file, unmarkedSet, markedSet, codeCount, markedCount, error);
     if (!error.isEmpty()) {
         m_prompter->error(error);
-        return;
+        return SaveResult::Cancelled;
     }
-    TComment::ask(this, m_s.catalogDb, m_s.TableName, *m_prompter, entry);
+    const std::optional<ReestrOutcome> saved =
+        TComment::ask(this, m_s.catalogDb, m_s.TableName, *m_prompter, entry);
+    return saved && saved->registered ? SaveResult::Saved : SaveResult::Cancelled;
 }
 
 void TQelForm::OpenReportView(const QString& path, bool hideViewers)

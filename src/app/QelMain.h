@@ -102,8 +102,8 @@ class TQelForm : public QMainWindow, public ListHost, public WindowHost, public 
     void RestoreMarks() override;
     void ShowCurrentCode() override;
     void RefreshNamesPanel() override;
-    void SaveListAs(const QString& unmarkedSet, const QString& markedSet, int codeCount,
-                    int markedCount) override;
+    SaveResult SaveListAs(const QString& unmarkedSet, const QString& markedSet, int codeCount,
+                          int markedCount) override;
     void OpenReportView(const QString& path, bool hideViewers) override;
     void CopyTextToClipboard(const QString& text) override;
 

@@ -25,12 +25,10 @@ const QString kSelect = QStringLiteral("Select");
 const QString kKeptUnmarked = QStringLiteral("Unmarked");
 const QString kKeptMarked = QStringLiteral("Marked");
 
-// A set that the profile reader cut at its length limit is read again from the raw line.
+// A set of any length, read as the list files read theirs.
 QString readCodeSet(const QString& path, const QString& key)
 {
-    QString value = profile::readString(path, kSection, key);
-    if (!value.isEmpty() && !value.endsWith(QLatin1Char(')')))
-        value = ReadRawIniValue(path, key).trimmed(); // blanks around "=", as the reader drops them
+    QString value = profile::readLongString(path, kSection, key);
     if (!isValidCodeSet(value)) {
         appendErrorLog(QStringLiteral("Ravk.ini: the value of \"") + key +
                        QStringLiteral("\" is not a list of codes and was ignored"));

@@ -1,5 +1,6 @@
 #include "catalogwindow.h"
 
+#include "classifier/classifiers.h"
 #include "platform/utf8.h"
 #include "platform/waitguard.h"
 #include "search/setoperations.h"
@@ -71,15 +72,33 @@ QString catalogueRowInfo(const CatalogueRow& row)
            QString::number(row.SelCodeNum) + u("\r\n") + u("Комментарий:   ") + row.Comment;
 }
 
-QString listFileUnreadableMessage(const QString& path)
+QString listFileMessage(const QString& path, const ListFileSets& sets)
 {
-    return u("Файл ") + path + u(" не удается прочитать.\r\nСписок не загружен");
-}
-
-QString listFileDamagedMessage(const QString& path)
-{
-    return u("Файл ") + path + u(" поврежден: в нем нет правильного списка кодов.\r\n") +
-           u("Список не загружен");
+    QString why;
+    switch (sets.status) {
+    case ListFileStatus::Read:
+        return QString();
+    case ListFileStatus::Unreadable:
+        why = u("Файл ") + path + u(" не удается прочитать.");
+        break;
+    case ListFileStatus::NotAList:
+        why = u("Файл ") + path + u(" не является файлом списка.");
+        break;
+    case ListFileStatus::NoClassifier:
+        why = u("В файле ") + path + u(" не указан классификатор.");
+        break;
+    case ListFileStatus::OtherClassifier:
+        why = u("Список в файле ") + path + u(" относится к другому классификатору «") +
+              classifierAt(classifierOfName(sets.base)).shortTitle + u("».");
+        break;
+    case ListFileStatus::Damaged:
+        why = u("Файл ") + path + u(" поврежден: в нем нет правильного списка кодов.");
+        break;
+    case ListFileStatus::Empty:
+        why = u("В файле ") + path + u(" нет ни одного кода.");
+        break;
+    }
+    return why + u("\r\nСписок не загружен");
 }
 
 int findCatalogueRow(const std::vector<CatalogueRow>& rows, const QString& name)
@@ -100,10 +119,7 @@ ListLoad readListForView(const QString& path, const QString& keyword)
 {
     ListLoad load;
     load.sets = ReadListFile(path, keyword);
-    if (load.sets.status == ListFileStatus::Unreadable)
-        load.message = listFileUnreadableMessage(path);
-    else if (load.sets.status == ListFileStatus::Damaged)
-        load.message = listFileDamagedMessage(path);
+    load.message = listFileMessage(path, load.sets);
     return load;
 }
 
@@ -111,7 +127,7 @@ ListLoad LoadList(WindowHost& host, TOperation& operation, const QString& path,
                   const QString& keyword, ListLoadMode mode)
 {
     ListLoad load = readListForView(path, keyword);
-    // A file that cannot be read whole is not taken for an empty list: the working list stays.
+    // A file that gives no codes is not taken for an empty list: the working list stays.
     if (!load.message.isEmpty())
         return load;
 

@@ -35,9 +35,9 @@ QString missingFileQuestion(CatalogueKind kind);
 QString deleteFileQuestion(const QString& path);
 // The details of a row that "Информация" shows.
 QString catalogueRowInfo(const CatalogueRow& row);
-// The error boxes for a list file that cannot be read or does not hold a list of codes.
-QString listFileUnreadableMessage(const QString& path);
-QString listFileDamagedMessage(const QString& path);
+// The error box for a list file that gives no codes: why, and that the list was not loaded. Empty
+// when the file was read with codes.
+QString listFileMessage(const QString& path, const ListFileSets& sets);
 
 // The first row whose Name equals `name`, capitals and small letters alike; -1 when none does.
 int findCatalogueRow(const std::vector<CatalogueRow>& rows, const QString& name);
@@ -60,12 +60,13 @@ struct ListLoad {
 // codes, changes nothing and is reported in the result's message. Otherwise: the undo snapshot;
 // the operation on the working list's sets (replace and union take the saved list's unmarked and
 // marked sets, intersection and exclusion all its codes); then the rebuild, the marks, the card
-// and the names panel. A list saved for another classifier is a list without codes.
+// and the names panel. A file that gives no codes (another classifier's list among them) is not
+// loaded, whatever the mode: the message says why.
 ListLoad LoadList(WindowHost& host, TOperation& operation, const QString& path,
                   const QString& keyword, ListLoadMode mode);
 
-// Reads a list file for viewing: the sets, or the message of an error box when they cannot be
-// shown (the same conditions as for loading).
+// Reads a list file for viewing: the sets, or the message of an error box when the file gives no
+// codes (the same conditions as for loading).
 ListLoad readListForView(const QString& path, const QString& keyword);
 
 } // namespace ravk

@@ -38,7 +38,7 @@ CommentEntry prepareListSave(const QString& file, const QString& unmarkedSet,
     e.EntryCodeNum = codeCount;
     e.EntrySelCodeNum = markedCount;
     error.clear();
-    if (!createFileIfMissing(file))
+    if (!canCreateFile(file))
         error = listFileCreateFailedMessage(file);
     return e;
 }

@@ -29,9 +29,10 @@ QString listSaveFolder(const QString& databasePath);
 CommentEntry commentEntryFor(const QString& file, CatalogueKind kind);
 
 // The steps between the save dialog and the comment dialog for a list: the chosen file taken
-// apart into the comment dialog's entry (type "List", the sets and the counts), and the file
-// created empty unless it exists. `error` gets the message for an error box when the file cannot
-// be made; the entry is then not to be registered.
+// apart into the comment dialog's entry (type "List", the sets and the counts), and a check that
+// the file can be made. Nothing is written yet: the file comes into being (or an existing one is
+// changed) only when the comment dialog is closed by OK. `error` gets the message for an error
+// box when the file cannot be made; the entry is then not to be registered.
 CommentEntry prepareListSave(const QString& file, const QString& unmarkedSet,
                              const QString& markedSet, qint64 codeCount, qint64 markedCount,
                              QString& error);

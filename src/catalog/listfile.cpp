@@ -1,10 +1,12 @@
 #include "listfile.h"
 
 #include "catalogue.h"
+#include "classifier/classifiers.h"
 #include "platform/errorlog.h"
 #include "platform/profile.h"
 #include "worklist/codeset.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <utility>
 
@@ -30,12 +32,7 @@ QString profileValue(const IniDocument& doc, const QString& key)
 // One set of the file; false when the value is there but is not a code set text.
 bool readSet(const IniDocument& doc, const QString& path, const QString& key, QString& set)
 {
-    set = profileValue(doc, key);
-    // The settings reader stops at its length limit. A whole set ends with ")", but a cut one may
-    // too when a code holds that character, so a value of the full limit is read again as well.
-    if (!set.isEmpty() &&
-        (!set.endsWith(QLatin1Char(')')) || set.size() >= profile::kMaxReadLength))
-        set = ReadRawIniValue(path, key).trimmed(); // the reader drops blanks around "=" too
+    set = profile::readLongString(doc, kSection, key);
     if (isValidCodeSet(set))
         return true;
     appendErrorLog(QStringLiteral("List file ") + path + QStringLiteral(": the value of \"") + key +
@@ -53,26 +50,32 @@ QString oneLine(QString value)
 
 } // namespace
 
-bool createFileIfMissing(const QString& path)
+bool canCreateFile(const QString& path)
 {
     if (QFileInfo::exists(path))
         return true;
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || QFileInfo::exists(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    file.close();
+    file.remove();
+    return true;
 }
 
 bool WriteListFile(const QString& path, const QString& tableName, const QString& comment,
                    const QString& unmarkedSet, const QString& markedSet, const QDateTime& moment)
 {
-    if (!createFileIfMissing(path))
-        return false;
     // All five keys go into the file in one write, so that a failure leaves the file as it was,
     // and the comment keeps its blanks: writing key by key would read the file back between the
-    // keys, and reading drops the blanks around every value.
-    bool ok = false;
-    IniDocument doc = IniDocument::load(path, &ok);
-    if (!ok)
-        return false;
+    // keys, and reading drops the blanks around every value. A new file comes into being only
+    // when it is written whole.
+    IniDocument doc;
+    if (QFileInfo::exists(path)) {
+        bool ok = false;
+        doc = IniDocument::load(path, &ok);
+        if (!ok)
+            return false;
+    }
     const std::pair<const QString&, QString> keys[] = {
         {kBase, tableName},       {kDate, catalogueDate(moment)}, {kComment, comment},
         {kUnselect, unmarkedSet}, {kSelect, markedSet},
@@ -92,16 +95,32 @@ ListFileSets ReadListFile(const QString& path, const QString& keyword)
         sets.status = ListFileStatus::Unreadable;
         return sets;
     }
-    const QString base = profileValue(doc, kBase);
-    if (base.isEmpty() || base != keyword) {
-        sets.status = ListFileStatus::OtherClassifier;
+    if (!doc.hasSection(kSection)) {
+        sets.status = ListFileStatus::NotAList;
+        return sets;
+    }
+    sets.base = profileValue(doc, kBase);
+    if (sets.base.isEmpty() || QString::compare(sets.base, keyword, Qt::CaseInsensitive) != 0) {
+        sets.status = classifierOfName(sets.base) >= 0 ? ListFileStatus::OtherClassifier
+                                                       : ListFileStatus::NoClassifier;
         return sets;
     }
     const bool unmarkedOk = readSet(doc, path, kUnselect, sets.unmarked);
     const bool markedOk = readSet(doc, path, kSelect, sets.marked);
     if (!unmarkedOk || !markedOk)
         sets.status = ListFileStatus::Damaged;
+    else if (sets.unmarked.isEmpty() && sets.marked.isEmpty())
+        sets.status = ListFileStatus::Empty;
     return sets;
+}
+
+int classifierOfName(const QString& name)
+{
+    for (int i = 0; i < kClassifierCount; ++i) {
+        if (!name.isEmpty() && QString::compare(name, tableNameAt(i), Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
 }
 
 } // namespace ravk

@@ -17,13 +17,23 @@ QString folded(const QString& name)
     return name.toCaseFolded();
 }
 
+// A line ends at CR LF, at a lone LF and at a lone CR alike: files made by other programs use
+// each of them, and a line break of one kind must never hide the key on the next line.
 QStringList splitLines(const QString& text)
 {
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString& line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines << text.mid(start, i - start);
+        if (c == QLatin1Char('\r') && i + 1 < size && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
     }
+    lines << text.mid(start);
     return lines;
 }
 
@@ -219,25 +229,37 @@ bool eraseSection(const QString& file, const QString& section)
 
 } // namespace profile
 
-QString ReadRawIniValue(const QString& filePath, const QString& keyName)
+QString ReadRawIniValue(const IniDocument& doc, const QString& section, const QString& keyName)
 {
-    QString text;
-    if (!readTextFile(filePath, text))
-        return QString();
-    for (const QString& line : splitLines(text)) {
-        if (!line.contains(keyName))
-            continue;
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0) {
-            // The key stands in a line without "=": nothing to read here.
-            if (line.trimmed() == keyName)
-                return QString();
-            continue;
-        }
-        if (line.left(eq).trimmed() == keyName)
-            return line.mid(eq + 1);
-    }
-    return QString();
+    // The document keeps every value whole, as its line gives it.
+    return doc.value(section, keyName);
 }
+
+QString ReadRawIniValue(const QString& filePath, const QString& section, const QString& keyName)
+{
+    // Reading the file into a document is reading its lines, with the same rules for sections,
+    // keys and line ends as every other reader of these files.
+    return ReadRawIniValue(IniDocument::load(filePath), section, keyName);
+}
+
+namespace profile
+{
+
+QString readLongString(const IniDocument& doc, const QString& section, const QString& key)
+{
+    const QString read = doc.value(section, key).left(kMaxReadLength);
+    // A cut value may end with ")" as a whole code set does (a code can hold that character, or
+    // the cut fall right after one), so the length alone tells whether the reader cut it.
+    if (read.size() < kMaxReadLength)
+        return read;
+    return ReadRawIniValue(doc, section, key);
+}
+
+QString readLongString(const QString& file, const QString& section, const QString& key)
+{
+    return readLongString(IniDocument::load(file), section, key);
+}
+
+} // namespace profile
 
 } // namespace ravk

@@ -70,10 +70,24 @@ bool eraseSection(const QString& file, const QString& section);
 
 } // namespace profile
 
-// Reads a value of any length straight from the lines of a settings or list file: the first line
-// whose key, blanks aside, equals `keyName` (case-sensitive) and is followed by "=" gives the text
-// after that "=" to the end of the line. A line that holds the key but no "=" gives the empty text;
-// a missing key or file gives the empty text too.
-QString ReadRawIniValue(const QString& filePath, const QString& keyName);
+// Reads a value of any length straight from the lines of a settings or list file: in the section
+// `section`, the first line whose key, blanks aside, equals `keyName` (both names compared without
+// regard to case, as the profile functions compare them) gives the text after its first "=" to the
+// end of the line, without the blanks around it. A line ends at CR, LF or CR LF. A missing
+// section, key or file gives the empty text. The second form reads a file already read.
+QString ReadRawIniValue(const QString& filePath, const QString& section, const QString& keyName);
+QString ReadRawIniValue(const IniDocument& doc, const QString& section, const QString& keyName);
+
+namespace profile
+{
+
+// A value that may be longer than the reader above returns (the code set of a long list): the
+// reader's value, and whenever that reaches the reader's cap, the whole value of the key's line,
+// whatever its last character. The settings file and the list files read their code sets through
+// this one function, so that both take a long value alike.
+QString readLongString(const IniDocument& doc, const QString& section, const QString& key);
+QString readLongString(const QString& file, const QString& section, const QString& key);
+
+} // namespace profile
 
 } // namespace ravk

@@ -1,6 +1,7 @@
 #include "ReportView.h"
 
 #include "catalog/Commentary.h"
+#include "catalog/ListSaveDialog.h"
 #include "catalog/commententry.h"
 #include "platform/errorlog.h"
 #include "platform/prompter.h"
@@ -12,7 +13,6 @@
 
 #include <QContextMenuEvent>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QMouseEvent>
 #include <QTextDocument>
 
@@ -105,18 +105,11 @@ void ReportView::MRSaveClick(int reportRowCount)
 std::optional<QString> ReportView::chooseSaveFile() const
 {
     // The same dialog as for a list, for rich-text files, proposing the shown file.
-    QFileDialog LSave(window(), u("Запись списка на диск"),
-                      listSaveFolder(m_host.session().DatabasePath), QStringLiteral("*.rtf"));
-    LSave.setObjectName(QStringLiteral("LSave"));
-    LSave.setOption(QFileDialog::DontUseNativeDialog);
-    LSave.setAcceptMode(QFileDialog::AcceptSave);
-    LSave.setFileMode(QFileDialog::AnyFile);
-    LSave.setDefaultSuffix(QStringLiteral("rtf"));
+    ListSaveDialog LSave(window(), m_host.prompter(), listSaveFolder(m_host.session().DatabasePath),
+                         QStringLiteral("*.rtf"), QStringLiteral("rtf"));
     if (!m_reportPath.isEmpty())
         LSave.selectFile(m_reportPath);
-    if (LSave.exec() != QDialog::Accepted || LSave.selectedFiles().isEmpty())
-        return std::nullopt;
-    return LSave.selectedFiles().constFirst();
+    return LSave.choose();
 }
 
 void ReportView::mousePressEvent(QMouseEvent* event)

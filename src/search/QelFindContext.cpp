@@ -320,7 +320,11 @@ void TContextFinding::MFSaveClick()
     if (m_found->isEmpty())
         return;
     FoundSet = m_found->BuildFoundSet();
-    m_host.SaveListAs(FoundSet, QString(), m_found->count(), 0);
+    // A save that was cancelled keeps the window with its found codes, for another try or
+    // another operation.
+    if (m_host.SaveListAs(FoundSet, QString(), m_found->count(), 0) !=
+        WindowHost::SaveResult::Saved)
+        return;
     ResultNotEmpty = true;
     FinishOperation();
 }

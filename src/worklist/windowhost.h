@@ -32,9 +32,12 @@ class WindowHost
     virtual void RefreshNamesPanel() = 0;
 
     // --- operations of the main window that the windows call
-    // The save dialog and the comment dialog for a list given by its sets and counts.
-    virtual void SaveListAs(const QString& unmarkedSet, const QString& markedSet, int codeCount,
-                            int markedCount) = 0;
+    // The save dialog and the comment dialog for a list given by its sets and counts. Saved when
+    // the list file was written and registered; Cancelled when the save dialog was cancelled, the
+    // comment dialog closed without OK, or the save failed (and said so).
+    enum class SaveResult { Saved, Cancelled };
+    virtual SaveResult SaveListAs(const QString& unmarkedSet, const QString& markedSet,
+                                  int codeCount, int markedCount) = 0;
     // Shows a report document in the main window; `hideViewers` hides the open text viewers.
     virtual void OpenReportView(const QString& path, bool hideViewers) = 0;
     virtual void CopyTextToClipboard(const QString& text) = 0;

@@ -27,6 +27,7 @@ class TestConfigStore : public QObject
     void longListsSurviveARestart();
     void emptyList();
     void longSelectBesideUnselect();
+    void bracketAtTheReadersCut();
     void malformedSetIsDropped_data();
     void malformedSetIsDropped();
     void garbageSettingsFile();
@@ -233,6 +234,24 @@ void TestConfigStore::longSelectBesideUnselect()
     const WorkSettings s = readSettings(reg);
     QCOMPARE(s.MarkedSet, select);
     QCOMPARE(s.UnmarkedSet, list);
+}
+
+// A set whose character at the reader's cut is a ")" of a code looks whole there; it is read
+// whole all the same.
+void TestConfigStore::bracketAtTheReadersCut()
+{
+    const Registry reg = makeRegistry({u("OKVED")});
+    const QString code = QString(profile::kMaxReadLength - 3, QLatin1Char('7')) + u(")7");
+    const QString list = u("('") + code + u("','B')");
+    QCOMPARE(list.at(profile::kMaxReadLength - 1), QLatin1Char(')'));
+    const QString select = u("('A','") + code + u("')");
+    QVERIFY(writeBytes(settingsFilePath(), (u("[Work]\r\nBase=OKVED\r\nList=") + list +
+                                            u("\r\nSelect=") + select + u("\r\n"))
+                                               .toUtf8()));
+    const WorkSettings s = readSettings(reg);
+    QCOMPARE(s.UnmarkedSet, list);
+    QCOMPARE(s.MarkedSet, select);
+    QVERIFY(!QFile::exists(errorLogName()));
 }
 
 void TestConfigStore::malformedSetIsDropped_data()

@@ -4,10 +4,14 @@
 #include "app/QelMain.h"
 #include "catalog/CatList.h"
 #include "catalog/Commentary.h"
+#include "catalog/ListSaveDialog.h"
 #include "catalog/catalogue.h"
 #include "catalog/listfile.h"
 #include "mainform.h"
 #include "platform/utf8.h"
+#include "search/QelFindContext.h"
+#include "search/foundcodes.h"
+#include "testfiles.h"
 #include "testinstallation.h"
 #include "worklist/levelmoves.h"
 
@@ -15,9 +19,11 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
@@ -65,6 +71,11 @@ class TestListSaving : public QObject
   private slots:
     void saveThenSaveAgain();
     void cancelSavesNothing();
+    void discardedSaveLeavesNoFile_data();
+    void discardedSaveLeavesNoFile();
+    void saveDialogRefusesMissingFolder();
+    void contextSearchSave_data();
+    void contextSearchSave();
     void loadBack_data();
     void loadBack();
     void catalogueLeavesUndoAsItWas();
@@ -137,6 +148,165 @@ void TestListSaving::cancelSavesNothing()
     QVERIFY(seen.shown);
     QVERIFY(s.rows().empty());
     QCOMPARE(QDir(inst.path()).entryList({u("*.lst")}, QDir::Files), QStringList());
+    QVERIFY(s.prompts->log.isEmpty());
+}
+
+void TestListSaving::discardedSaveLeavesNoFile_data()
+{
+    QTest::addColumn<bool>("existed"); // the file was saved once before
+    QTest::addColumn<bool>("escape");  // the comment dialog closed by Esc, else by its close box
+    QTest::newRow("new file, Esc") << false << true;
+    QTest::newRow("new file, close box") << false << false;
+    QTest::newRow("saved before, Esc") << true << true;
+    QTest::newRow("saved before, close box") << true << false;
+}
+
+// A save whose comment dialog is closed without OK leaves no new file, and a list saved earlier
+// under the name stays as it was, with its row.
+void TestListSaving::discardedSaveLeavesNoFile()
+{
+    QFETCH(bool, existed);
+    QFETCH(bool, escape);
+
+    TestInstallation inst(u("OKVED"), smallOkved());
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    Started s;
+    QVERIFY(s.ok);
+    const QString file = inst.path() + u("/зерно.lst");
+    SaveDialogSeen seen;
+    if (existed) {
+        answerSave(seen, file, u("первый"));
+        s.click("TBSave");
+        QCOMPARE(s.rows().size(), size_t(1));
+    }
+    const QByteArray before = existed ? readBytes(file) : QByteArray();
+    s.mark(u("B"));
+
+    whenModal<QFileDialog>([&](QFileDialog* dialog) {
+        whenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); },
+                               500, false);
+        whenModal<TComment>([escape](TComment* c) {
+            auto* edit = child<QLineEdit>(c, "Edit1");
+            edit->setText(u("не сохранится"));
+            if (escape)
+                QTest::keyClick(edit, Qt::Key_Escape);
+            else
+                c->close();
+        });
+        dialog->selectFile(file);
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save)->click();
+    });
+    s.click("TBSave");
+    QVERIFY(!QApplication::activeModalWidget());
+
+    QCOMPARE(QFileInfo::exists(file), existed);
+    if (existed)
+        QCOMPARE(readBytes(file), before);
+    QCOMPARE(QDir(inst.path()).entryList({u("*.lst")}, QDir::Files),
+             existed ? QStringList{u("зерно.lst")} : QStringList());
+    const std::vector<CatalogueRow> rows = s.rows();
+    QCOMPARE(rows.size(), size_t(existed ? 1 : 0));
+    if (existed)
+        QCOMPARE(rows[0].Comment, u("первый"));
+    QVERIFY(s.prompts->log.isEmpty());
+}
+
+// The save dialog takes a name only in a folder that exists: another is refused in the dialog,
+// which stays open for another choice.
+void TestListSaving::saveDialogRefusesMissingFolder()
+{
+    TestInstallation inst(u("OKVED"), smallOkved());
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    Started s;
+    QVERIFY(s.ok);
+    const QString missing = inst.path() + u("/no-such-folder");
+    for (const QString& typed : {missing + u("/x.lst"), u("no-such-folder/x.lst")}) {
+        s.prompts->log.clear();
+        bool stayedOpen = false;
+        answerSaveRefused(stayedOpen, typed);
+        s.click("TBSave");
+        QVERIFY2(stayedOpen, qPrintable(typed));
+        QCOMPARE(s.prompts->log, QStringList{u("error: ") + missingFolderMessage(missing)});
+    }
+    QCOMPARE(missingFolderMessage(u("/a/b")),
+             u("Папка /a/b не найдена.\r\nВыберите существующую папку."));
+    QVERIFY(!QFileInfo::exists(missing));
+    QVERIFY(s.rows().empty());
+
+    // A typed name of a folder that exists opens it and saves nothing yet.
+    QVERIFY(QDir(inst.path()).mkdir(u("списки")));
+    s.prompts->log.clear();
+    bool stayedOpen = false;
+    answerSaveRefused(stayedOpen, inst.path() + u("/списки"));
+    s.click("TBSave");
+    QVERIFY(stayedOpen);
+    QVERIFY(s.prompts->log.isEmpty());
+    QVERIFY(s.rows().empty());
+}
+
+void TestListSaving::contextSearchSave_data()
+{
+    QTest::addColumn<QString>("how"); // "saved", "file dialog cancelled", "comment discarded"
+    QTest::newRow("saved") << u("saved");
+    QTest::newRow("file dialog cancelled") << u("file dialog cancelled");
+    QTest::newRow("comment discarded") << u("comment discarded");
+}
+
+// The context search's save: a save that completes closes the window on the working list as it
+// was; a cancelled one leaves the window open with its found codes.
+void TestListSaving::contextSearchSave()
+{
+    QFETCH(QString, how);
+
+    TestInstallation inst(u("OKVED"), smallOkved());
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    Started s;
+    QVERIFY(s.ok);
+    s.mark(u("C"));
+    const QString file = inst.path() + u("/найдено.lst");
+    TContextFinding* w = s.form.contextSearchWindow();
+    QStringList foundAfter;
+    bool openAfter = false;
+    bool execAfter = false;
+    QTimer::singleShot(0, w, [&] {
+        w->findChild<QLineEdit*>(u("ContextString"))->setText(u("добыча"));
+        w->findChild<QPushButton*>(u("BSearch"))->click();
+        whenModal<QFileDialog>([&](QFileDialog* dialog) {
+            if (how == u("file dialog cancelled")) {
+                dialog->reject();
+                return;
+            }
+            whenModal<TComment>([&](TComment* c) {
+                child<QLineEdit>(c, "Edit1")->setText(u("найденные"));
+                if (how == u("saved"))
+                    QTest::mouseClick(child<QPushButton>(c, "Button1"), Qt::LeftButton);
+                else
+                    QTest::keyClick(child<QLineEdit>(c, "Edit1"), Qt::Key_Escape);
+            });
+            dialog->selectFile(file);
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save)->click();
+        });
+        w->findChild<QAction*>(u("MFSave"))->trigger();
+        openAfter = w->isVisible();
+        for (int r = 0; r < w->foundCodes().count(); ++r)
+            foundAfter << w->foundCodes().codeAt(r);
+        execAfter = w->findChild<QMenu*>(u("MFExec"))->menuAction()->isEnabled();
+        if (w->isVisible())
+            w->close();
+    });
+    s.run(Cmd::MSearch);
+
+    const bool saved = how == u("saved");
+    QCOMPARE(openAfter, !saved);
+    QCOMPARE(foundAfter, saved ? QStringList() : codes({"B", "B 05", "B 05.1"}));
+    QCOMPARE(execAfter, !saved);
+    QCOMPARE(QFileInfo::exists(file), saved);
+    QCOMPARE(s.rows().size(), size_t(saved ? 1 : 0));
+    if (saved)
+        QCOMPARE(ReadListFile(file, u("OKVED")).unmarked, u("('B','B 05','B 05.1')"));
+    // The working list is the one before the search either way, with its mark.
+    QCOMPARE(s.codes(), codes({"A", "B", "C"}));
+    QCOMPARE(s.marked(), codes({"C"}));
     QVERIFY(s.prompts->log.isEmpty());
 }
 

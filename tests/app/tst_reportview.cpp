@@ -3,6 +3,7 @@
 // documents, and "Формировать отчет" leaving the view.
 
 #include "card/CodeCard.h"
+#include "catalog/ListSaveDialog.h"
 #include "catalog/catalogue.h"
 #include "mainform.h"
 #include "platform/utf8.h"
@@ -103,6 +104,7 @@ class TestReportView : public QObject
     void openingInAnotherProgram();
     void savingACopy_data();
     void savingACopy();
+    void savingRefusesMissingFolder();
     void damagedDocuments_data();
     void damagedDocuments();
     void reportGenerationLeavesTheView();
@@ -282,6 +284,26 @@ void TestReportView::savingACopy()
     QCOMPARE(rows[0].Comment, u("за квартал"));
     QCOMPARE(rows[0].CodeNum, 0); // no report was made in this run
     QCOMPARE(rows[0].SelCodeNum, 0);
+}
+
+// The copy's save dialog takes a name only in a folder that exists.
+void TestReportView::savingRefusesMissingFolder()
+{
+    const QByteArray content = rtfOf(u("Отчет за квартал"));
+    const ReportFile report(u("квартал.rtf"), content);
+    QVERIFY(report.written);
+    Viewing s;
+    QVERIFY(s.ok);
+    s.form.OpenReportView(report.path, true);
+    const QString missing = report.inst.path() + u("/no-such-folder");
+    bool stayedOpen = false;
+    answerSaveRefused(stayedOpen, missing + u("/копия.rtf"));
+    s.run(Cmd::MRSave);
+    QVERIFY(stayedOpen);
+    QCOMPARE(s.prompts->log, QStringList{u("error: ") + missingFolderMessage(missing)});
+    QVERIFY(!QFileInfo::exists(missing));
+    QVERIFY(s.reports().empty());
+    QCOMPARE(s.view()->reportPath(), report.path);
 }
 
 void TestReportView::damagedDocuments_data()

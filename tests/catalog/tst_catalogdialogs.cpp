@@ -67,7 +67,8 @@ class TestCatalogDialogs : public QObject
 
     void commentShowsEmptyAndFocused();
     void commentOkSavesListAndRow();
-    void commentCloseBoxSavesNothing();
+    void commentClosedSavesNothing_data();
+    void commentClosedSavesNothing();
     void commentReportAndRefusal();
 
     void copyDialogLooks_data();
@@ -167,22 +168,51 @@ void TestCatalogDialogs::commentOkSavesListAndRow()
     QVERIFY(m_prompts.log.isEmpty());
 }
 
-void TestCatalogDialogs::commentCloseBoxSavesNothing()
+void TestCatalogDialogs::commentClosedSavesNothing_data()
 {
+    QTest::addColumn<bool>("escape");       // Esc, else the close box
+    QTest::addColumn<QByteArray>("before"); // the file before the save; empty: none
+
+    const QByteArray earlier("[List]\r\nBase=OKVED\r\nUnselect=('A')\r\n");
+    QTest::newRow("close box, new file") << false << QByteArray();
+    QTest::newRow("Esc, new file") << true << QByteArray();
+    QTest::newRow("close box, file there") << false << earlier;
+    QTest::newRow("Esc, file there") << true << earlier;
+}
+
+// A save that does not complete leaves no new file, and a file that was there stays as it was.
+void TestCatalogDialogs::commentClosedSavesNothing()
+{
+    QFETCH(bool, escape);
+    QFETCH(QByteArray, before);
+
     const QString file = dir(u("зерно.lst"));
+    if (!before.isEmpty())
+        QVERIFY(writeBytes(file, before));
     QString error;
     const CommentEntry entry = prepareListSave(file, u("('C')"), QString(), 1, 0, error);
+    QCOMPARE(error, QString());
     whenModal<TComment>([&](TComment* dialog) {
         child<QLineEdit>(dialog, "Edit1")->setText(u("не сохранится"));
-        dialog->close();
+        if (escape)
+            QTest::keyClick(child<QLineEdit>(dialog, "Edit1"), Qt::Key_Escape);
+        else
+            dialog->close();
+        if (dialog->isVisible())
+            dialog->reject();
     });
     const std::optional<ReestrOutcome> out =
         TComment::ask(nullptr, m_db, u("OKVED"), m_prompts, entry);
     QVERIFY(!out);
     QVERIFY(rowTexts(m_db).isEmpty());
-    // The file made before the dialog stays, empty.
-    QVERIFY(QFile::exists(file));
-    QCOMPARE(QFileInfo(file).size(), 0);
+    if (before.isEmpty())
+        QVERIFY(!QFile::exists(file));
+    else
+        QCOMPARE(contents(file), before);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{u("Catalog.db")} +
+                 (before.isEmpty() ? QStringList() : QStringList{u("зерно.lst")}));
+    QVERIFY(m_prompts.log.isEmpty());
 }
 
 void TestCatalogDialogs::commentReportAndRefusal()

@@ -158,7 +158,8 @@ class TestCatalogueWindow : public QObject
     void everyShowingStartsAfresh();
     void openingLoadsTheList_data();
     void openingLoadsTheList();
-    void damagedListIsNotLoaded();
+    void listWithoutCodesIsNotLoaded_data();
+    void listWithoutCodesIsNotLoaded();
     void viewShowsTheCodes();
     void largeListViewedAtOnce();
     void infoShowsTheRow();
@@ -366,24 +367,56 @@ void TestCatalogueWindow::openingLoadsTheList()
     QCOMPARE(win.w.ListMarked, sets.marked);
 }
 
-void TestCatalogueWindow::damagedListIsNotLoaded()
+void TestCatalogueWindow::listWithoutCodesIsNotLoaded_data()
 {
+    QTest::addColumn<QByteArray>("bytes"); // the new content of the file of the row "уголь"
+    QTest::addColumn<QString>("command");  // an item of "Режим" then Enter, or "MSView"
+    QTest::addColumn<QString>("message");  // %1 stands for the file
+
+    const QString notLoaded = u("\r\nСписок не загружен");
+    QTest::newRow("damaged")
+        << QByteArray("[List]\r\nBase=OKVED\r\nUnselect=('B 05.1'\r\nSelect=\r\n") << u("MMr")
+        << u("Файл %1 поврежден: в нем нет правильного списка кодов.") + notLoaded;
+    // A registered file saved over from another classifier: in no mode is it taken for a list
+    // without codes.
+    const QByteArray other("[List]\r\nBase=OKPD\r\nUnselect=('B 05.1','C')\r\nSelect=\r\n");
+    const QString otherMessage =
+        u("Список в файле %1 относится к другому классификатору «ОКПД».") + notLoaded;
+    for (const char* command : {"MMr", "MMi", "MMc", "MMe", "MSView"})
+        QTest::addRow("another classifier, %s", command)
+            << other << QString::fromLatin1(command) << otherMessage;
+    QTest::newRow("no classifier named, replace")
+        << QByteArray("[List]\r\nUnselect=('B 05.1')\r\n") << u("MMr")
+        << u("В файле %1 не указан классификатор.") + notLoaded;
+    QTest::newRow("no classifier named, view")
+        << QByteArray("[List]\r\nBase=XYZ\r\nUnselect=('B 05.1')\r\n") << u("MSView")
+        << u("В файле %1 не указан классификатор.") + notLoaded;
+    QTest::newRow("no codes, intersect") << QByteArray("[List]\r\nBase=OKVED\r\n") << u("MMc")
+                                         << u("В файле %1 нет ни одного кода.") + notLoaded;
+}
+
+void TestCatalogueWindow::listWithoutCodesIsNotLoaded()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, command);
+    QFETCH(QString, message);
+
     Catalogue c;
     TemporaryCurrentDir cwd; // the error log lands there
-    QVERIFY(writeBytes(c.file(u("уголь.lst")),
-                       "[List]\r\nBase=OKVED\r\nUnselect=('B 05.1'\r\nSelect=\r\n"));
+    QVERIFY(writeBytes(c.file(u("уголь.lst")), bytes));
     showList(c.f, codes({"A", "C"}), codes({"C"}));
     c.f.session.list.CaptureCodeSets();
 
     Window win(c, CatalogueKind::List);
     QVERIFY(win.go(u("уголь")));
-    QTest::keyClick(win.grid, Qt::Key_Return);
-    QCOMPARE(c.f.host.prompts.log,
-             QStringList{u("error: Файл ") + c.file(u("уголь.lst")) +
-                         u(" поврежден: в нем нет правильного списка кодов.\r\nСписок не "
-                           "загружен")});
-    // The window stays open on its row; the working list is as it was.
+    win.action(qPrintable(command))->trigger();
+    if (command != u("MSView"))
+        QTest::keyClick(win.grid, Qt::Key_Return);
+    QCOMPARE(c.f.host.prompts.log, QStringList{u("error: ") + message.arg(c.file(u("уголь.lst")))});
+    // The window stays open on its row, the grid shown; the working list is as it was.
     QVERIFY(win.w.isVisible());
+    QVERIFY(win.grid->isVisible());
+    QVERIFY(!child<QWidget>(&win.w, "Panel1")->isVisible());
     QCOMPARE(win.currentName(), u("уголь"));
     QVERIFY(c.host.calls.isEmpty());
     QCOMPARE(c.f.codes(), codes({"A", "C"}));

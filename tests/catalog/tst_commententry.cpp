@@ -47,8 +47,8 @@ class TestCommentEntry : public QObject
   private slots:
     void init();
     void cleanup();
-    void prepareSplitsAndCreates_data();
-    void prepareSplitsAndCreates();
+    void prepareSplitsAndWritesNothing_data();
+    void prepareSplitsAndWritesNothing();
     void prepareFailsWithoutFolder();
     void listSavedThenUpdated();
     void reportWritesNoFile();
@@ -74,7 +74,7 @@ void TestCommentEntry::cleanup()
     m_dir.reset();
 }
 
-void TestCommentEntry::prepareSplitsAndCreates_data()
+void TestCommentEntry::prepareSplitsAndWritesNothing_data()
 {
     QTest::addColumn<QString>("file"); // inside the temporary folder
     QTest::addColumn<QString>("name");
@@ -86,7 +86,7 @@ void TestCommentEntry::prepareSplitsAndCreates_data()
     QTest::newRow("no extension") << u("зерно") << u("зерно") << QString();
 }
 
-void TestCommentEntry::prepareSplitsAndCreates()
+void TestCommentEntry::prepareSplitsAndWritesNothing()
 {
     QFETCH(QString, file);
     QFETCH(QString, name);
@@ -105,14 +105,15 @@ void TestCommentEntry::prepareSplitsAndCreates()
     QCOMPARE(e.EntrySelect, u("('b')"));
     QCOMPARE(e.EntryCodeNum, 2);
     QCOMPARE(e.EntrySelCodeNum, 1);
-    QVERIFY(QFileInfo(full).isFile());
-    QCOMPARE(QFileInfo(full).size(), 0);
+    // The file comes into being only when the comment is given.
+    QVERIFY(!QFileInfo::exists(full));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{u("Catalog.db")});
 
-    // An existing file is left as it is until the comment is given.
+    // An existing file is left as it is until then too.
     QVERIFY(test::writeBytes(full, "keep"));
     prepareListSave(full, QString(), QString(), 0, 0, error);
     QCOMPARE(error, QString());
-    QCOMPARE(QFileInfo(full).size(), 4);
+    QCOMPARE(test::readBytes(full), QByteArray("keep"));
 }
 
 void TestCommentEntry::prepareFailsWithoutFolder()

@@ -200,27 +200,34 @@ void TestListFile::otherFiles_data()
     QTest::newRow("another classifier")
         << QByteArray("[List]\nBase=OKPD\nUnselect=('1')\nSelect=('2')\n")
         << ListFileStatus::OtherClassifier << none << none << none;
-    QTest::newRow("base in other capitals")
-        << QByteArray("[List]\nBase=okved\nUnselect=('1')\n") << ListFileStatus::OtherClassifier
+    QTest::newRow("another classifier in small letters")
+        << QByteArray("[List]\nBase=okpd\nUnselect=('1')\n") << ListFileStatus::OtherClassifier
+        << none << none << none;
+    QTest::newRow("base in other capitals") << QByteArray("[List]\nBase=okved\nUnselect=('1')\n")
+                                            << ListFileStatus::Read << u("('1')") << none << none;
+    QTest::newRow("base naming no classifier")
+        << QByteArray("[List]\nBase=OKVED2\nUnselect=('1')\n") << ListFileStatus::NoClassifier
         << none << none << none;
     QTest::newRow("no base") << QByteArray("[List]\nUnselect=('1')\n")
-                             << ListFileStatus::OtherClassifier << none << none << none;
+                             << ListFileStatus::NoClassifier << none << none << none;
+    QTest::newRow("empty base") << QByteArray("[List]\nBase=\nUnselect=('1')\n")
+                                << ListFileStatus::NoClassifier << none << none << none;
     QTest::newRow("no section") << QByteArray("Base=OKVED\nUnselect=('1')\n")
-                                << ListFileStatus::OtherClassifier << none << none << none;
-    QTest::newRow("empty file") << QByteArray() << ListFileStatus::OtherClassifier << none << none
-                                << none;
-    QTest::newRow("text of another kind")
-        << QByteArray("{\"Base\": \"OKVED\"}\n") << ListFileStatus::OtherClassifier << none << none
-        << none;
+                                << ListFileStatus::NotAList << none << none << none;
+    QTest::newRow("empty file") << QByteArray() << ListFileStatus::NotAList << none << none << none;
+    QTest::newRow("text of another kind") << QByteArray("{\"Base\": \"OKVED\"}\n")
+                                          << ListFileStatus::NotAList << none << none << none;
     QByteArray binary;
     for (int i = 0; i < 4096; ++i)
         binary += static_cast<char>((i * 37) & 0xFF);
-    QTest::newRow("binary") << binary << ListFileStatus::OtherClassifier << none << none << none;
+    QTest::newRow("binary") << binary << ListFileStatus::NotAList << none << none << none;
     QTest::newRow("binary with a list header")
         << QByteArray("[List]\nBase=OKVED\nUnselect=") + binary << ListFileStatus::Damaged << none
         << none << u("Unselect");
-    QTest::newRow("no sets") << QByteArray("[List]\nBase=OKVED\n") << ListFileStatus::Read << none
+    QTest::newRow("no sets") << QByteArray("[List]\nBase=OKVED\n") << ListFileStatus::Empty << none
                              << none << none;
+    QTest::newRow("empty sets") << QByteArray("[List]\nBase=OKVED\nUnselect=\nSelect=\n")
+                                << ListFileStatus::Empty << none << none << none;
     QTest::newRow("blanks around values")
         << QByteArray("[List]\r\nBase = OKVED \r\nUnselect = ('1','2') \r\n")
         << ListFileStatus::Read << u("('1','2')") << none << none;
@@ -230,6 +237,27 @@ void TestListFile::otherFiles_data()
         << ListFileStatus::Read << test::longSet(300, u("7")) << none << none;
     QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[List]\nBase=OKVED\nSelect=('9')\n")
                                      << ListFileStatus::Read << none << u("('9')") << none;
+    // Keys in small letters, the long set among them, as the settings reader takes them.
+    QTest::newRow("keys in small letters, a long set")
+        << QByteArray("[list]\r\nbase=OKVED\r\nunselect=") + test::longSet(300, u("7")).toUtf8() +
+               "\r\nselect=('9')\r\n"
+        << ListFileStatus::Read << test::longSet(300, u("7")) << u("('9')") << none;
+    // Only the section "List" counts, wherever it stands.
+    QTest::newRow("an earlier section with the same keys")
+        << QByteArray("[Old]\r\nBase=OKPD\r\nUnselect=('old')\r\nSelect=('old')\r\n"
+                      "[List]\r\nBase=OKVED\r\nUnselect=('1')\r\n") +
+               QByteArray("Select=") + test::longSet(300, u("S")).toUtf8() + "\r\n"
+        << ListFileStatus::Read << u("('1')") << test::longSet(300, u("S")) << none;
+    QTest::newRow("a later section with the same keys")
+        << QByteArray("[List]\r\nBase=OKVED\r\nUnselect=('1')\r\n[Old]\r\nSelect=('old')\r\n")
+        << ListFileStatus::Read << u("('1')") << none << none;
+    // Every kind of line end ends a line.
+    QTest::newRow("lone CR line ends")
+        << QByteArray("[List]\rBase=OKVED\rUnselect=('1')\rSelect=('2')\r") << ListFileStatus::Read
+        << u("('1')") << u("('2')") << none;
+    QTest::newRow("a lone CR among CR LF line ends")
+        << QByteArray("[List]\r\nBase=OKVED\r\nUnselect=('1')\rSelect=('2')\r\n")
+        << ListFileStatus::Read << u("('1')") << u("('2')") << none;
     QTest::newRow("statement in a set")
         << QByteArray("[List]\nBase=OKVED\nUnselect=('1') OR 1=1 OR K_O_D IN ('2')\n"
                       "Select=('3')\n")

@@ -91,12 +91,6 @@ void TestListLoad::operations_data()
     QTest::newRow("exclude of every code: the list as it was")
         << okved << codes({"B 05.1", "A 01.1"}) << codes({"A 01.2"}) << ListLoadMode::Exclude
         << false << codes({"A 01.1", "A 01.2", "B 05.1"}) << codes({"A 01.1", "A 01.2"});
-    QTest::newRow("another classifier's list replaces by nothing: the top level")
-        << u("OKPD") << un << mk << ListLoadMode::Replace << true << codes({"A", "B", "C"})
-        << QStringList();
-    QTest::newRow("another classifier's list intersects to nothing")
-        << u("OKPD") << un << mk << ListLoadMode::Intersect << false
-        << codes({"A 01.1", "A 01.2", "B 05.1"}) << codes({"A 01.1", "A 01.2"});
 }
 
 void TestListLoad::operations()
@@ -133,17 +127,35 @@ void TestListLoad::operations()
 void TestListLoad::fileThatCannotBeLoaded_data()
 {
     QTest::addColumn<QByteArray>("bytes"); // empty: the path is a folder
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("message");  // %1 stands for the file
 
-    QTest::newRow("a folder, not a file") << QByteArray() << u(" не удается прочитать.\r\n");
+    const QString notLoaded = u("\r\nСписок не загружен");
+    QTest::newRow("a folder, not a file")
+        << QByteArray() << u("Файл %1 не удается прочитать.") + notLoaded;
     QTest::newRow("a quote inside a code")
         << QByteArray("[List]\r\nBase=OKVED\r\nUnselect=('C','A'B')\r\nSelect=\r\n")
-        << u(" поврежден: в нем нет правильного списка кодов.\r\n");
+        << u("Файл %1 поврежден: в нем нет правильного списка кодов.") + notLoaded;
     QTest::newRow("a marked set that is not a set")
         << QByteArray("[List]\r\nBase=OKVED\r\nUnselect=('C')\r\nSelect=DROP TABLE OKVED\r\n")
-        << u(" поврежден: в нем нет правильного списка кодов.\r\n");
+        << u("Файл %1 поврежден: в нем нет правильного списка кодов.") + notLoaded;
+    QTest::newRow("another classifier's list")
+        << QByteArray("[List]\r\nBase=OKPD\r\nUnselect=('A 01.2','C')\r\nSelect=('B')\r\n")
+        << u("Список в файле %1 относится к другому классификатору «ОКПД».") + notLoaded;
+    QTest::newRow("another classifier's, in small letters")
+        << QByteArray("[List]\r\nBase=tnvd\r\nUnselect=('C')\r\n")
+        << u("Список в файле %1 относится к другому классификатору «ТН ВЭД СНГ».") + notLoaded;
+    QTest::newRow("no classifier named") << QByteArray("[List]\r\nUnselect=('A 01.2','C')\r\n")
+                                         << u("В файле %1 не указан классификатор.") + notLoaded;
+    QTest::newRow("an unknown classifier named")
+        << QByteArray("[List]\r\nBase=OKVED 2\r\nUnselect=('A 01.2','C')\r\n")
+        << u("В файле %1 не указан классификатор.") + notLoaded;
+    QTest::newRow("no section List") << QByteArray("[Work]\r\nBase=OKVED\r\nList=('C')\r\n")
+                                     << u("Файл %1 не является файлом списка.") + notLoaded;
+    QTest::newRow("no codes") << QByteArray("[List]\r\nBase=OKVED\r\nUnselect=\r\nSelect=\r\n")
+                              << u("В файле %1 нет ни одного кода.") + notLoaded;
 }
 
+// Whatever the mode, a file that gives no codes changes nothing and says why.
 void TestListLoad::fileThatCannotBeLoaded()
 {
     QFETCH(QByteArray, bytes);
@@ -161,11 +173,12 @@ void TestListLoad::fileThatCannotBeLoaded()
     prepareWorkingList(f);
     f.session.list.setUndoAvailable(false);
 
-    for (ListLoadMode mode : {ListLoadMode::Replace, ListLoadMode::Intersect}) {
+    for (ListLoadMode mode : {ListLoadMode::Replace, ListLoadMode::Union, ListLoadMode::Intersect,
+                              ListLoadMode::Exclude}) {
         TOperation operation;
         const ListLoad load = LoadList(host, operation, file, u("OKVED"), mode);
         QVERIFY(!load.loaded);
-        QCOMPARE(load.message, u("Файл ") + file + message + u("Список не загружен"));
+        QCOMPARE(load.message, message.arg(file));
         // Nothing changed: no snapshot, the same list with its marks.
         QVERIFY(host.calls.isEmpty());
         QVERIFY(!QFile::exists(f.session.undoSnapshotPath()));
@@ -173,6 +186,8 @@ void TestListLoad::fileThatCannotBeLoaded()
         QCOMPARE(f.codes(), codes({"A 01.1", "A 01.2", "B 05.1"}));
         QCOMPARE(f.markedCodes(), codes({"A 01.1", "A 01.2"}));
     }
+    // Viewing says the same.
+    QCOMPARE(readListForView(file, u("OKVED")).message, message.arg(file));
 }
 
 void TestListLoad::texts()

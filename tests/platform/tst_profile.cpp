@@ -31,6 +31,8 @@ class TestProfile : public QObject
     void rawValue();
     void rawValueOfMissingFile();
     void rawValueOfLongLine();
+    void longValueWhateverItsLastCharacter_data();
+    void longValueWhateverItsLastCharacter();
 
   private:
     QTemporaryDir m_dir;
@@ -74,7 +76,7 @@ void TestProfile::longValueIsWrittenWholeOnOneLine()
     QCOMPARE(fileLines(m_file),
              (QStringList{QStringLiteral("[Work]"), QStringLiteral("Base=OKVED"),
                           QStringLiteral("List=") + list, QStringLiteral("Select=") + select}));
-    QCOMPARE(ReadRawIniValue(m_file, QStringLiteral("List")), list);
+    QCOMPARE(ReadRawIniValue(m_file, QStringLiteral("Work"), QStringLiteral("List")), list);
 }
 
 void TestProfile::lineBreaksInValueStayOnOneLine()
@@ -197,7 +199,7 @@ void TestProfile::windows1251File()
     QCOMPARE(profile::readString(m_file, u("Работа"), u("Имя")), u("Ёлка №1"));
     // Section and key names fold case in Cyrillic too.
     QCOMPARE(profile::readString(m_file, u("РАБОТА"), u("текст")), u("объём"));
-    QCOMPARE(ReadRawIniValue(m_file, u("Имя")), u("Ёлка №1"));
+    QCOMPARE(ReadRawIniValue(m_file, u("Работа"), u("Имя")), u("Ёлка №1"));
 
     // A write keeps the values and stores the file as UTF-8.
     QVERIFY(
@@ -216,45 +218,68 @@ void TestProfile::utf8FileWithBom()
 void TestProfile::rawValue_data()
 {
     QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("plain") << QByteArray("[Work]\r\nBase=OKP\r\nList=('01')\r\n") << u("List")
-                           << u("('01')");
+    const QString work = u("Work");
+    QTest::newRow("plain") << QByteArray("[Work]\r\nBase=OKP\r\nList=('01')\r\n") << work
+                           << u("List") << u("('01')");
     QTest::newRow("Unselect before Select")
-        << QByteArray("[Work]\r\nUnselect=('u')\r\nSelect=('s')\r\n") << u("Select") << u("('s')");
+        << QByteArray("[Work]\r\nUnselect=('u')\r\nSelect=('s')\r\n") << work << u("Select")
+        << u("('s')");
     QTest::newRow("only Unselect")
-        << QByteArray("[Work]\r\nUnselect=('u')\r\n") << u("Select") << QString();
+        << QByteArray("[Work]\r\nUnselect=('u')\r\n") << work << u("Select") << QString();
     QTest::newRow("key inside another value")
-        << QByteArray("[Work]\r\nList=('Select')\r\nSelect=('s')\r\n") << u("Select") << u("('s')");
-    QTest::newRow("blanks around key")
-        << QByteArray("  Select\t =('s')\r\n") << u("Select") << u("('s')");
-    QTest::newRow("first = splits") << QByteArray("Base=a=b\r\n") << u("Base") << u("a=b");
-    QTest::newRow("empty value") << QByteArray("List=\r\nSelect=('s')\r\n") << u("List")
-                                 << QString();
-    QTest::newRow("key without =")
-        << QByteArray("Select\r\nSelect=('s')\r\n") << u("Select") << QString();
-    QTest::newRow("case-sensitive") << QByteArray("select=('s')\r\n") << u("Select") << QString();
-    QTest::newRow("longer key") << QByteArray("SelectAll=1\nSelect=2\n") << u("Select") << u("2");
+        << QByteArray("[Work]\r\nList=('Select')\r\nSelect=('s')\r\n") << work << u("Select")
+        << u("('s')");
+    QTest::newRow("blanks around key and value")
+        << QByteArray("[Work]\r\n  Select\t = ('s') \r\n") << work << u("Select") << u("('s')");
+    QTest::newRow("first = splits")
+        << QByteArray("[Work]\nBase=a=b\r\n") << work << u("Base") << u("a=b");
+    QTest::newRow("empty value") << QByteArray("[Work]\nList=\r\nSelect=('s')\r\n") << work
+                                 << u("List") << QString();
+    QTest::newRow("a line with the key but no =")
+        << QByteArray("[Work]\nSelect\r\nSelect=('s')\r\n") << work << u("Select") << u("('s')");
+    QTest::newRow("key in other capitals")
+        << QByteArray("[work]\nselect=('s')\r\n") << work << u("Select") << u("('s')");
+    QTest::newRow("longer key") << QByteArray("[Work]\nSelectAll=1\nSelect=2\n") << work
+                                << u("Select") << u("2");
     QTest::newRow("lf endings, last line without break")
-        << QByteArray("A=1\nList=('9')") << u("List") << u("('9')");
-    QTest::newRow("missing key") << QByteArray("[Work]\r\nBase=OKP\r\n") << u("List") << QString();
-    QTest::newRow("empty file") << QByteArray() << u("List") << QString();
+        << QByteArray("[Work]\nA=1\nList=('9')") << work << u("List") << u("('9')");
+    QTest::newRow("lone CR endings")
+        << QByteArray("[Work]\rBase=OKP\rList=('9')\r") << work << u("List") << u("('9')");
+    QTest::newRow("mixed endings") << QByteArray("[Work]\r\nBase=OKP\rList=('9')\nSelect=('1')\r\n")
+                                   << work << u("Select") << u("('1')");
+    QTest::newRow("the key in an earlier section")
+        << QByteArray("[Old]\r\nList=('1')\r\n[Work]\r\nList=('2')\r\n") << work << u("List")
+        << u("('2')");
+    QTest::newRow("the key in another section only")
+        << QByteArray("[Old]\r\nList=('1')\r\n[Work]\r\nBase=OKP\r\n") << work << u("List")
+        << QString();
+    QTest::newRow("keys before any section")
+        << QByteArray("List=('1')\r\n[Work]\r\n") << work << u("List") << QString();
+    QTest::newRow("missing key") << QByteArray("[Work]\r\nBase=OKP\r\n") << work << u("List")
+                                 << QString();
+    QTest::newRow("empty file") << QByteArray() << work << u("List") << QString();
 }
 
 void TestProfile::rawValue()
 {
     QFETCH(QByteArray, content);
+    QFETCH(QString, section);
     QFETCH(QString, key);
     QFETCH(QString, expected);
 
     QVERIFY(writeBytes(m_file, content));
-    QCOMPARE(ReadRawIniValue(m_file, key), expected);
+    QCOMPARE(ReadRawIniValue(m_file, section, key), expected);
+    QCOMPARE(profile::readLongString(m_file, section, key), expected);
 }
 
 void TestProfile::rawValueOfMissingFile()
 {
-    QCOMPARE(ReadRawIniValue(m_dir.filePath(QStringLiteral("none.ini")), QStringLiteral("List")),
+    QCOMPARE(ReadRawIniValue(m_dir.filePath(QStringLiteral("none.ini")), QStringLiteral("Work"),
+                             QStringLiteral("List")),
              QString());
 }
 
@@ -265,8 +290,37 @@ void TestProfile::rawValueOfLongLine()
     QVERIFY(writeBytes(m_file, (QStringLiteral("[Work]\r\nUnselect=") + unselect +
                                 QStringLiteral("\r\nSelect=") + select + QStringLiteral("\r\n"))
                                    .toUtf8()));
-    QCOMPARE(ReadRawIniValue(m_file, QStringLiteral("Select")), select);
-    QCOMPARE(ReadRawIniValue(m_file, QStringLiteral("Unselect")), unselect);
+    QCOMPARE(ReadRawIniValue(m_file, QStringLiteral("Work"), QStringLiteral("Select")), select);
+    QCOMPARE(ReadRawIniValue(m_file, QStringLiteral("Work"), QStringLiteral("Unselect")), unselect);
+}
+
+// A value is read whole once it reaches the reader's cap, whatever its last character there: a
+// code holding ")" can put one right at the cut.
+void TestProfile::longValueWhateverItsLastCharacter_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("bracketAt"); // where a ")" stands inside the value; -1 for none
+
+    QTest::newRow("under the cap") << 2046 << -1;
+    QTest::newRow("at the cap") << 2047 << -1;
+    QTest::newRow("over the cap") << 5000 << -1;
+    QTest::newRow("a bracket at the cut") << 5000 << 2046;
+    QTest::newRow("a bracket just before the cut") << 5000 << 2045;
+}
+
+void TestProfile::longValueWhateverItsLastCharacter()
+{
+    QFETCH(int, length);
+    QFETCH(int, bracketAt);
+
+    QString value = u("(") + QString(length - 2, QLatin1Char('7')) + u(")");
+    if (bracketAt >= 0)
+        value[bracketAt] = QLatin1Char(')');
+    QVERIFY(profile::writeString(m_file, u("Work"), u("List"), value));
+    const QString cut = profile::readString(m_file, u("Work"), u("List"));
+    QCOMPARE(cut, value.left(profile::kMaxReadLength));
+    QCOMPARE(profile::readLongString(m_file, u("work"), u("LIST")), value);
+    QCOMPARE(profile::readLongString(IniDocument::load(m_file), u("Work"), u("List")), value);
 }
 
 QTEST_APPLESS_MAIN(TestProfile)

@@ -45,13 +45,14 @@ class FakeWindowHost : public WindowHost
         calls << QStringLiteral("RefreshNamesPanel");
         m_f.host.RefreshNamesPanel();
     }
-    void SaveListAs(const QString& unmarkedSet, const QString& markedSet, int codeCount,
-                    int markedCount) override
+    SaveResult SaveListAs(const QString& unmarkedSet, const QString& markedSet, int codeCount,
+                          int markedCount) override
     {
         calls << QStringLiteral("SaveListAs %1|%2|%3|%4")
                      .arg(unmarkedSet, markedSet)
                      .arg(codeCount)
                      .arg(markedCount);
+        return saveResult;
     }
     void OpenReportView(const QString& path, bool hideViewers) override
     {
@@ -64,6 +65,8 @@ class FakeWindowHost : public WindowHost
     }
 
     QStringList calls;
+    // What the save of a list answers.
+    SaveResult saveResult = SaveResult::Saved;
 
   private:
     SessionFixture& m_f;

@@ -118,4 +118,22 @@ inline void answerSave(SaveDialogSeen& seen, const QString& typed, const QString
     });
 }
 
+// Answers the save dialog with `typed` and presses its Save button; `stayedOpen` tells whether the
+// dialog was still open afterwards (it refused the name). The dialog is then cancelled. When it
+// took the name instead, the comment dialog that follows is closed by Esc.
+inline void answerSaveRefused(bool& stayedOpen, const QString& typed)
+{
+    whenModal<QFileDialog>([&stayedOpen, typed](QFileDialog* dialog) {
+        whenModal<TComment>([](TComment* c) { c->reject(); }, 500, false);
+        dialog->selectFile(typed);
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        QPushButton* save = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
+        if (save && save->isEnabled())
+            save->click();
+        stayedOpen = dialog->isVisible();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+}
+
 } // namespace ravk::test
