@@ -96,8 +96,11 @@ QString typedKey(QStringView typed)
 
 NameIndex::Builder::Builder(int classifier) : m_classifier(classifier) {}
 
-void NameIndex::Builder::reserve(qsizetype codes)
+void NameIndex::Builder::reserve(qsizetype codes, qsizetype nameChars)
 {
+    m_names.reserve(nameChars);
+    // About one word in seven characters.
+    m_tokens.reserve(static_cast<size_t>(nameChars / 7));
     m_codes.reserve(codes);
     m_levels.reserve(static_cast<size_t>(codes));
     m_nameStart.reserve(static_cast<size_t>(codes) + 1);
@@ -529,14 +532,21 @@ size_t NameIndex::memoryBytes() const
 NameIndex loadNameIndex(const Database& db, int classifier, const QString& table,
                         const std::function<bool(qsizetype, qsizetype)>& progress)
 {
+    // The number of codes (for the progress) and the length of all names (for the buffers).
     qsizetype total = 0;
-    if (progress) {
-        total = db.scalar(QStringLiteral("SELECT count(*) FROM ") + table).toLongLong();
-        if (!progress(0, total))
-            return NameIndex();
+    qsizetype chars = 0;
+    {
+        Statement sizes(db,
+                        QStringLiteral("SELECT count(*), sum(length(INTERPRET)) FROM ") + table);
+        if (sizes.step()) {
+            total = sizes.value(0).toLongLong();
+            chars = sizes.value(1).toLongLong();
+        }
     }
+    if (progress && !progress(0, total))
+        return NameIndex();
     NameIndex::Builder builder(classifier);
-    builder.reserve(total);
+    builder.reserve(total, chars);
     Statement st(db, QStringLiteral("SELECT K_O_D, NUM_UR, INTERPRET FROM ") + table +
                          QStringLiteral(" ORDER BY K_O_D"));
     while (st.step()) {

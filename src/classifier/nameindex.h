@@ -32,7 +32,9 @@ class NameIndex
     {
       public:
         explicit Builder(int classifier);
-        void reserve(qsizetype codes);
+        // Room for `codes` codes whose names hold `nameChars` characters in all, so that the
+        // buffers are not grown (and copied) on the way.
+        void reserve(qsizetype codes, qsizetype nameChars = 0);
         void add(QStringView code, int level, QStringView name);
         qsizetype size() const { return static_cast<qsizetype>(m_levels.size()); }
         NameIndex finish();
