@@ -1,5 +1,6 @@
-// Benchmarks on large generated data. The groups startup, lists, browse, search and catalog run
-// on a generated classifier in a temporary installation; the other groups build their own data.
+// Benchmarks on large generated data. The groups startup, lists, browse, search, catalog and
+// searchline run on a generated classifier in a temporary installation; the other groups build
+// their own data.
 // Prints one line per scenario:
 //   scenario | median_ms | floor_ms | ratio | target | result | note
 // The floor is the database engine running the same statement and fetching all its rows.
@@ -40,8 +41,8 @@ struct Options {
 };
 
 // Groups that need the installed classifier, in the order they run.
-const std::vector<QByteArray> kInstallationGroups = {"startup", "lists", "browse", "search",
-                                                     "catalog"};
+const std::vector<QByteArray> kInstallationGroups = {"startup", "lists",   "browse",
+                                                     "search",  "catalog", "searchline"};
 
 // Groups that build their own data.
 struct StandaloneGroup {
@@ -139,7 +140,8 @@ auto scopedEnv(const char* name, const QByteArray& value)
     });
 }
 
-void runInstallationGroups(const Options& options, ravk::bench::Report& report, QTextStream& log)
+void runInstallationGroups(const Options& options, const QString& tempPath,
+                           ravk::bench::Report& report, QTextStream& log)
 {
     ravk::admin::initInstallation();
     log << "# building " << options.codes << " codes..." << Qt::endl;
@@ -171,6 +173,8 @@ void runInstallationGroups(const Options& options, ravk::bench::Report& report, 
             scenarios.search();
         if (wanted("catalog"))
             scenarios.catalogue();
+        if (wanted("searchline"))
+            scenarios.searchLine(tempPath);
     }
     if (wanted("startup"))
         scenarios.settingsFileOfManyKeys();
@@ -218,7 +222,7 @@ int main(int argc, char** argv)
             std::find(kInstallationGroups.begin(), kInstallationGroups.end(), options.only) !=
                 kInstallationGroups.end();
         if (installationGroup)
-            runInstallationGroups(options, report, log);
+            runInstallationGroups(options, temp.path(), report, log);
         for (const StandaloneGroup& g : standaloneGroups()) {
             if (options.only.isEmpty() || options.only == g.name)
                 g.run(options, temp.path(), report, log);

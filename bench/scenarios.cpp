@@ -7,6 +7,7 @@
 #include "classifier/statements.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
+#include "searchlinebench.h"
 #include "worklist/codesearch.h"
 #include "worklist/codeset.h"
 #include "worklist/levelmoves.h"
@@ -552,6 +553,11 @@ void Scenarios::search()
 void Scenarios::catalogue()
 {
     runCatalogueBenchmarks(*m_form, m_c, m_runs, m_report, m_log);
+}
+
+void Scenarios::searchLine(const QString& tempPath)
+{
+    runSearchLineBenchmarks(*m_form, m_c, m_runs, tempPath, m_report, m_log);
 }
 
 } // namespace ravk::bench

@@ -48,6 +48,8 @@ class Scenarios
     void search();
     // The catalogue of saved lists (catalogbench.h).
     void catalogue();
+    // The search line (searchlinebench.h); `tempPath` takes its copies of files.
+    void searchLine(const QString& tempPath);
 
   private:
     // Puts the 100,000-row list with its 50,000 marks back.

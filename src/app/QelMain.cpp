@@ -32,6 +32,7 @@
 #include "report/namesprint.h"
 #include "report/reportstart.h"
 #include "search/QelFindContext.h"
+#include "search/SearchLine.h"
 #include "worklist/ListGrid.h"
 #include "worklist/SearchCode.h"
 #include "worklist/codesearch.h"
@@ -188,6 +189,9 @@ void TQelForm::runCommand(Cmd id)
     case Cmd::MSearchC:
         openContextSearch(true);
         break;
+    case Cmd::MSearchLine:
+        m_searchLine->focusLine();
+        break;
     case Cmd::MChooseClassifier:
         MChooseClassifierClick();
         break;
@@ -286,8 +290,23 @@ void TQelForm::buildCentral()
     m_mainSplitter->setStretchFactor(1, 1);
     m_listPanel->setMinimumWidth(60);
 
+    // The list page: the search line above the list and the card.
+    m_listPage = new QWidget(this);
+    auto* pageLayout = new QVBoxLayout(m_listPage);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(0);
+    m_searchLine = new SearchLine(*this, m_listPage);
+    pageLayout->addWidget(m_searchLine);
+    pageLayout->addWidget(m_mainSplitter, 1);
+    // A code chosen there is found as "Найти код" finds it.
+    connect(m_searchLine, &SearchLine::codeChosen, this,
+            [this](const QString& code) { m_search->FollowCodeLink(code); });
+    connect(m_searchLine, &SearchLine::leaveRequested, this, &TQelForm::focusListGrid);
+    action(Cmd::MSearchLine)
+        ->setShortcuts({action(Cmd::MSearchLine)->shortcut(), QKeySequence(Qt::Key_Slash)});
+
     m_pages = new QStackedWidget(this);
-    m_pages->addWidget(m_mainSplitter);
+    m_pages->addWidget(m_listPage);
     m_reportView = new ReportView(*this, m_pages);
     m_pages->addWidget(m_reportView);
     setCentralWidget(m_pages);
@@ -326,6 +345,9 @@ bool TQelForm::FormCreate()
     // 8.
     if (!ConnectClassifier(registry))
         return false;
+    m_searchLine->setClassifier(
+        m_s.ClassifierIndex, m_s.TableName,
+        installedClassifierOpener(registry, m_s.TableName, m_s.DatabasePath));
     m_s.list.setConnection(&m_s.classifierDb, m_s.TableName);
     try {
         startWorkingList(settings);
@@ -874,7 +896,7 @@ void TQelForm::switchReportView(bool shown)
         menu(id)->menuAction()->setVisible(!shown);
     m_ui->toolBar()->setVisible(!shown);
     statusBar()->setVisible(!shown);
-    m_pages->setCurrentWidget(shown ? static_cast<QWidget*>(m_reportView) : m_mainSplitter);
+    m_pages->setCurrentWidget(shown ? static_cast<QWidget*>(m_reportView) : m_listPage);
 }
 
 void TQelForm::MReturnClick()

@@ -36,6 +36,7 @@ class ListCommands;
 class ListGrid;
 class Registry;
 class ReportView;
+class SearchLine;
 class TContextFinding;
 class TListCatalog;
 class TReportClass;
@@ -85,6 +86,7 @@ class TQelForm : public QMainWindow, public ListHost, public WindowHost, public 
     TListCatalog* catalogWindow() const { return m_catalog; }
     TReportClass* reportWindow() const { return m_report; }
     ReportView* reportView() const { return m_reportView; }
+    SearchLine* searchLine() const { return m_searchLine; }
     bool reportViewShown() const;
 
     // --- ListHost
@@ -206,6 +208,8 @@ class TQelForm : public QMainWindow, public ListHost, public WindowHost, public 
     MainStatusBar* m_status = nullptr;
 
     QStackedWidget* m_pages = nullptr; // the panels, or the report view
+    QWidget* m_listPage = nullptr;     // the search line above the panels
+    SearchLine* m_searchLine = nullptr;
     ReportView* m_reportView = nullptr;
     QSplitter* m_mainSplitter = nullptr;
     QGroupBox* m_listPanel = nullptr;

@@ -40,6 +40,7 @@ constexpr std::array<CommandSpec, kCommandCount> kCommands{{
     {Cmd::MFCont, "MFCont", "Продолжить поиск по контексту", "Найти далее", key(Qt::Key_F3), M::Action, 4, 4, "TBF3", "MFCont", false, false},
     {Cmd::MSearch, "MSearch", "Контекстный поиск", "Контекстный поиск", kNone, M::Action, 5, 4, "TBCSearch", "MSearch", false, false},
     {Cmd::MSearchC, "MSearchC", "Поиск в найденном", "", kNone, M::Action, 5, -1, "", "", false, false},
+    {Cmd::MSearchLine, "MSearchLine", "Строка поиска", "", key(Qt::ControlModifier, Qt::Key_F), M::Action, 5, -1, "", "", false, false},
     {Cmd::MChooseClassifier, "MChooseClassifier", "Выбрать классификатор...", "", kNone, M::Action, 6, -1, "", "", false, false},
     {Cmd::MExit, "MExit", "Выход", "Выход", key(Qt::AltModifier, Qt::Key_F4), M::Action, 7, 7, "TBExit", "MExit", false, false},
     {Cmd::MRepGen, "MRepGen", "Формировать отчет", "", kNone, M::Report, 0, -1, "", "MRepGen", false, false},

@@ -31,6 +31,7 @@ enum class Cmd : int {
     MFCont,
     MSearch,
     MSearchC,
+    MSearchLine,
     MChooseClassifier,
     MExit,
     // "Отчет"
