@@ -1,9 +1,9 @@
 #include "benchdata.h"
 
 #include "classifier/classifiers.h"
-#include "classifierdata.h"
-#include "demogenerator.h"
-#include "installation.h"
+#include "install/classifierdata.h"
+#include "install/demogenerator.h"
+#include "install/installation.h"
 
 #include <QDir>
 #include <QHash>

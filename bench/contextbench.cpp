@@ -2,8 +2,8 @@
 
 #include "benchhost.h"
 #include "classifier/classifiers.h"
-#include "classifierdata.h"
-#include "demogenerator.h"
+#include "install/classifierdata.h"
+#include "install/demogenerator.h"
 #include "scenarios.h"
 #include "search/QelFindContext.h"
 #include "search/contextsearch.h"

@@ -12,7 +12,7 @@
 #include "benchdata.h"
 #include "benchsupport.h"
 #include "contextbench.h"
-#include "installation.h"
+#include "install/installation.h"
 #include "refsbench.h"
 #include "reportbench.h"
 #include "rtfbench.h"

@@ -5,7 +5,7 @@
 #include "classifier/classifiers.h"
 #include "classifier/referencehtml.h"
 #include "classifier/referenceindex.h"
-#include "classifierdata.h"
+#include "install/classifierdata.h"
 #include "platform/database.h"
 #include "platform/utf8.h"
 

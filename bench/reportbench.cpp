@@ -1,8 +1,8 @@
 #include "reportbench.h"
 
 #include "classifier/classifiers.h"
-#include "classifierdata.h"
-#include "demogenerator.h"
+#include "install/classifierdata.h"
+#include "install/demogenerator.h"
 #include "platform/database.h"
 #include "platform/waitguard.h"
 #include "report/reportgenerator.h"

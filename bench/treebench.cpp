@@ -6,7 +6,7 @@
 #include "classifier/classifiers.h"
 #include "classifier/connection.h"
 #include "classifier/statements.h"
-#include "classifierdata.h"
+#include "install/classifierdata.h"
 #include "worklist/session.h"
 
 #include <QDir>

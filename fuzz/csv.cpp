@@ -1,5 +1,5 @@
 // The import's CSV reader.
-#include "csvreader.h"
+#include "install/csvreader.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,9 +1,9 @@
-#include "adminerror.h"
 #include "classifier/classifiers.h"
 #include "classifier/statements.h"
-#include "classifierdata.h"
-#include "demogenerator.h"
-#include "importer.h"
+#include "install/adminerror.h"
+#include "install/classifierdata.h"
+#include "install/demogenerator.h"
+#include "install/importer.h"
 #include "platform/database.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "csvreader.h"
+#include "install/csvreader.h"
 
 #include <QTest>
 

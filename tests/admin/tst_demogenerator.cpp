@@ -1,6 +1,6 @@
 #include "classifier/classifiers.h"
-#include "classifierdata.h"
-#include "demogenerator.h"
+#include "install/classifierdata.h"
+#include "install/demogenerator.h"
 #include "platform/database.h"
 
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
-#include "../../tools/ravk-admin/installation.h"
-#include "adminerror.h"
 #include "classifier/classifiers.h"
 #include "classifier/connection.h"
-#include "classifierdata.h"
-#include "demogenerator.h"
+#include "install/adminerror.h"
+#include "install/classifierdata.h"
+#include "install/demogenerator.h"
+#include "install/installation.h"
 #include "platform/database.h"
 #include "platform/registry.h"
 

@@ -3,7 +3,7 @@
 #include "app/ClassifierChoice.h"
 #include "app/QelMain.h"
 #include "classifier/classifiers.h"
-#include "installation.h"
+#include "install/installation.h"
 #include "platform/registry.h"
 #include "platform/utf8.h"
 #include "recordingprompter.h"

@@ -8,7 +8,7 @@
 #include "card/codetree.h"
 #include "card/namesmodel.h"
 #include "classifier/connection.h"
-#include "installation.h"
+#include "install/installation.h"
 #include "mainform.h"
 #include "platform/database.h"
 #include "platform/registry.h"

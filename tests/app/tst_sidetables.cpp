@@ -6,7 +6,7 @@
 #include "card/HierarchyGrid.h"
 #include "classifier/classifiers.h"
 #include "classifier/connection.h"
-#include "installation.h"
+#include "install/installation.h"
 #include "platform/database.h"
 #include "platform/registry.h"
 #include "platform/utf8.h"

@@ -4,8 +4,8 @@
 
 #include "card/codetree.h"
 #include "classifier/classifiers.h"
-#include "csvreader.h"
 #include "fixture.h"
+#include "install/csvreader.h"
 #include "platform/utf8.h"
 
 #include <QFile>

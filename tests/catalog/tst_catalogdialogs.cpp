@@ -4,7 +4,7 @@
 #include "catalog/FCopyFile.h"
 #include "catalog/listfile.h"
 #include "classifier/connection.h"
-#include "installation.h"
+#include "install/installation.h"
 #include "modaldriver.h"
 #include "platform/utf8.h"
 #include "recordingprompter.h"

@@ -1,6 +1,6 @@
 #include "catalog/catalogue.h"
 #include "classifier/connection.h"
-#include "installation.h"
+#include "install/installation.h"
 #include "platform/utf8.h"
 
 #include <QTemporaryDir>

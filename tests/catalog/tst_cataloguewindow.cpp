@@ -8,7 +8,7 @@
 #include "classifier/classifiers.h"
 #include "classifier/connection.h"
 #include "fakewindowhost.h"
-#include "installation.h"
+#include "install/installation.h"
 #include "modaldriver.h"
 #include "platform/HelpWindow.h"
 #include "platform/utf8.h"

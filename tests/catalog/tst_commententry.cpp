@@ -4,7 +4,7 @@
 #include "catalog/commententry.h"
 #include "catalog/listfile.h"
 #include "classifier/connection.h"
-#include "installation.h"
+#include "install/installation.h"
 #include "platform/utf8.h"
 #include "testfiles.h"
 

@@ -1,7 +1,7 @@
 #include "catalog/catalogue.h"
 #include "catalog/filecopy.h"
 #include "classifier/connection.h"
-#include "installation.h"
+#include "install/installation.h"
 #include "platform/utf8.h"
 #include "testfiles.h"
 

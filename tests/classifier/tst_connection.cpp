@@ -1,5 +1,5 @@
 #include "classifier/connection.h"
-#include "classifierdata.h"
+#include "install/classifierdata.h"
 #include "platform/database.h"
 #include "platform/registry.h"
 #include "platform/utf8.h"

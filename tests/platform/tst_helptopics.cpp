@@ -1,5 +1,5 @@
+#include "install/installation.h"
 #include "platform/helptopics.h"
-#include "installation.h"
 #include "platform/registry.h"
 #include "platform/utf8.h"
 #include "testfiles.h"

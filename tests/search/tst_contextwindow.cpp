@@ -4,8 +4,8 @@
 
 #include "app/QelMain.h"
 #include "classifier/classifiers.h"
-#include "csvreader.h"
 #include "fakewindowhost.h"
+#include "install/csvreader.h"
 #include "platform/utf8.h"
 #include "recordingprompter.h"
 #include "search/QelFindContext.h"

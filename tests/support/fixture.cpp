@@ -2,7 +2,7 @@
 
 #include "classifier/classifiers.h"
 #include "classifier/connection.h"
-#include "csvreader.h"
+#include "install/csvreader.h"
 #include "worklist/codeset.h"
 
 namespace ravk::test

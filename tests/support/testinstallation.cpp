@@ -1,10 +1,10 @@
 #include "testinstallation.h"
 
-#include "adminerror.h"
 #include "classifier/classifiers.h"
-#include "classifierdata.h"
-#include "demogenerator.h"
-#include "installation.h"
+#include "install/adminerror.h"
+#include "install/classifierdata.h"
+#include "install/demogenerator.h"
+#include "install/installation.h"
 #include "platform/database.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "classifier/classifiers.h"
-#include "csvreader.h"
 #include "fixture.h"
+#include "install/csvreader.h"
 #include "platform/utf8.h"
 
 #include <QSignalSpy>

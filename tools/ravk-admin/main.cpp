@@ -1,9 +1,9 @@
 // ravk-admin: prepares an installation of the program and its classifier databases.
 
-#include "adminerror.h"
-#include "demogenerator.h"
-#include "importer.h"
-#include "installation.h"
+#include "install/adminerror.h"
+#include "install/demogenerator.h"
+#include "install/importer.h"
+#include "install/installation.h"
 #include "platform/database.h"
 #include "platform/registry.h"
 

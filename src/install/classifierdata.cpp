@@ -1,6 +1,6 @@
 #include "classifierdata.h"
 
-#include "adminerror.h"
+#include "install/adminerror.h"
 #include "platform/database.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "importer.h"
 
-#include "adminerror.h"
 #include "classifier/classifiers.h"
-#include "csvreader.h"
+#include "install/adminerror.h"
+#include "install/csvreader.h"
 
 #include <QDir>
 #include <QFileInfo>

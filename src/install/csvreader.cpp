@@ -1,6 +1,6 @@
 #include "csvreader.h"
 
-#include "adminerror.h"
+#include "install/adminerror.h"
 #include "platform/textfile.h"
 
 #include <QFile>

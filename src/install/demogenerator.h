@@ -1,6 +1,6 @@
 #pragma once
 
-#include "classifierdata.h"
+#include "install/classifierdata.h"
 
 namespace ravk::admin
 {

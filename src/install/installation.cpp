@@ -1,10 +1,10 @@
 #include "installation.h"
 
-#include "adminerror.h"
 #include "classifier/classifiers.h"
 #include "classifier/connection.h"
-#include "classifierdata.h"
-#include "demogenerator.h"
+#include "install/adminerror.h"
+#include "install/classifierdata.h"
+#include "install/demogenerator.h"
 #include "platform/database.h"
 #include "platform/registry.h"
 

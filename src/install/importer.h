@@ -1,7 +1,7 @@
 #pragma once
 
-#include "classifierdata.h"
-#include "csvreader.h"
+#include "install/classifierdata.h"
+#include "install/csvreader.h"
 
 #include <QByteArray>
 #include <QString>
