@@ -5,7 +5,7 @@
 #include "classifier/nameindex.h"
 #include "classifier/searchfold.h"
 #include "classifier/statements.h"
-#include "importer.h"
+#include "install/importer.h"
 #include "platform/database.h"
 #include "platform/registry.h"
 #include "search/matchlist.h"
