@@ -332,8 +332,15 @@ QString TListCatalog::existingFileOf(const CatalogueRow& row)
     const QString path = CatalogueFilePath(row);
     if (path.isEmpty())
         return QString();
-    if (QFileInfo(path).isFile())
+    const QFileInfo info(path);
+    if (info.isFile())
         return path;
+    // Something is there, but nothing a list or a report can be read from (and a pipe would
+    // never end its reading).
+    if (info.exists()) {
+        m_host.prompter().error(notAFileMessage(kind(), path));
+        return QString();
+    }
     if (m_host.prompter().askYesNoError(missingFileQuestion(kind())) == Prompter::Answer::Yes)
         DeleteRow(row);
     return QString();
@@ -488,7 +495,15 @@ void TListCatalog::MSDelClick()
     // The file goes only with its row: a row the catalogue kept still names its file.
     if (!DeleteRow(*row))
         return;
-    if (QFileInfo::exists(path) && !QFile::remove(path))
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return;
+    // Only a file that lies right in the row's folder is deleted; the row is gone either way.
+    if (!resolvesInside(path, row->Path))
+        m_host.prompter().error(outsideFolderMessage(path, row->Path));
+    else if (!info.isFile())
+        m_host.prompter().error(notAFileMessage(kind(), path));
+    else if (!QFile::remove(path))
         m_host.prompter().error(fileRemoveFailedMessage(path));
 }
 

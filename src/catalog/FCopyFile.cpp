@@ -149,15 +149,23 @@ void TCopyFileForm::showEvent(QShowEvent* event)
 
 void TCopyFileForm::FC_OKClick()
 {
-    CopyOrMove();
-    accept();
+    if (CopyOrMove())
+        accept();
 }
 
-void TCopyFileForm::CopyOrMove()
+bool TCopyFileForm::CopyOrMove()
 {
-    m_outcome = ravk::CopyOrMove(m_db, m_entry, chosenFolder(), m_moveMode);
+    const QString folder = chosenFolder();
+    // Another file under the same name is replaced only when the user says so; otherwise the
+    // dialog stays for another folder or Cancel.
+    const QString replaced = fileToReplace(m_entry, folder);
+    if (!replaced.isEmpty() &&
+        m_prompter.askYesNo(replaceFileQuestion(replaced)) != Prompter::Answer::Yes)
+        return false;
+    m_outcome = ravk::CopyOrMove(m_db, m_entry, folder, m_moveMode);
     if (!m_outcome->message.isEmpty())
         m_prompter.error(m_outcome->message);
+    return true;
 }
 
 } // namespace ravk

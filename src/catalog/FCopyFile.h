@@ -41,7 +41,8 @@ class TCopyFileForm : public QDialog
 
   private:
     void FC_OKClick();
-    void CopyOrMove();
+    // False when the user would not have a file replaced: nothing was done.
+    bool CopyOrMove();
     void folderChosen();
     // Scrolls the tree to the chosen folder.
     void showChosenFolder();

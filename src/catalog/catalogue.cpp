@@ -1,5 +1,6 @@
 #include "catalogue.h"
 
+#include "platform/errorlog.h"
 #include "platform/utf8.h"
 
 #include <QLocale>
@@ -137,6 +138,21 @@ QString catalogueDeleteFailedMessage()
     return u("Удалить запись из каталога не удалось :(");
 }
 
+bool namesFileInItsFolder(const CatalogueRow& row)
+{
+    const auto separated = [](const QString& text) {
+        return text.contains(QLatin1Char('/')) || text.contains(QLatin1Char('\\')) ||
+               text.contains(QChar(0));
+    };
+    if (separated(row.Name) || separated(row.Ext))
+        return false;
+    // A row without folder, name and extension names no file at all, and harms nothing.
+    if (CatalogueFilePath(row).isEmpty())
+        return true;
+    const QString file = row.Ext.isEmpty() ? row.Name : row.Name + QLatin1Char('.') + row.Ext;
+    return !file.isEmpty() && file != QStringLiteral(".") && file != QStringLiteral("..");
+}
+
 std::vector<CatalogueRow> catalogueListing(const Database& db, const QString& keyword,
                                            CatalogueKind kind)
 {
@@ -147,6 +163,15 @@ std::vector<CatalogueRow> catalogueListing(const Database& db, const QString& ke
     std::vector<CatalogueRow> rows;
     while (st.step()) {
         rows.push_back(rowOf(st));
+        if (!namesFileInItsFolder(rows.back())) {
+            const CatalogueRow& r = rows.back();
+            appendErrorLog(QStringLiteral("Catalogue: the row of \"%1\" in \"%2\" (name \"%3\", "
+                                          "extension \"%4\") names no file of its folder and was "
+                                          "left out")
+                               .arg(r.Keyword, r.Path, r.Name, r.Ext));
+            rows.pop_back();
+            continue;
+        }
         // Texts that repeat the row before (the classifier, the type, mostly the folder, the
         // extension and the date) share that row's copy: a long catalogue then holds, and later
         // frees, a few strings per row instead of eight.
@@ -259,17 +284,35 @@ CatalogueChange registerCatalogueEntry(Database& db, const CatalogueRow& entry,
     return CatalogueChange::Inserted;
 }
 
-bool registerCatalogueCopy(Database& db, const CatalogueRow& row, const QString& folder,
-                           const QDateTime& moment)
+CatalogueChange registerCatalogueCopy(Database& db, const CatalogueRow& row, const QString& folder,
+                                      const QDateTime& moment)
 {
-    if (catalogueRowExists(db, row.Keyword, folder, row.Name, row.Ext))
-        return false;
     CatalogueRow copy = row;
     copy.Path = folder;
     copy.CreateDate = catalogueDate(moment);
     copy.CreateTime = catalogueTime(moment);
-    insertCatalogueRow(db, copy);
-    return true;
+    if (!catalogueRowExists(db, row.Keyword, folder, row.Name, row.Ext)) {
+        insertCatalogueRow(db, copy);
+        return CatalogueChange::Inserted;
+    }
+    write(catalogueUpdateFailedMessage(), [&] {
+        Statement st(db, QStringLiteral("UPDATE Catalogue SET CreateDate = ?1, CreateTime = ?2, "
+                                        "Comment = ?3, CodeNum = ?4, SelCodeNum = ?5, Type = ?6 "
+                                        "WHERE Keyword = ?7 AND Path = ?8 AND Name = ?9 AND "
+                                        "Ext = ?10"));
+        st.bind(1, copy.CreateDate);
+        st.bind(2, copy.CreateTime);
+        st.bind(3, copy.Comment);
+        st.bind(4, copy.CodeNum);
+        st.bind(5, copy.SelCodeNum);
+        st.bind(6, copy.Type);
+        st.bind(7, copy.Keyword);
+        st.bind(8, copy.Path);
+        st.bind(9, copy.Name);
+        st.bind(10, copy.Ext);
+        st.step();
+    });
+    return CatalogueChange::Updated;
 }
 
 } // namespace ravk

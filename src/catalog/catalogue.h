@@ -63,7 +63,14 @@ class CatalogueWriteError : public DatabaseError
 // a quote is stored, found, moved and deleted like any other. Text comparisons are exact, as file
 // names are on this system.
 
-// The rows of a classifier's lists or reports, in the database's order.
+// Whether the row's name and extension make the name of one file right in its folder: no "/" or
+// "\\" in either, and not empty, "." or ".." (which would name the folder or the one above it).
+// A row without folder, name and extension names no file and passes.
+bool namesFileInItsFolder(const CatalogueRow& row);
+
+// The rows of a classifier's lists or reports, in the database's order. A row whose name does not
+// stay in its folder (see namesFileInItsFolder) is left out, and the error log says so: no
+// command may reach a file through it.
 std::vector<CatalogueRow> catalogueListing(const Database& db, const QString& keyword,
                                            CatalogueKind kind);
 // Whether a row for this file of this classifier exists (the lookup before an insert).
@@ -94,10 +101,11 @@ enum class CatalogueChange { Inserted, Updated };
 CatalogueChange registerCatalogueEntry(Database& db, const CatalogueRow& entry,
                                        const QDateTime& moment = QDateTime::currentDateTime());
 
-// Registers the copy of a row's file in `folder`: a row with the copied row's comment, counts and
-// type and the date and time of `moment`, unless the folder already has a row for the file.
-// Returns whether a row was added. Throws as registerCatalogueEntry does.
-bool registerCatalogueCopy(Database& db, const CatalogueRow& row, const QString& folder,
-                           const QDateTime& moment = QDateTime::currentDateTime());
+// Registers the copy of a row's file in `folder`: the folder's row for the file gets the copied
+// row's comment, counts and type and the date and time of `moment`. A new row when the folder has
+// none; a row that was there describes the replaced file no more and is rewritten.
+// Throws as registerCatalogueEntry does.
+CatalogueChange registerCatalogueCopy(Database& db, const CatalogueRow& row, const QString& folder,
+                                      const QDateTime& moment = QDateTime::currentDateTime());
 
 } // namespace ravk

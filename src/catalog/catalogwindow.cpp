@@ -1,6 +1,8 @@
 #include "catalogwindow.h"
 
 #include "classifier/classifiers.h"
+#include "platform/error.h"
+#include "platform/errorlog.h"
 #include "platform/utf8.h"
 #include "platform/waitguard.h"
 #include "search/setoperations.h"
@@ -58,6 +60,12 @@ QString missingFileQuestion(CatalogueKind kind)
            u("Удалить его из каталога?");
 }
 
+QString notAFileMessage(CatalogueKind kind, const QString& path)
+{
+    return (kind == CatalogueKind::List ? u("Это не файл списка: ") : u("Это не файл отчета: ")) +
+           path;
+}
+
 QString deleteFileQuestion(const QString& path)
 {
     return u("Удалить файл ") + path + u(" ?");
@@ -101,6 +109,11 @@ QString listFileMessage(const QString& path, const ListFileSets& sets)
     return why + u("\r\nСписок не загружен");
 }
 
+QString undoCopyFailedMessage()
+{
+    return u("Список не изменен: не удалось записать копию списка для отмены.");
+}
+
 int findCatalogueRow(const std::vector<CatalogueRow>& rows, const QString& name)
 {
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -131,7 +144,14 @@ ListLoad LoadList(WindowHost& host, TOperation& operation, const QString& path,
     if (!load.message.isEmpty())
         return load;
 
-    host.SaveUndoSnapshot();
+    // The list is changed only when it can be brought back.
+    try {
+        host.SaveUndoSnapshot();
+    } catch (const Error& e) {
+        appendErrorLog(e.message());
+        load.message = undoCopyFailedMessage();
+        return load;
+    }
     WorkingList& list = host.session().list;
     QString unmarked = list.unmarkedSet();
     QString marked = list.markedSet();

@@ -31,6 +31,8 @@ QString catalogueFindCaption(CatalogueKind kind);
 QString catalogueNotFoundMessage(CatalogueKind kind);
 // The question about a row whose file is gone.
 QString missingFileQuestion(CatalogueKind kind);
+// The message for a row whose path is there but is no file (a folder, a pipe, a device).
+QString notAFileMessage(CatalogueKind kind, const QString& path);
 // The question before a file and its row are deleted.
 QString deleteFileQuestion(const QString& path);
 // The details of a row that "Информация" shows.
@@ -38,6 +40,9 @@ QString catalogueRowInfo(const CatalogueRow& row);
 // The error box for a list file that gives no codes: why, and that the list was not loaded. Empty
 // when the file was read with codes.
 QString listFileMessage(const QString& path, const ListFileSets& sets);
+
+// The error box when the undo copy cannot be written before a load: the list stays as it was.
+QString undoCopyFailedMessage();
 
 // The first row whose Name equals `name`, capitals and small letters alike; -1 when none does.
 int findCatalogueRow(const std::vector<CatalogueRow>& rows, const QString& name);
@@ -57,7 +62,8 @@ struct ListLoad {
 // Loads the list file `path` into the working list by `mode`, as the catalogue window does when a
 // row is opened. The main window has captured the working list into its sets before the window
 // was shown. The file is read first: a file that cannot be read, or whose sets are not lists of
-// codes, changes nothing and is reported in the result's message. Otherwise: the undo snapshot;
+// codes, changes nothing and is reported in the result's message. Otherwise: the undo snapshot
+// (when it cannot be written, nothing changes either, and the message says so);
 // the operation on the working list's sets (replace and union take the saved list's unmarked and
 // marked sets, intersection and exclusion all its codes); then the rebuild, the marks, the card
 // and the names panel. A file that gives no codes (another classifier's list among them) is not

@@ -3,6 +3,7 @@
 #include "platform/utf8.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <filesystem>
 #include <system_error>
@@ -38,6 +39,44 @@ bool isSameFile(const QString& a, const QString& b)
     return !error && same;
 }
 
+bool resolvesInside(const QString& path, const QString& folder)
+{
+    const QString home = QFileInfo(folder).canonicalFilePath();
+    if (home.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    if (info.exists() || info.isSymLink()) {
+        // Links followed to the end; a dangling one has no real place and lies nowhere.
+        const QString real = info.canonicalFilePath();
+        return !real.isEmpty() && QFileInfo(real).absolutePath() == home;
+    }
+    const QString name = info.fileName();
+    return !name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..") &&
+           QFileInfo(info.absolutePath()).canonicalFilePath() == home;
+}
+
+namespace
+{
+
+// Whether the two files hold the same bytes.
+bool sameContent(const QString& a, const QString& b)
+{
+    QFile one(a);
+    QFile two(b);
+    if (!one.open(QIODevice::ReadOnly) || !two.open(QIODevice::ReadOnly) ||
+        one.size() != two.size())
+        return false;
+    constexpr qint64 kChunk = 1 << 20;
+    while (!one.atEnd()) {
+        const QByteArray x = one.read(kChunk);
+        if (x.isEmpty() || two.read(kChunk) != x)
+            return false;
+    }
+    return two.atEnd();
+}
+
+} // namespace
+
 bool copyFileReplacing(const QString& source, const QString& destination)
 {
     QFile in(source);
@@ -47,6 +86,7 @@ bool copyFileReplacing(const QString& source, const QString& destination)
     if (!out.open(QIODevice::WriteOnly))
         return false;
     QByteArray buffer(1 << 20, Qt::Uninitialized);
+    qint64 copied = 0;
     while (true) {
         const qint64 n = in.read(buffer.data(), buffer.size());
         if (n < 0)
@@ -55,8 +95,16 @@ bool copyFileReplacing(const QString& source, const QString& destination)
             break;
         if (out.write(buffer.constData(), n) != n)
             return false;
+        copied += n;
     }
-    return out.commit();
+    // The commit may report success though its last buffered write failed (a full disk leaves a
+    // short file under the final name): every byte must be on its way before the copy takes the
+    // destination's name.
+    if (!out.flush() || out.error() != QFileDevice::NoError || out.size() != copied)
+        return false;
+    if (!out.commit())
+        return false;
+    return sameContent(source, destination);
 }
 
 QString fileCopyFailedMessage(const QString& source, const QString& destination)
@@ -67,6 +115,28 @@ QString fileCopyFailedMessage(const QString& source, const QString& destination)
 QString fileRemoveFailedMessage(const QString& source)
 {
     return u("Не удалось удалить файл ") + source;
+}
+
+QString outsideFolderMessage(const QString& path, const QString& folder)
+{
+    return u("Файл ") + path + u(" находится вне папки ") + folder +
+           u(".\r\nТакой файл программа не заменяет и не удаляет.");
+}
+
+QString replaceFileQuestion(const QString& path)
+{
+    return u("Файл ") + path + u(" уже есть. Заменить?");
+}
+
+QString fileToReplace(const CatalogueRow& row, const QString& folder)
+{
+    const QString destination = CatalogueFilePath(folder, row.Name, row.Ext);
+    // A folder in the way, or a file outside through a link, is never replaced: there is nothing
+    // to ask about, the copy is refused.
+    if (!QFileInfo(destination).isFile() || !resolvesInside(destination, folder) ||
+        isSameFile(CatalogueFilePath(row), destination))
+        return QString();
+    return destination;
 }
 
 FileCopyOutcome CopyOrMove(Database& db, const CatalogueRow& row, const QString& folder,
@@ -81,6 +151,18 @@ FileCopyOutcome CopyOrMove(Database& db, const CatalogueRow& row, const QString&
         outcome.status = FileCopyStatus::SameFile;
         return outcome;
     }
+    // Nothing outside the folders the row and the user named is ever replaced or deleted.
+    const auto refuse = [&outcome](const QString& path, const QString& where) {
+        outcome.status = FileCopyStatus::Refused;
+        outcome.message = outsideFolderMessage(path, where);
+        return outcome;
+    };
+    if (moveMode && !resolvesInside(outcome.source, row.Path))
+        return refuse(outcome.source, row.Path);
+    const QFileInfo target(outcome.destination);
+    if ((target.exists() || target.isSymLink()) && !resolvesInside(outcome.destination, folder))
+        return refuse(outcome.destination, folder);
+
     if (!copyFileReplacing(outcome.source, outcome.destination)) {
         outcome.status = FileCopyStatus::CopyFailed;
         outcome.message = fileCopyFailedMessage(outcome.source, outcome.destination);

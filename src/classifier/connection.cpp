@@ -30,6 +30,19 @@ QByteArray databaseKey(const Registry& registry)
 void openCatalogue(Database& db, const QString& path)
 {
     db.open(path, Database::Mode::ReadWrite);
+    // An empty file opens as an empty database: without its table it is no catalogue. The
+    // connection is closed again whatever the reason the file is refused.
+    bool holdsTable = false;
+    try {
+        holdsTable = db.tableExists(QStringLiteral("Catalogue"));
+    } catch (const DatabaseError&) {
+        db.close();
+        throw;
+    }
+    if (!holdsTable) {
+        db.close();
+        throw DatabaseError(QStringLiteral("%1: no table Catalogue").arg(path));
+    }
 }
 
 int classifierPageSize(const Registry& registry, const QString& tableName)

@@ -21,7 +21,8 @@ ProductValues readProductValues(const Registry& registry);
 // The database key of the classifier databases, from the product key. Never logged or shown.
 QByteArray databaseKey(const Registry& registry);
 
-// Opens the catalogue (read-write, no key); throws DatabaseError.
+// Opens the catalogue (read-write, no key); throws DatabaseError when the file cannot be opened
+// or holds no table Catalogue (an empty file among them).
 void openCatalogue(Database& db, const QString& path);
 // The page size a classifier's database file was written with: the integer value "PageSize"
 // beside the classifier's "Path". Files written before page sizes were chosen have none and use

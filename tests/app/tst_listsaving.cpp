@@ -7,7 +7,9 @@
 #include "catalog/ListSaveDialog.h"
 #include "catalog/catalogue.h"
 #include "catalog/listfile.h"
+#include "classifier/connection.h"
 #include "mainform.h"
+#include "platform/registry.h"
 #include "platform/utf8.h"
 #include "search/QelFindContext.h"
 #include "search/foundcodes.h"
@@ -79,6 +81,8 @@ class TestListSaving : public QObject
     void loadBack_data();
     void loadBack();
     void catalogueLeavesUndoAsItWas();
+    void loadWithoutUndoCopyChangesNothing();
+    void emptyCatalogueFileIsAMissingCatalogue();
     void reportCatalogue();
 };
 
@@ -387,6 +391,62 @@ void TestListSaving::catalogueLeavesUndoAsItWas()
     QVERIFY(!undoWhileShown);
     QVERIFY(!undo->isEnabled());
     QVERIFY(s.prompts->log.isEmpty());
+}
+
+// A load whose undo copy cannot be written leaves the list as it was and says why.
+void TestListSaving::loadWithoutUndoCopyChangesNothing()
+{
+    TestInstallation inst(u("OKVED"), smallOkved());
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    Started s;
+    QVERIFY(s.ok);
+    SaveDialogSeen seen;
+    answerSave(seen, u("разделы.lst"), u("разделы"));
+    s.click("TBSave");
+    QCOMPARE(s.rows().size(), size_t(1));
+    WorkingList& l = s.list();
+    l.setCurrentRow(l.findCode(u("A")));
+    s.form.levelMoves().GoDown();
+    s.mark(u("A 02"));
+    // A folder stands where the undo copy goes.
+    const QString undo = s.form.session().undoSnapshotPath();
+    QFile::remove(undo);
+    QVERIFY(QDir().mkpath(undo));
+
+    bool openAfter = false;
+    whenModal<TListCatalog>([&](TListCatalog* w) {
+        QTest::keyClick(child<QTableView>(w, "DBGrid1"), Qt::Key_Return);
+        openAfter = w->isVisible();
+        if (w->isVisible())
+            w->reject();
+    });
+    s.click("TBOpen");
+    QVERIFY(openAfter);
+    QCOMPARE(s.prompts->log,
+             QStringList{u("error: Список не изменен: не удалось записать копию списка для "
+                           "отмены.")});
+    QCOMPARE(s.codes(), codes({"A 01", "A 02"}));
+    QCOMPARE(s.marked(), codes({"A 02"}));
+}
+
+// A catalogue file of no bytes is no catalogue: the start says the catalogue is missing and hides
+// what would reach it, as for a missing or damaged file.
+void TestListSaving::emptyCatalogueFileIsAMissingCatalogue()
+{
+    TestInstallation inst(u("OKVED"), smallOkved());
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    const QString empty = inst.path() + u("/Empty.db");
+    QVERIFY(writeBytes(empty, QByteArray()));
+    Registry registry;
+    registry.writeString(productKey(), u("Path"), empty);
+    QVERIFY(registry.save());
+    Started s;
+    QVERIFY(s.ok);
+    QCOMPARE(s.prompts->log, QStringList{u("error: ") + catalogueMissingMessage()});
+    QVERIFY(!s.form.session().catalogOpen);
+    for (Cmd id : {Cmd::MLLoad, Cmd::MLSave, Cmd::MReportCatalog})
+        QVERIFY(!s.form.action(id)->isEnabled());
+    QCOMPARE(QFileInfo(empty).size(), 0);
 }
 
 void TestListSaving::reportCatalogue()

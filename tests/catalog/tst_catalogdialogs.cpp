@@ -307,8 +307,9 @@ void TestCatalogDialogs::copyAndMove_data()
     const QString none;
     QTest::newRow("copy adds a row for the folder")
         << false << false << false << false << QStringList{u("a"), u("b")} << true << true << none;
-    QTest::newRow("copy again: the file replaced, no second row")
-        << false << true << false << false << QStringList{u("a"), u("b")} << true << true << none;
+    QTest::newRow("copy again: asked, the file replaced, no second row")
+        << false << true << false << false << QStringList{u("a"), u("b")} << true << true
+        << u("question: Файл %2 уже есть. Заменить?");
     QTest::newRow("move: the row follows, the old file goes")
         << true << false << false << false << QStringList{u("b")} << false << true << none;
     QTest::newRow("failed move keeps the source and its row")
@@ -367,7 +368,7 @@ void TestCatalogDialogs::copyAndMove()
     if (destinationMade)
         QCOMPARE(contents(destination), bytes);
     QCOMPARE(m_prompts.log.join(QLatin1Char('\n')),
-             prompts.isEmpty() ? prompts : prompts.arg(source, destination));
+             QString(prompts).replace(u("%1"), source).replace(u("%2"), destination));
 }
 
 QTEST_MAIN(TestCatalogDialogs)

@@ -2,6 +2,7 @@
 #include "classifier/connection.h"
 #include "install/installation.h"
 #include "platform/utf8.h"
+#include "testfiles.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -71,6 +72,9 @@ class TestCatalogue : public QObject
     void cleanup();
     void filePath_data();
     void filePath();
+    void listingLeavesOutRowsOutsideTheirFolder();
+    void openRefusesWhatIsNoCatalogue_data();
+    void openRefusesWhatIsNoCatalogue();
     void listingByKeywordAndType();
     void registerInsertsThenUpdates();
     void registerCopy();
@@ -109,18 +113,37 @@ void TestCatalogue::filePath_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("ext");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("inItsFolder"); // the name stays in the row's folder
 
     QTest::newRow("folder") << u("/home/u/lists") << u("okved") << u("lst")
-                            << u("/home/u/lists/okved.lst");
+                            << u("/home/u/lists/okved.lst") << true;
     QTest::newRow("folder ending with a slash")
-        << u("/home/u/lists/") << u("okved") << u("lst") << u("/home/u/lists/okved.lst");
-    QTest::newRow("root") << u("/") << u("a") << u("rtf") << u("/a.rtf");
-    QTest::newRow("no row") << QString() << QString() << QString() << QString();
-    QTest::newRow("no extension") << u("/tmp") << u("список") << QString() << u("/tmp/список");
+        << u("/home/u/lists/") << u("okved") << u("lst") << u("/home/u/lists/okved.lst") << true;
+    QTest::newRow("root") << u("/") << u("a") << u("rtf") << u("/a.rtf") << true;
+    QTest::newRow("no row") << QString() << QString() << QString() << QString() << true;
+    QTest::newRow("no extension") << u("/tmp") << u("список") << QString() << u("/tmp/список")
+                                  << true;
     QTest::newRow("dots and blanks in the name")
-        << u("/tmp/my lists") << u("a.b c") << u("lst") << u("/tmp/my lists/a.b c.lst");
+        << u("/tmp/my lists") << u("a.b c") << u("lst") << u("/tmp/my lists/a.b c.lst") << true;
+    QTest::newRow("two dots inside a name")
+        << u("/tmp") << u("v1..2") << u("lst") << u("/tmp/v1..2.lst") << true;
+    QTest::newRow("hidden file") << u("/tmp") << QString() << u("lst") << u("/tmp/.lst") << true;
     QTest::newRow("quote in folder and name")
-        << u("/tmp/it's") << u("o'k") << u("lst") << u("/tmp/it's/o'k.lst");
+        << u("/tmp/it's") << u("o'k") << u("lst") << u("/tmp/it's/o'k.lst") << true;
+    QTest::newRow("up and out") << u("/tmp/l") << u("../victim") << QString()
+                                << u("/tmp/l/../victim") << false;
+    QTest::newRow("into a subfolder")
+        << u("/tmp/l") << u("sub/x") << u("lst") << u("/tmp/l/sub/x.lst") << false;
+    QTest::newRow("a backslash") << u("/tmp/l") << u("..\\victim") << u("lst")
+                                 << u("/tmp/l/..\\victim.lst") << false;
+    QTest::newRow("a separator in the extension")
+        << u("/tmp/l") << u("x") << u("lst/../../v") << u("/tmp/l/x.lst/../../v") << false;
+    QTest::newRow("the folder above")
+        << u("/tmp/l") << u("..") << QString() << u("/tmp/l/..") << false;
+    QTest::newRow("the folder itself")
+        << u("/tmp/l") << u(".") << QString() << u("/tmp/l/.") << false;
+    QTest::newRow("no name, no extension")
+        << u("/tmp/l") << QString() << QString() << u("/tmp/l/") << false;
 }
 
 void TestCatalogue::filePath()
@@ -130,12 +153,65 @@ void TestCatalogue::filePath()
     QFETCH(QString, ext);
     QFETCH(QString, expected);
 
+    QFETCH(bool, inItsFolder);
+
     QCOMPARE(CatalogueFilePath(path, name, ext), expected);
     CatalogueRow row;
     row.Path = path;
     row.Name = name;
     row.Ext = ext;
     QCOMPARE(CatalogueFilePath(row), expected);
+    QCOMPARE(namesFileInItsFolder(row), inItsFolder);
+}
+
+// The listing leaves out the rows whose name leads out of their folder, and logs them.
+void TestCatalogue::listingLeavesOutRowsOutsideTheirFolder()
+{
+    test::TemporaryCurrentDir cwd; // the error log lands there
+    QVERIFY(cwd.isValid());
+    insertCatalogueRow(m_db, listRow(u("OKVED"), u("/a"), u("x")));
+    insertCatalogueRow(m_db, listRow(u("OKVED"), u("/a"), u("../victim")));
+    insertCatalogueRow(m_db, listRow(u("OKVED"), u("/a"), u("y")));
+    const std::vector<CatalogueRow> rows = catalogueListing(m_db, u("OKVED"), CatalogueKind::List);
+    QCOMPARE(rows.size(), size_t(2));
+    QCOMPARE(rows[0].Name, u("x"));
+    QCOMPARE(rows[1].Name, u("y"));
+    // The row itself stays in the table.
+    QCOMPARE(allRows(m_db).size(), 3);
+    QCOMPARE(test::readBytes(u("Error.log")).count("names no file of its folder"), 1);
+}
+
+void TestCatalogue::openRefusesWhatIsNoCatalogue_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // "-" for no file at all
+    QTest::addColumn<bool>("database");    // an empty database without the table
+
+    QTest::newRow("empty file") << QByteArray() << false;
+    QTest::newRow("no such file") << QByteArray("-") << false;
+    QTest::newRow("not a database") << QByteArray(4096, 'x') << false;
+    QTest::newRow("a database without the table") << QByteArray() << true;
+}
+
+// Only a file that holds the table is a catalogue; anything else is refused as a missing one, and
+// the connection is left closed.
+void TestCatalogue::openRefusesWhatIsNoCatalogue()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, database);
+
+    const QString file = m_dir->filePath(u("Other.db"));
+    if (database) {
+        Database db;
+        db.open(file, Database::Mode::Create);
+        db.exec(u("CREATE TABLE Other (x TEXT)"));
+    } else if (bytes != "-") {
+        QVERIFY(test::writeBytes(file, bytes));
+    }
+    Database db;
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, openCatalogue(db, file));
+    QVERIFY(!db.isOpen());
+    if (bytes.isEmpty() && !database)
+        QCOMPARE(QFileInfo(file).size(), 0);
 }
 
 void TestCatalogue::listingByKeywordAndType()
@@ -216,16 +292,24 @@ void TestCatalogue::registerCopy()
     row.CreateTime = catalogueTime(kSaved);
     insertCatalogueRow(m_db, row);
 
-    QVERIFY(registerCatalogueCopy(m_db, row, u("/b"), kLater));
+    QCOMPARE(registerCatalogueCopy(m_db, row, u("/b"), kLater), CatalogueChange::Inserted);
     CatalogueRow copy = row;
     copy.Path = u("/b");
     copy.CreateDate = catalogueDate(kLater);
     copy.CreateTime = catalogueTime(kLater);
     QCOMPARE(allRows(m_db), (QStringList{text(row), text(copy)}));
 
-    // Copied there again: no second row, and the first copy's row is left as it was.
-    QVERIFY(!registerCatalogueCopy(m_db, row, u("/b"), kSaved));
-    QCOMPARE(allRows(m_db), (QStringList{text(row), text(copy)}));
+    // Another list copied over that file: no second row, and the one there now describes the
+    // copied list (comment, counts, type and date), not the file it replaced.
+    CatalogueRow other = listRow(u("OKVED"), u("/c"), u("x"), u("другой"), 9, 4);
+    other.Type = u("Report");
+    insertCatalogueRow(m_db, other);
+    QCOMPARE(registerCatalogueCopy(m_db, other, u("/b"), kSaved), CatalogueChange::Updated);
+    CatalogueRow replaced = other;
+    replaced.Path = u("/b");
+    replaced.CreateDate = catalogueDate(kSaved);
+    replaced.CreateTime = catalogueTime(kSaved);
+    QCOMPARE(allRows(m_db), (QStringList{text(row), text(replaced), text(other)}));
 }
 
 void TestCatalogue::moveRow()
@@ -294,8 +378,8 @@ void TestCatalogue::awkwardNames()
     QCOMPARE(registerCatalogueEntry(m_db, row, kLater), CatalogueChange::Updated);
     QCOMPARE(catalogueListing(m_db, u("OKVED"), CatalogueKind::List).size(), size_t(2));
 
-    QVERIFY(registerCatalogueCopy(m_db, row, target, kLater));
-    QVERIFY(!registerCatalogueCopy(m_db, row, target, kLater));
+    QCOMPARE(registerCatalogueCopy(m_db, row, target, kLater), CatalogueChange::Inserted);
+    QCOMPARE(registerCatalogueCopy(m_db, row, target, kLater), CatalogueChange::Updated);
     deleteCatalogueRow(m_db, u("OKVED"), name, u("lst"), target);
     QVERIFY(!catalogueRowExists(m_db, u("OKVED"), target, name, u("lst")));
 

@@ -31,6 +31,7 @@
 #include <QTextBrowser>
 #include <QTreeView>
 #include <QtTest>
+#include <sys/stat.h>
 
 using namespace ravk;
 using namespace ravk::test;
@@ -164,6 +165,12 @@ class TestCatalogueWindow : public QObject
     void largeListViewedAtOnce();
     void infoShowsTheRow();
     void copyAndMoveRefreshTheRows();
+    void replacingAFileAsks_data();
+    void replacingAFileAsks();
+    void rowsLeavingTheirFolderAreLeftOut();
+    void notAFile_data();
+    void notAFile();
+    void deleteKeepsWhatLiesOutside();
     void deleteAsks_data();
     void deleteAsks();
     void missingFile_data();
@@ -537,6 +544,194 @@ void TestCatalogueWindow::copyAndMoveRefreshTheRows()
     QCOMPARE(win.status(2), u("Количество списков: 3"));
     QVERIFY(c.f.host.prompts.log.isEmpty());
     QVERIFY(c.host.calls.isEmpty());
+}
+
+void TestCatalogueWindow::replacingAFileAsks_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("yes");
+    for (const char* command : {"MSCopy", "MSMove"}) {
+        QTest::addRow("%s, Yes", command) << QString::fromLatin1(command) << true;
+        QTest::addRow("%s, No", command) << QString::fromLatin1(command) << false;
+    }
+}
+
+// A copy or move onto a file of the same name (here a registered list of its own) asks first. Yes
+// replaces the file, and the folder's one row then describes the copied list; No changes nothing
+// and leaves the dialog open for another folder.
+void TestCatalogueWindow::replacingAFileAsks()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, yes);
+
+    Catalogue c;
+    const QString other = c.f.dir.filePath(u("other"));
+    const QString target = other + u("/уголь.lst");
+    QVERIFY(WriteListFile(target, u("OKVED"), u("чужой уголь"), u("('A','C')"), u("('B')")));
+    CatalogueRow there;
+    there.Keyword = u("OKVED");
+    there.Name = u("уголь");
+    there.Ext = u("lst");
+    there.Path = other;
+    there.CreateDate = u("01.01.2020");
+    there.Comment = u("другой уголь");
+    there.CodeNum = 3;
+    there.SelCodeNum = 1;
+    there.Type = u("List");
+    insertCatalogueRow(c.f.session.catalogDb, there);
+    const QByteArray before = readBytes(target);
+    const QByteArray source = readBytes(c.file(u("уголь.lst")));
+
+    Window win(c, CatalogueKind::List);
+    QVERIFY(win.go(u("уголь")));
+    c.f.host.prompts.answers = {yes ? Prompter::Answer::Yes : Prompter::Answer::No};
+    bool stayedOpen = false;
+    whenModal<TCopyFileForm>([&](TCopyFileForm* dialog) {
+        dialog->chooseFolder(other);
+        QTest::mouseClick(child<QPushButton>(dialog, "FC_OK"), Qt::LeftButton);
+        stayedOpen = dialog->isVisible();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    win.action(qPrintable(command))->trigger();
+
+    QCOMPARE(c.f.host.prompts.log,
+             QStringList{u("question: Файл ") + target + u(" уже есть. Заменить?")});
+    QCOMPARE(stayedOpen, !yes);
+    const bool move = command == u("MSMove");
+    QCOMPARE(readBytes(target), yes ? source : before);
+    QCOMPARE(QFile::exists(c.file(u("уголь.lst"))), !(yes && move));
+    std::vector<CatalogueRow> rows;
+    for (const CatalogueRow& r :
+         catalogueListing(c.f.session.catalogDb, u("OKVED"), CatalogueKind::List)) {
+        if (r.Name == u("уголь"))
+            rows.push_back(r);
+    }
+    if (!yes) {
+        QCOMPARE(rows.size(), size_t(2));
+        QCOMPARE(rows[1].Comment, u("другой уголь"));
+        QCOMPARE(rows[1].CodeNum, 3);
+        return;
+    }
+    // One row for the file in the folder, describing the list now there.
+    QCOMPARE(rows.size(), size_t(move ? 1 : 2));
+    const CatalogueRow& now = rows.back();
+    QCOMPARE(now.Path, other);
+    QCOMPARE(now.Comment, u("уголь"));
+    QCOMPARE(now.CodeNum, 1);
+    QCOMPARE(now.SelCodeNum, 0);
+    QCOMPARE(now.CreateDate, move ? u("05.03.2024") : catalogueDate());
+}
+
+// Rows whose name leads out of their folder are not listed, so that no command reaches a file
+// through them; the error log names them.
+void TestCatalogueWindow::rowsLeavingTheirFolderAreLeftOut()
+{
+    Catalogue c;
+    TemporaryCurrentDir cwd; // the error log lands there
+    const QString victim = c.f.dir.filePath(u("victim"));
+    QVERIFY(writeBytes(victim, "[List]\r\nBase=OKVED\r\nUnselect=('C')\r\n"));
+    c.add(u("OKVED"), u("../victim"), QString(), u("List"), u("наверх"));
+    c.add(u("OKVED"), u("..\\victim"), u("lst"), u("List"), u("наверх"));
+    c.add(u("OKVED"), u("x"), u("lst/../../victim"), u("List"), u("наверх"));
+    c.add(u("OKVED"), u(".."), QString(), u("List"), u("папка выше"));
+    c.add(u("OKVED"), QString(), QString(), u("List"), u("сама папка"));
+    Window win(c, CatalogueKind::List);
+    QCOMPARE(win.rowNames(), (QStringList{u("Зерно"), u("уголь")}));
+    QCOMPARE(win.status(2), u("Количество списков: 2"));
+    // Every showing lists the rows anew, and leaves them out again.
+    c.f.host.prompts.answers = {Prompter::Answer::Yes};
+    QVERIFY(win.go(u("уголь")));
+    win.action("MSDel")->trigger();
+    QCOMPARE(win.rowNames(), QStringList{u("Зерно")});
+    QVERIFY(QFile::exists(victim));
+    const QString log = QString::fromUtf8(readBytes(u("Error.log")));
+    QVERIFY2(log.contains(u("name \"../victim\"")), qPrintable(log));
+    QVERIFY(log.contains(u("extension \"lst/../../victim\"")));
+    QVERIFY(log.contains(u("names no file of its folder")));
+}
+
+void TestCatalogueWindow::notAFile_data()
+{
+    QTest::addColumn<QString>("kind"); // "folder", "pipe" or "device"
+    QTest::addColumn<QString>("command");
+    for (const char* kind : {"folder", "pipe", "device"}) {
+        for (const char* command : {"Enter", "MSView", "MSCopy", "MSMove"})
+            QTest::addRow("%s, %s", kind, command)
+                << QString::fromLatin1(kind) << QString::fromLatin1(command);
+    }
+}
+
+// A row whose path is there but is no file is not taken for a file deleted by hand: it says so,
+// opens nothing, and the row stays.
+void TestCatalogueWindow::notAFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, command);
+
+    Catalogue c;
+    QString path = c.file(u("странный.lst"));
+    if (kind == u("folder")) {
+        QVERIFY(QDir(c.lists).mkdir(u("странный.lst")));
+        c.add(u("OKVED"), u("странный"), u("lst"), u("List"), u("папка"));
+    } else if (kind == u("pipe")) {
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        c.add(u("OKVED"), u("странный"), u("lst"), u("List"), u("канал"));
+    } else {
+        path = u("/dev/null");
+        CatalogueRow r;
+        r.Keyword = u("OKVED");
+        r.Name = u("null");
+        r.Path = u("/dev");
+        r.Type = u("List");
+        insertCatalogueRow(c.f.session.catalogDb, r);
+    }
+    Window win(c, CatalogueKind::List);
+    QVERIFY(win.go(kind == u("device") ? u("null") : u("странный")));
+    bool dialogShown = false;
+    whenModal<TCopyFileForm>(
+        [&](TCopyFileForm* dialog) {
+            dialogShown = true;
+            dialog->reject();
+        },
+        300, false);
+    if (command == u("Enter"))
+        QTest::keyClick(win.grid, Qt::Key_Return);
+    else
+        win.action(qPrintable(command))->trigger();
+    QTest::qWait(command == u("MSCopy") || command == u("MSMove") ? 350 : 0);
+
+    QCOMPARE(c.f.host.prompts.log, QStringList{u("error: Это не файл списка: ") + path});
+    QVERIFY(!dialogShown);
+    QVERIFY(c.host.calls.isEmpty());
+    QVERIFY(win.w.isVisible());
+    QVERIFY(win.grid->isVisible());
+    QCOMPARE(win.rowNames().size(), 3);
+    QVERIFY(QFileInfo::exists(path));
+}
+
+// "Удалить" removes the row, but never a file that lies outside the row's folder.
+void TestCatalogueWindow::deleteKeepsWhatLiesOutside()
+{
+    Catalogue c;
+    const QString victim = c.f.dir.filePath(u("victim"));
+    QVERIFY(writeBytes(victim, "[List]\r\nBase=OKVED\r\nUnselect=('C')\r\n"));
+    const QString file = c.file(u("уголь.lst"));
+    QVERIFY(QFile::remove(file));
+    QVERIFY(QFile::link(victim, file));
+    Window win(c, CatalogueKind::List);
+    QVERIFY(win.go(u("уголь")));
+    c.f.host.prompts.answers = {Prompter::Answer::Yes};
+    win.action("MSDel")->trigger();
+    QCOMPARE(c.f.host.prompts.log,
+             (QStringList{u("question: Удалить файл ") + file + u(" ?"),
+                          u("error: ") + outsideFolderMessage(file, c.lists)}));
+    QCOMPARE(outsideFolderMessage(u("/a/b.lst"), u("/a")),
+             u("Файл /a/b.lst находится вне папки /a.\r\nТакой файл программа не заменяет и не "
+               "удаляет."));
+    QVERIFY(QFile::exists(victim));
+    QVERIFY(QFileInfo(file).isSymLink());
+    QCOMPARE(win.rowNames(), QStringList{u("Зерно")});
 }
 
 void TestCatalogueWindow::deleteAsks_data()

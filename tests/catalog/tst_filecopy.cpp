@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 
 using namespace ravk;
 
@@ -61,6 +63,13 @@ class TestFileCopy : public QObject
     void failedCopy_data();
     void failedCopy();
     void refusedCatalogueKeepsSource();
+    void copyOverAnotherListRewritesItsRow();
+    void incompleteCopyChangesNothing_data();
+    void incompleteCopyChangesNothing();
+    void resolvesInsideItsFolder_data();
+    void resolvesInsideItsFolder();
+    void outsideIsNeverTouched_data();
+    void outsideIsNeverTouched();
 
   private:
     QString dir(const QString& name) const { return m_dir->filePath(name); }
@@ -159,12 +168,168 @@ void TestFileCopy::copyAddsOneRow()
                                 .join(QLatin1Char('|'));
     QCOMPARE(rowTexts(m_db), before + QStringList{copyRow});
 
-    // Copied there again after a change: the file is overwritten and no row is added.
+    // Copied there again after a change: the file is overwritten and no row is added; the row
+    // there carries the date of the new copy.
     QVERIFY(test::writeBytes(source, "[List]\r\nBase=OKVED\r\nUnselect=('1')\r\n"));
+    QCOMPARE(fileToReplace(m_row, dir(u("b"))), target);
     out = CopyOrMove(m_db, m_row, dir(u("b")), false, kCopied.addDays(1));
     QCOMPARE(out.status, FileCopyStatus::Done);
     QCOMPARE(contents(target), contents(source));
-    QCOMPARE(rowTexts(m_db), before + QStringList{copyRow});
+    QString again = copyRow;
+    again.replace(catalogueDate(kCopied), catalogueDate(kCopied.addDays(1)));
+    QCOMPARE(rowTexts(m_db), before + QStringList{again});
+}
+
+// A copy over another registered list: once replaced, that file is described by the copied row.
+void TestFileCopy::copyOverAnotherListRewritesItsRow()
+{
+    CatalogueRow other = m_row;
+    other.Path = dir(u("b"));
+    other.Comment = u("другой список");
+    other.CodeNum = 40;
+    other.SelCodeNum = 0;
+    insertCatalogueRow(m_db, other);
+    const QString target = CatalogueFilePath(other);
+    QVERIFY(test::writeBytes(target, "[List]\r\nBase=OKVED\r\nUnselect=('9')\r\n"));
+    QCOMPARE(fileToReplace(m_row, dir(u("b"))), target);
+
+    const FileCopyOutcome out = CopyOrMove(m_db, m_row, dir(u("b")), false, kCopied);
+    QCOMPARE(out.status, FileCopyStatus::Done);
+    QCOMPARE(contents(target), contents(CatalogueFilePath(m_row)));
+    QCOMPARE(rowTexts(m_db),
+             (QStringList{QStringList{dir(u("a")), u("it's a list"), u("lst"), u("d0"), u("t0"),
+                                      u("комментарий"), u("12"), u("3"), u("List")}
+                              .join(QLatin1Char('|')),
+                          QStringList{dir(u("b")), u("it's a list"), u("lst"),
+                                      catalogueDate(kCopied), catalogueTime(kCopied),
+                                      u("комментарий"), u("12"), u("3"), u("List")}
+                              .join(QLatin1Char('|'))}));
+    // Nothing to replace: an empty folder, or the file itself.
+    QCOMPARE(fileToReplace(m_row, dir(u("missing"))), QString());
+    QCOMPARE(fileToReplace(m_row, dir(u("a"))), QString());
+}
+
+void TestFileCopy::incompleteCopyChangesNothing_data()
+{
+    QTest::addColumn<bool>("move");
+    QTest::addColumn<bool>("replacing"); // a file of that name is in the destination folder
+    QTest::newRow("move") << true << false;
+    QTest::newRow("move over a file") << true << true;
+    QTest::newRow("copy over a file") << false << true;
+}
+
+// A copy that the disk cannot take whole (here: a file size limit, which fails the last buffered
+// write as a full disk does) changes nothing: a move keeps its source and its row, and a file that
+// was to be replaced keeps its content.
+void TestFileCopy::incompleteCopyChangesNothing()
+{
+    QFETCH(bool, move);
+    QFETCH(bool, replacing);
+
+    // Over a mebibyte, so that the copy is written in two pieces and the second one waits in the
+    // file's buffer until the end.
+    const QString source = CatalogueFilePath(m_row);
+    const QByteArray bytes =
+        QByteArray("[List]\r\nBase=OKVED\r\nComment=") + QByteArray((1 << 20) + 1000, 'x') + "\r\n";
+    QVERIFY(test::writeBytes(source, bytes));
+    const QString target = dir(u("b")) + u("/it's a list.lst");
+    const QByteArray old("[List]\r\nBase=OKVED\r\nUnselect=('old')\r\n");
+    if (replacing)
+        QVERIFY(test::writeBytes(target, old));
+    const QStringList before = rowTexts(m_db);
+
+    rlimit saved{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const auto restore = qScopeGuard([&] {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+    });
+    rlimit low = saved;
+    low.rlim_cur = (1 << 20) + 512;
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &low) == 0);
+    const FileCopyOutcome out = CopyOrMove(m_db, m_row, dir(u("b")), move, kCopied);
+    setrlimit(RLIMIT_FSIZE, &saved);
+
+    QCOMPARE(out.status, FileCopyStatus::CopyFailed);
+    QCOMPARE(out.message, fileCopyFailedMessage(source, target));
+    QCOMPARE(contents(source), bytes);
+    QCOMPARE(contents(target), replacing ? old : QByteArray("<missing>"));
+    QCOMPARE(rowTexts(m_db), before);
+    QCOMPARE(QDir(dir(u("b"))).entryList(QDir::Files | QDir::Hidden),
+             replacing ? QStringList{u("it's a list.lst")} : QStringList());
+}
+
+void TestFileCopy::resolvesInsideItsFolder_data()
+{
+    QTest::addColumn<QString>("path"); // relative to the temporary folder
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("inside");
+
+    QTest::newRow("a file there") << u("a/it's a list.lst") << u("a") << true;
+    QTest::newRow("a name not taken yet") << u("a/new.lst") << u("a") << true;
+    QTest::newRow("through a link to the folder") << u("link/it's a list.lst") << u("a") << true;
+    QTest::newRow("a link to a file of the folder") << u("a/inner") << u("a") << true;
+    QTest::newRow("a subfolder's file") << u("a/sub/f.lst") << u("a") << false;
+    QTest::newRow("up and out") << u("a/../victim") << u("a") << false;
+    QTest::newRow("the folder above") << u("a/..") << u("a") << false;
+    QTest::newRow("the folder itself") << u("a/.") << u("a") << false;
+    QTest::newRow("a link out of the folder") << u("a/out") << u("a") << false;
+    QTest::newRow("a dangling link") << u("a/dangling") << u("a") << false;
+    QTest::newRow("a missing folder") << u("missing/f.lst") << u("missing") << false;
+}
+
+void TestFileCopy::resolvesInsideItsFolder()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, folder);
+    QFETCH(bool, inside);
+
+    QVERIFY(QDir(m_dir->path()).mkpath(u("a/sub")));
+    QVERIFY(test::writeBytes(dir(u("a/sub/f.lst")), "x"));
+    QVERIFY(test::writeBytes(dir(u("victim")), "x"));
+    QVERIFY(QFile::link(dir(u("a")), dir(u("link"))));
+    QVERIFY(QFile::link(CatalogueFilePath(m_row), dir(u("a/inner"))));
+    QVERIFY(QFile::link(dir(u("victim")), dir(u("a/out"))));
+    QVERIFY(QFile::link(dir(u("nowhere")), dir(u("a/dangling"))));
+    QCOMPARE(resolvesInside(dir(path), dir(folder)), inside);
+}
+
+void TestFileCopy::outsideIsNeverTouched_data()
+{
+    QTest::addColumn<bool>("move");
+    QTest::addColumn<QString>("link");    // the link made, relative to the temporary folder
+    QTest::addColumn<QString>("refused"); // the file the message names
+
+    QTest::newRow("a move of a link out of its folder")
+        << true << u("a/it's a list.lst") << u("a/it's a list.lst");
+    QTest::newRow("a copy over a link out of the folder")
+        << false << u("b/it's a list.lst") << u("b/it's a list.lst");
+    QTest::newRow("a move over a link out of the folder")
+        << true << u("b/it's a list.lst") << u("b/it's a list.lst");
+}
+
+// Nothing outside the folders is replaced or deleted, even through a link: the copy or move is
+// refused as a whole.
+void TestFileCopy::outsideIsNeverTouched()
+{
+    QFETCH(bool, move);
+    QFETCH(QString, link);
+    QFETCH(QString, refused);
+
+    const QByteArray victim("[List]\r\nBase=OKVED\r\nUnselect=('victim')\r\n");
+    QVERIFY(test::writeBytes(dir(u("victim")), victim));
+    QFile::remove(dir(link));
+    QVERIFY(QFile::link(dir(u("victim")), dir(link)));
+    const QStringList before = rowTexts(m_db);
+
+    const FileCopyOutcome out = CopyOrMove(m_db, m_row, dir(u("b")), move, kCopied);
+    QCOMPARE(out.status, FileCopyStatus::Refused);
+    const QString where = refused.startsWith(u("a/")) ? dir(u("a")) : dir(u("b"));
+    QCOMPARE(out.message, outsideFolderMessage(dir(refused), where));
+    QCOMPARE(contents(dir(u("victim"))), victim);
+    QVERIFY(QFileInfo(dir(link)).isSymLink());
+    QCOMPARE(rowTexts(m_db), before);
 }
 
 void TestFileCopy::moveMovesRowAndFile()

@@ -52,6 +52,7 @@ class TestListLoad : public QObject
     void operations();
     void fileThatCannotBeLoaded_data();
     void fileThatCannotBeLoaded();
+    void undoCopyThatCannotBeWritten();
     void texts();
     void findByName_data();
     void findByName();
@@ -188,6 +189,32 @@ void TestListLoad::fileThatCannotBeLoaded()
     }
     // Viewing says the same.
     QCOMPARE(readListForView(file, u("OKVED")).message, message.arg(file));
+}
+
+// When the undo copy cannot be written, the load changes nothing and says why; the error log
+// has the reason.
+void TestListLoad::undoCopyThatCannotBeWritten()
+{
+    TemporaryCurrentDir cwd; // the error log lands there
+    QVERIFY(cwd.isValid());
+    SessionFixture f(OKVED, smallOkved());
+    FakeWindowHost host(f);
+    const QString file = f.dir.filePath(u("saved.lst"));
+    QVERIFY(WriteListFile(file, u("OKVED"), u("saved"), u("('C')"), u("('A 02')")));
+    prepareWorkingList(f);
+    f.session.list.setUndoAvailable(false);
+    // A folder where the undo copy goes: it cannot be written there.
+    QVERIFY(QDir().mkpath(f.session.undoSnapshotPath()));
+
+    TOperation operation;
+    const ListLoad load = LoadList(host, operation, file, u("OKVED"), ListLoadMode::Replace);
+    QVERIFY(!load.loaded);
+    QCOMPARE(load.message, u("Список не изменен: не удалось записать копию списка для отмены."));
+    QCOMPARE(host.calls, QStringList{u("SaveUndoSnapshot")});
+    QVERIFY(!f.session.list.undoAvailable());
+    QCOMPARE(f.codes(), codes({"A 01.1", "A 01.2", "B 05.1"}));
+    QCOMPARE(f.markedCodes(), codes({"A 01.1", "A 01.2"}));
+    QVERIFY(!readBytes(u("Error.log")).isEmpty());
 }
 
 void TestListLoad::texts()
