@@ -209,9 +209,13 @@ void keep(PartContent& part, const char* data, qsizetype n)
     part.crc = crc32(part.crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(n));
     if (part.head.size() < kEdge)
         part.head.append(data, std::min(n, kEdge - part.head.size()));
-    part.tail.append(data, n);
-    if (part.tail.size() > kEdge)
-        part.tail.remove(0, part.tail.size() - kEdge);
+    if (n >= kEdge) {
+        part.tail = QByteArray(data + n - kEdge, kEdge);
+    } else {
+        part.tail.append(data, n);
+        if (part.tail.size() > kEdge)
+            part.tail.remove(0, part.tail.size() - kEdge);
+    }
 }
 
 // Reads `compressed` bytes of a part from where `file` stands, stored (method 0) or deflated
