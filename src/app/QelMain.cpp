@@ -284,7 +284,7 @@ void TQelForm::buildCentral()
 
     m_mainSplitter->setStretchFactor(0, 0);
     m_mainSplitter->setStretchFactor(1, 1);
-    m_listPanel->setMinimumWidth(60);
+    // The list panel is never narrower than its grid, which fits the classifier's longest code.
 
     m_pages = new QStackedWidget(this);
     m_pages->addWidget(m_mainSplitter);
@@ -413,6 +413,7 @@ bool TQelForm::ConnectClassifier(const Registry& registry)
 void TQelForm::ApplyCardLayout()
 {
     const CardLayout& layout = cardLayout(m_s.ClassifierIndex);
+    m_grid->setCodeShapes(m_s.codeShapes());
     m_mainSplitter->setSizes(
         {layout.listPanelWidth, std::max(width() - layout.listPanelWidth, 400)});
     m_card->applyLayout(m_s.ClassifierIndex);

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 namespace ravk
@@ -64,8 +65,26 @@ ListGrid::ListGrid(QWidget* parent) : QTableView(parent)
 void ListGrid::changeEvent(QEvent* event)
 {
     QTableView::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
         verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+        fitCodes();
+    }
+}
+
+void ListGrid::setCodeShapes(const CodeShapes& shapes)
+{
+    m_shapes = shapes;
+    fitCodes();
+}
+
+void ListGrid::fitCodes()
+{
+    // The text is drawn with the style's item margins on either side (2 pixels from the cell's
+    // corner for the current row), then the grid line.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int cell = m_shapes.widestCode(font()) + 2 * std::max(margin, 2) + 1;
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    setMinimumWidth(2 * frameWidth() + verticalHeader()->width() + cell + bar);
 }
 
 bool ListGrid::eventFilter(QObject* watched, QEvent* event)
