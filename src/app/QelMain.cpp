@@ -288,7 +288,7 @@ void TQelForm::buildCentral()
 
     m_mainSplitter->setStretchFactor(0, 0);
     m_mainSplitter->setStretchFactor(1, 1);
-    m_listPanel->setMinimumWidth(60);
+    // The list panel is never narrower than its grid, which fits the classifier's longest code.
 
     // The list page: the search line above the list and the card.
     m_listPage = new QWidget(this);
@@ -435,6 +435,7 @@ bool TQelForm::ConnectClassifier(const Registry& registry)
 void TQelForm::ApplyCardLayout()
 {
     const CardLayout& layout = cardLayout(m_s.ClassifierIndex);
+    m_grid->setCodeShapes(m_s.codeShapes());
     m_mainSplitter->setSizes(
         {layout.listPanelWidth, std::max(width() - layout.listPanelWidth, 400)});
     m_card->applyLayout(m_s.ClassifierIndex);

@@ -107,6 +107,7 @@ void CodeCard::applyLayout(int classifier)
 {
     const CardLayout& layout = cardLayout(classifier);
     m_hierarchy->applyLayout(layout);
+    m_hierarchy->setCodeShapes(m_s.codeShapes());
     if (classifier != OKDP)
         m_description->applyLayout(layout);
     placeGrids();

@@ -3,6 +3,8 @@
 #include "card/hierarchypath.h"
 #include "classifier/classifiers.h"
 
+#include <QEvent>
+
 namespace ravk
 {
 
@@ -18,6 +20,28 @@ void HierarchyGrid::applyLayout(const CardLayout& layout)
     setGridHeight(layout.hierarchyHeight);
     setColumnWidth(0, layout.hierarchyCol0Width);
     setColumnWidth(1, layout.hierarchyCol1Width);
+    fitCodes();
+}
+
+void HierarchyGrid::setCodeShapes(const CodeShapes& shapes)
+{
+    m_shapes = shapes;
+    fitCodes();
+}
+
+void HierarchyGrid::fitCodes()
+{
+    // The text starts 2 pixels in; a blank of the same and the cell's edge line after it.
+    const int needed = m_shapes.widestCode(font()) + 2 + 2 + 1;
+    if (columnWidth(1) < needed)
+        setColumnWidth(1, needed);
+}
+
+void HierarchyGrid::changeEvent(QEvent* event)
+{
+    CardGrid::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitCodes();
 }
 
 void HierarchyGrid::showPath(const HierarchyPath& path)

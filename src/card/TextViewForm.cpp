@@ -4,6 +4,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 #include <cmath>
@@ -118,6 +119,16 @@ void TTextView::fitReferrers()
     const int height = std::min(content, lines) + 2 * m_referrers->frameWidth();
     if (m_referrers->height() != height)
         m_referrers->setFixedHeight(height);
+}
+
+void TTextView::keyPressEvent(QKeyEvent* event)
+{
+    // The texts are read-only and leave Esc to their window.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TTextView::closeEvent(QCloseEvent* event)

@@ -41,6 +41,8 @@ class TTextView : public QWidget
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    // Esc closes the viewer, as it closes the program's other small windows.
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void followLink(const QUrl& link);

@@ -267,8 +267,14 @@ bool TListCatalog::eventFilter(QObject* watched, QEvent* event)
 
 void TListCatalog::updateCodeColumns()
 {
-    const QSize cell(std::max(1, ListBox1->viewport()->width() / kCodeColumns),
-                     ListBox1->fontMetrics().height() + 2);
+    // Five columns share the width; when the classifier's longest code does not fit a fifth,
+    // fewer and wider ones, so that no code is cut.
+    const QFontMetrics fm = ListBox1->fontMetrics();
+    const int available = std::max(1, ListBox1->viewport()->width());
+    const int needed =
+        m_host.session().codeShapes().widestCode(ListBox1->font()) + 2 * fm.averageCharWidth();
+    const int columns = std::clamp(available / std::max(needed, 1), 1, kCodeColumns);
+    const QSize cell(std::max(available / columns, needed), fm.height() + 2);
     if (ListBox1->gridSize() != cell)
         ListBox1->setGridSize(cell);
 }

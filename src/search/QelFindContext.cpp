@@ -258,8 +258,10 @@ void TContextFinding::BSearchClick()
 void TContextFinding::showFound(const RecordSet& rows)
 {
     m_found->setRows(rows);
+    // Columns as wide as the classifier's longest code, whatever was found.
     const QString longest = m_found->longestCode();
-    m_codeWidth = longest.isEmpty() ? 0 : DList->fontMetrics().horizontalAdvance(longest);
+    m_codeWidth = std::max(longest.isEmpty() ? 0 : DList->fontMetrics().horizontalAdvance(longest),
+                           m_host.session().codeShapes().widestCode(DList->font()));
     layoutColumns();
     Label2->setText(QString::number(m_found->count()));
     setExecEnabled(!m_found->isEmpty());

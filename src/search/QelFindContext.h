@@ -97,7 +97,7 @@ class TContextFinding : public QDialog
     QAction* MFOb = nullptr;
     QAction* MFPer = nullptr;
     QAction* MFExit = nullptr;
-    int m_codeWidth = 0; // pixels the longest found code needs
+    int m_codeWidth = 0; // pixels the longest code needs
 };
 
 } // namespace ravk

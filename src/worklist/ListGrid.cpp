@@ -1,8 +1,12 @@
 #include "ListGrid.h"
 
+#include "worklist/workinglist.h"
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 namespace ravk
@@ -25,16 +29,36 @@ class ListGridDelegate : public QStyledItemDelegate
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }
-        // The focused current cell gets the highlight background, as a focused grid gives it.
-        painter->fillRect(option.rect, option.palette.brush(QPalette::Active, QPalette::Highlight));
-        painter->setPen(QColor(Qt::yellow));
-        painter->setFont(option.font);
-        const QRect text = option.rect.adjusted(2, 2, -2, 0);
-        painter->drawText(text, Qt::AlignLeft | Qt::AlignTop,
-                          index.data(Qt::DisplayRole).toString());
+        // The background the grid gives the cell: a marked row's, or the plain one.
+        const bool marked = index.data(WorkingList::MarkedRole).toBool();
+        const QVariant background = index.data(Qt::BackgroundRole);
+        painter->save();
+        painter->fillRect(option.rect, background.canConvert<QBrush>()
+                                           ? background.value<QBrush>()
+                                           : option.palette.brush(QPalette::Base));
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const QRect place = option.rect.adjusted(2, 2, -2, 0);
+        const QColor yellow(Qt::yellow);
+        if (marked) {
+            painter->setFont(option.font);
+            painter->setPen(yellow);
+            painter->drawText(place, Qt::AlignLeft | Qt::AlignTop, text);
+        } else {
+            // Yellow alone hardly shows on the plain background: the letters get a dark outline.
+            QPainterPath letters;
+            const QFontMetrics fm(option.font);
+            letters.addText(QPointF(place.left(), place.top() + fm.ascent()), option.font, text);
+            painter->setClipRect(option.rect);
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->strokePath(letters, QPen(option.palette.color(QPalette::Text), kOutline,
+                                              Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter->fillPath(letters, yellow);
+        }
+        painter->restore();
     }
 
   private:
+    static constexpr qreal kOutline = 2.0;
     QTableView* m_view;
 };
 
@@ -64,8 +88,26 @@ ListGrid::ListGrid(QWidget* parent) : QTableView(parent)
 void ListGrid::changeEvent(QEvent* event)
 {
     QTableView::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
         verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+        fitCodes();
+    }
+}
+
+void ListGrid::setCodeShapes(const CodeShapes& shapes)
+{
+    m_shapes = shapes;
+    fitCodes();
+}
+
+void ListGrid::fitCodes()
+{
+    // The text is drawn with the style's item margins on either side (2 pixels from the cell's
+    // corner for the current row), then the grid line.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int cell = m_shapes.widestCode(font()) + 2 * std::max(margin, 2) + 1;
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    setMinimumWidth(2 * frameWidth() + verticalHeader()->width() + cell + bar);
 }
 
 bool ListGrid::eventFilter(QObject* watched, QEvent* event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "classifier/codeshapes.h"
+
 #include <QTableView>
 
 namespace ravk
@@ -30,6 +32,9 @@ class ListGrid : public QTableView
 
     explicit ListGrid(QWidget* parent = nullptr);
 
+    // The classifier's codes: the grid is never narrower than its longest code needs, in the
+    // grid's font.
+    void setCodeShapes(const CodeShapes& shapes);
     // Makes `row` current without selecting anything and keeps it in view.
     void showRow(int row);
     // The view's type-ahead search would move the current row behind the card's back; the list
@@ -57,12 +62,15 @@ class ListGrid : public QTableView
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
   private:
+    // The minimum width: row indicator, the longest code with its cell's margins, the scroll bar.
+    void fitCodes();
     // A press on a row, in the grid or on its row indicator.
     void pressRow(int row, QMouseEvent* event);
 
     // Ctrl+Up goes to the top level on release; whether Ctrl was held is decided when the key
     // goes down, since the modifier state seen at a quick release is not reliable.
     bool m_ctrlUp = false;
+    CodeShapes m_shapes;
 };
 
 } // namespace ravk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "classifier/codeshapes.h"
 #include "platform/database.h"
 #include "worklist/codelinks.h"
 #include "worklist/workinglist.h"
@@ -39,6 +40,10 @@ struct Session {
 
     QString undoSnapshotPath() const { return WorkFolder + QStringLiteral("Undo.db"); }
     QString exitSnapshotPath() const { return WorkFolder + QStringLiteral("Exit.db"); }
+
+    // What the current classifier's codes look like, so that code columns fit the longest.
+    const CodeShapes& codeShapes() { return shapesCache.of(classifierDb, TableName); }
+    CodeShapesCache shapesCache;
 
     // The reference index of the current classifier, built at its first use; null when it
     // cannot be built (the texts then show without links).

@@ -3,6 +3,7 @@
 #include "app/QelMain.h"
 #include "card/CodeCard.h"
 #include "card/HierarchyGrid.h"
+#include "card/NamesPanel.h"
 #include "classifier/classifiers.h"
 #include "classifier/statements.h"
 #include "platform/utf8.h"
@@ -46,6 +47,8 @@ class TestListGridEvents : public QObject
     void refusedRightClickUpShowsTheClickedRow();
     void engineRefusedRightClickUpStaysOnTheClickedRow();
     void quickCtrlUpGoesToTop();
+    void currentCellKeepsItsBackground_data();
+    void currentCellKeepsItsBackground();
 
   private:
     QStringList listed() const;
@@ -457,6 +460,53 @@ void TestListGridEvents::quickCtrlUpGoesToTop()
     QTest::keyRelease(grid, Qt::Key_Up, Qt::ControlModifier);
     QCOMPARE(listed(), codes({"A 01", "A 02"}));
     QCOMPARE(current(), 0);
+}
+
+void TestListGridEvents::currentCellKeepsItsBackground_data()
+{
+    QTest::addColumn<bool>("marked");
+    QTest::addColumn<bool>("focused");
+    QTest::newRow("unmarked, focused") << false << true;
+    QTest::newRow("marked, focused") << true << true;
+    QTest::newRow("unmarked, focus elsewhere") << false << false;
+}
+
+// The focused current cell is drawn with yellow letters on the background the grid gives the
+// cell, so an unmarked current row never looks marked; without the focus it is drawn as any
+// other cell.
+void TestListGridEvents::currentCellKeepsItsBackground()
+{
+    QFETCH(bool, marked);
+    QFETCH(bool, focused);
+    ListGrid* grid = m_form->listGrid();
+    if (marked) {
+        QTest::keyClick(grid, Qt::Key_Insert);
+        QTest::keyClick(grid, Qt::Key_Up);
+    }
+    QCOMPARE(current(), 0);
+    QCOMPARE(m_form->session().list.isMarked(0), marked);
+    if (!focused) {
+        m_form->card()->namesPanel()->setFocus();
+        QTRY_VERIFY(!grid->hasFocus());
+    }
+
+    const QImage image = grid->viewport()->grab().toImage();
+    const QRect cell =
+        grid->visualRect(grid->model()->index(0, 0)).intersected(QRect(QPoint(), image.size()));
+    const QPalette palette = grid->palette();
+    // Right of the text, the cell shows its background.
+    const QColor background = image.pixelColor(cell.right() - 3, cell.center().y());
+    QCOMPARE(background,
+             palette.color(QPalette::Active, marked ? QPalette::Highlight : QPalette::Base));
+    int yellow = 0;
+    for (int x = cell.left(); x < cell.right(); ++x) {
+        for (int y = cell.top(); y < cell.bottom(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 200 && c.green() > 200 && c.blue() < 80)
+                ++yellow;
+        }
+    }
+    QCOMPARE(yellow > 0, focused);
 }
 
 QTEST_MAIN(TestListGridEvents)

@@ -61,6 +61,8 @@ class CardPanelsTest : public QObject
     void pathAndTitlesFollowTheCurrentCode();
     void levelMovesEnabledByLevel();
     void nameViewerOpensFollowsAndCloses();
+    void escClosesAViewer_data();
+    void escClosesAViewer();
     void unitsOfMeasureForFullCommodityCodes();
     void namesPanelFullModeDeletesExactlyTwoLines();
 };
@@ -163,6 +165,44 @@ void CardPanelsTest::nameViewerOpensFollowsAndCloses()
     QVERIFY(!w.form.card()->ViewerShown[0]);
     w.go(u("A 01"));
     QVERIFY(!viewer->isVisible());
+}
+
+void CardPanelsTest::escClosesAViewer_data()
+{
+    QTest::addColumn<int>("viewer");
+    QTest::newRow("name") << 0;
+    QTest::newRow("description") << 1;
+    QTest::newRow("exclusions") << 2;
+}
+
+// Esc closes a viewer as the close box does, wherever in it the focus is; other keys do not.
+void CardPanelsTest::escClosesAViewer()
+{
+    QFETCH(int, viewer);
+    TestInstallation inst(QStringLiteral("OKVED"), smallOkved());
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    Window w;
+    w.go(u("A"));
+    CodeCard* card = w.form.card();
+    if (viewer == 0)
+        card->StringGrid1SelectCell(0);
+    else
+        card->StringGrid2SelectCell(viewer - 1);
+    TTextView* v = card->viewer(viewer);
+    QVERIFY(v->isVisible());
+    QVERIFY(card->ViewerShown[static_cast<size_t>(viewer)]);
+    auto* text = v->findChild<QWidget*>(u("Memo1"));
+    QTest::keyClick(text, Qt::Key_A);
+    QTest::keyClick(text, Qt::Key_PageDown);
+    QVERIFY(v->isVisible());
+
+    QTest::keyClick(text, Qt::Key_Escape);
+    QVERIFY(!v->isVisible());
+    QVERIFY(!card->ViewerShown[static_cast<size_t>(viewer)]);
+    QTRY_VERIFY(w.form.listGridHasFocus());
+    // Closed, it stays closed on the next move.
+    w.go(u("B"));
+    QVERIFY(!v->isVisible());
 }
 
 void CardPanelsTest::unitsOfMeasureForFullCommodityCodes()
