@@ -25,8 +25,7 @@ int main(int argc, char** argv)
         err << "ravk: " << command.error << "\n\n" << ravk::usageText();
         return 2;
     case ravk::CommandLine::Action::ListClassifiers:
-        out << ravk::classifierListText(ravk::Registry());
-        return 0;
+        return ravk::listClassifiers(ravk::Registry(), out, err);
     case ravk::CommandLine::Action::Run:
         break;
     }

@@ -354,7 +354,9 @@ void StartupTest::brokenClassifierEndsCalmly()
     QCOMPARE(
         s.prompts->log,
         QStringList{u("message: Завершение работы.\r\nКлассификатор отсутствует или поврежден!\r\n"
-                      "Целесообразно восстановить БД с дистрибутивного диска.")});
+                      "Целесообразно восстановить БД с дистрибутивного диска.\r\n"
+                      "Установить классификатор заново можно командой ravk-admin install "
+                      "(подробнее: ravk-admin --help).")});
     // The key is never shown or logged.
     QVERIFY(!s.prompts->log.join(QString()).contains(QStringLiteral("Tq8")));
     QVERIFY(!QFile::exists(inst.errorLogPath()) ||
@@ -371,7 +373,7 @@ void StartupTest::missingCatalogueHidesListAndReportMenus()
     QVERIFY(registry.save());
     Started s;
     QVERIFY(s.ok);
-    QCOMPARE(s.prompts->log, QStringList{u("error: База данных Catalog.mdb не найдена")});
+    QCOMPARE(s.prompts->log, QStringList{u("error: База данных Catalog.db не найдена")});
     QMenu* list = s.form.findChild<QMenu*>(QStringLiteral("MList"));
     QMenu* report = s.form.findChild<QMenu*>(QStringLiteral("MReport"));
     QVERIFY(list && report);
