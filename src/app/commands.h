@@ -32,6 +32,7 @@ enum class Cmd : int {
     MSearch,
     MSearchC,
     MChooseClassifier,
+    MInstallClassifier,
     MExit,
     // "Отчет"
     MRepGen,
