@@ -1,10 +1,16 @@
 #include "Application.h"
 
+#include "FirstStart.h"
+#include "MessagePrompter.h"
+#include "install/installation.h"
 #include "platform/error.h"
 #include "platform/errorlog.h"
+#include "platform/registry.h"
+#include "platform/utf8.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 
 namespace ravk
 {
@@ -27,6 +33,49 @@ bool Application::notify(QObject* receiver, QEvent* event)
         LogException(std::current_exception());
         return false;
     }
+}
+
+bool Application::prepareInstallation()
+{
+    MessagePrompter prompter(nullptr);
+    return ravk::prepareInstallation(prompter);
+}
+
+void Application::holdClassifier(const QString& tableName)
+{
+    if (m_lockRetry) {
+        m_lockRetry->stop();
+        m_lockRetry->deleteLater();
+        m_lockRetry = nullptr;
+    }
+    if (tableName.isEmpty() || m_lock.hold(tableName))
+        return;
+    m_lockRetry = new QTimer(this);
+    m_lockRetry->setInterval(1000);
+    connect(m_lockRetry, &QTimer::timeout, this, [this, tableName] {
+        if (m_lock.hold(tableName)) {
+            m_lockRetry->stop();
+            m_lockRetry->deleteLater();
+            m_lockRetry = nullptr;
+        }
+    });
+    m_lockRetry->start();
+}
+
+bool prepareInstallation(Prompter& prompter)
+{
+    if (!admin::installationEmpty(Registry()))
+        return true;
+    try {
+        // The folders, the catalogue and the help come first: the window's help needs them.
+        if (!admin::isInstalled())
+            admin::initInstallation();
+    } catch (const std::exception& e) {
+        prompter.error(u("Не удается подготовить папки программы."), QString::fromUtf8(e.what()));
+        return false;
+    }
+    TFirstStart window(prompter);
+    return window.exec() == QDialog::Accepted;
 }
 
 void LogException(const std::exception_ptr& error) noexcept

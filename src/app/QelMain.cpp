@@ -3,6 +3,7 @@
 #include "About.h"
 #include "Application.h"
 #include "ClassifierChoice.h"
+#include "InstallClassifier.h"
 #include "MessagePrompter.h"
 #include "QelOptions.h"
 #include "SplashScr.h"
@@ -194,6 +195,9 @@ void TQelForm::runCommand(Cmd id)
         break;
     case Cmd::MChooseClassifier:
         MChooseClassifierClick();
+        break;
+    case Cmd::MInstallClassifier:
+        MInstallClassifierClick();
         break;
     case Cmd::MExit:
         close(); // only asks the window to close
@@ -562,15 +566,29 @@ void TQelForm::MChooseClassifierClick()
         m_prompter->message(classifierMissingMessage());
         return;
     }
+    restartWith(*chosen);
+}
+
+void TQelForm::restartWith(const QString& tableName)
+{
     if (!finishRun(m_prompter->askYesNoCancel(u("Сохранить текущий список?"))))
         return;
-    if (!m_restart({QStringLiteral("--classifier"), *chosen})) {
+    if (!m_restart({QStringLiteral("--classifier"), tableName})) {
         m_prompter->error(u("Не удалось запустить программу с классификатором «%1».")
-                              .arg(classifierAt(FindClassifierIndex(*chosen)).shortTitle));
+                              .arg(classifierAt(FindClassifierIndex(tableName)).shortTitle));
         return;
     }
     m_closingForSwitch = true;
     close();
+}
+
+void TQelForm::MInstallClassifierClick()
+{
+    TInstallClassifier installer(*m_prompter, m_s.TableName, this);
+    installer.exec();
+    // The classifier this run has open was replaced: the run goes on with the new one.
+    if (installer.replacedOpenClassifier())
+        restartWith(m_s.TableName);
 }
 
 bool TQelForm::saveListAtExit()

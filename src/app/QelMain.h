@@ -147,6 +147,10 @@ class TQelForm : public QMainWindow, public ListHost, public WindowHost, public 
     bool saveListAtExit();
     // "Выбрать классификатор...": ends this run and starts the program with another classifier.
     void MChooseClassifierClick();
+    // Asks whether to save the list, then ends this run and starts the program with `tableName`.
+    void restartWith(const QString& tableName);
+    // "Установить классификатор...": the installer window.
+    void MInstallClassifierClick();
 
     void MVIClick();
     void MVOClick();

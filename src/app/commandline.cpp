@@ -1,13 +1,38 @@
 #include "commandline.h"
 
+#include "classifier/classifiernames.h"
 #include "classifier/classifiers.h"
 #include "configstore.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "platform/utf8.h"
 
+#include <QTextStream>
+
 namespace ravk
 {
+
+namespace
+{
+
+// A classifier is named by its table name or its short Russian title in any letter case; a name
+// that is no classifier's stays as given, for the message that refuses it.
+QString tableOrAsGiven(const QString& name)
+{
+    const QString table = classifierTableFromName(name);
+    return table.isEmpty() ? name : table;
+}
+
+QString installedNames(const QStringList& tables)
+{
+    QStringList names;
+    for (const QString& table : tables)
+        names << QStringLiteral("%1 (%2)").arg(table,
+                                               classifierAt(FindClassifierIndex(table)).shortTitle);
+    return names.join(QStringLiteral(", "));
+}
+
+} // namespace
 
 CommandLine parseCommandLine(const QStringList& arguments)
 {
@@ -27,9 +52,9 @@ CommandLine parseCommandLine(const QStringList& arguments)
         } else if (a == QLatin1String("-c") || a == QLatin1String("--classifier")) {
             if (i + 1 >= arguments.size())
                 return fail(u("после %1 нужно имя таблицы классификатора").arg(a));
-            c.classifier = arguments[++i];
+            c.classifier = tableOrAsGiven(arguments[++i]);
         } else if (a.startsWith(QLatin1String("--classifier="))) {
-            c.classifier = a.mid(13);
+            c.classifier = tableOrAsGiven(a.mid(13));
             if (c.classifier.isEmpty())
                 return fail(u("после --classifier= нужно имя таблицы классификатора"));
         } else {
@@ -44,8 +69,9 @@ QString usageText()
     return u("Использование: ravk [параметры]\n"
              "Справочная система по классификаторам технико-экономической информации.\n"
              "\n"
-             "  -c, --classifier ТАБЛИЦА  открыть классификатор ТАБЛИЦА (например, OKPD) вместо\n"
-             "                            того, с которым программа работала в последний раз\n"
+             "  -c, --classifier ИМЯ      открыть классификатор ИМЯ вместо того, с которым\n"
+             "                            программа работала в последний раз; ИМЯ - имя таблицы\n"
+             "                            (OKPD) или краткое название (ОКПД), в любом регистре\n"
              "  -l, --list-classifiers    показать установленные классификаторы и выйти\n"
              "  -h, --help                показать эту справку и выйти\n");
 }
@@ -70,15 +96,32 @@ QString classifierListText(const Registry& registry)
     return out;
 }
 
-QString requestedClassifierProblem(const Registry& registry, const QString& tableName)
+int listClassifiers(const Registry& registry, QTextStream& out, QTextStream& err)
+{
+    const QString list = classifierListText(registry);
+    if (list.isEmpty()) {
+        err << u("Ни один классификатор не установлен. Установить классификаторы можно при "
+                 "первом запуске программы ravk или командой ravk-admin (ravk-admin --help).\n");
+        return 1;
+    }
+    out << list;
+    return 0;
+}
+
+QString requestedClassifierProblem(const Registry& registry, const QString& name)
 {
     const QStringList usable = usableClassifiers(registry);
-    if (usable.contains(tableName))
+    const QString table = classifierTableFromName(name);
+    if (!table.isEmpty() && usable.contains(table))
         return QString();
-    QString text = u("Классификатор «%1» не установлен.").arg(tableName);
+    QString text = table.isEmpty()
+                       ? u("Классификатора «%1» нет; классификаторы называются так: %2.")
+                             .arg(name, classifierNamesHint())
+                       : u("Классификатор «%1» не установлен.")
+                             .arg(classifierAt(FindClassifierIndex(table)).shortTitle);
     if (usable.isEmpty())
         return text + u(" Ни один классификатор не установлен.");
-    return text + u(" Установлены: ") + usable.join(QStringLiteral(", ")) + QLatin1Char('.');
+    return text + u(" Установлены: ") + installedNames(usable) + QLatin1Char('.');
 }
 
 } // namespace ravk

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class QTextStream;
+
 namespace ravk
 {
 
@@ -16,8 +18,10 @@ struct CommandLine {
     QString error;      // Action::Error: what was wrong
 };
 
-// Reads the arguments (without the program's name): -c/--classifier TABLE (also
-// --classifier=TABLE), -l/--list-classifiers, -h/--help.
+// Reads the arguments (without the program's name): -c/--classifier NAME (also
+// --classifier=NAME), -l/--list-classifiers, -h/--help. A classifier's NAME is its table name or
+// its short Russian title in any letter case; `classifier` holds its table name (or NAME as given
+// when it is no classifier's).
 CommandLine parseCommandLine(const QStringList& arguments);
 
 QString usageText();
@@ -26,8 +30,12 @@ QString usageText();
 // the one a run without --classifier opens is marked with "*".
 QString classifierListText(const Registry& registry);
 
-// Empty when `tableName` names an installed classifier a run can use; otherwise the message
-// that says so and lists the classifiers that are installed.
-QString requestedClassifierProblem(const Registry& registry, const QString& tableName);
+// -l: the list on `out` and 0; with no classifier installed, says so on `err` and gives 1.
+int listClassifiers(const Registry& registry, QTextStream& out, QTextStream& err);
+
+// Empty when `name` (a table name or a short title, in any letter case) names an installed
+// classifier a run can use; otherwise the message that says so and lists the classifiers that
+// are installed.
+QString requestedClassifierProblem(const Registry& registry, const QString& name);
 
 } // namespace ravk

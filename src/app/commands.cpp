@@ -42,6 +42,7 @@ constexpr std::array<CommandSpec, kCommandCount> kCommands{{
     {Cmd::MSearchC, "MSearchC", "Поиск в найденном", "", kNone, M::Action, 5, -1, "", "", false, false},
     {Cmd::MSearchLine, "MSearchLine", "Строка поиска", "", key(Qt::ControlModifier, Qt::Key_F), M::Action, 5, -1, "", "", false, false},
     {Cmd::MChooseClassifier, "MChooseClassifier", "Выбрать классификатор...", "", kNone, M::Action, 6, -1, "", "", false, false},
+    {Cmd::MInstallClassifier, "MInstallClassifier", "Установить классификатор...", "", kNone, M::Action, 6, -1, "", "", false, false},
     {Cmd::MExit, "MExit", "Выход", "Выход", key(Qt::AltModifier, Qt::Key_F4), M::Action, 7, 7, "TBExit", "MExit", false, false},
     {Cmd::MRepGen, "MRepGen", "Формировать отчет", "", kNone, M::Report, 0, -1, "", "MRepGen", false, false},
     {Cmd::MReportCatalog, "MReportCatalog", "Каталог отчетов", "", kNone, M::Report, 0, -1, "", "MReportCatalog", false, false},

@@ -33,6 +33,7 @@ enum class Cmd : int {
     MSearchC,
     MSearchLine,
     MChooseClassifier,
+    MInstallClassifier,
     MExit,
     // "Отчет"
     MRepGen,

@@ -25,8 +25,7 @@ int main(int argc, char** argv)
         err << "ravk: " << command.error << "\n\n" << ravk::usageText();
         return 2;
     case ravk::CommandLine::Action::ListClassifiers:
-        out << ravk::classifierListText(ravk::Registry());
-        return 0;
+        return ravk::listClassifiers(ravk::Registry(), out, err);
     case ravk::CommandLine::Action::Run:
         break;
     }
@@ -48,11 +47,16 @@ int main(int argc, char** argv)
     font.setPointSize(8);
     QApplication::setFont(font);
 
+    // An installation without classifiers gets the first-start window, which installs some.
+    if (!app.prepareInstallation())
+        return 0;
+
     // The main window creates the windows that live as long as the program.
     ravk::TQelForm mainWindow;
     mainWindow.setStartClassifier(command.classifier);
     if (!mainWindow.FormCreate())
         return 1; // the classifier could not be opened; the user has been told
+    app.holdClassifier(mainWindow.session().TableName);
     // Maximised; the geometry is set first for desktops without a window manager.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         mainWindow.setGeometry(screen->availableGeometry());

@@ -109,12 +109,14 @@ int QueryMaxLevel(const Database& db, const QString& tableName)
 QString classifierMissingMessage()
 {
     return QString::fromUtf8("Завершение работы.\r\nКлассификатор отсутствует или поврежден!\r\n"
-                             "Целесообразно восстановить БД с дистрибутивного диска.");
+                             "Целесообразно восстановить БД с дистрибутивного диска.\r\n"
+                             "Установить классификатор заново можно командой ravk-admin install "
+                             "(подробнее: ravk-admin --help).");
 }
 
 QString catalogueMissingMessage()
 {
-    return QString::fromUtf8("База данных Catalog.mdb не найдена");
+    return QString::fromUtf8("База данных Catalog.db не найдена");
 }
 
 } // namespace ravk

@@ -80,22 +80,21 @@ void checkColumnNames(const QStringList& columns, const QString& file, std::vect
     for (int i = 0; i < columns.size(); ++i) {
         const QString& name = columns[i];
         if (name.trimmed().isEmpty()) {
-            out.push_back({file, 1, QStringLiteral("column %1 has no name").arg(i + 1)});
+            out.push_back({file, 1, QStringLiteral("у столбца %1 нет имени").arg(i + 1)});
             continue;
         }
         if (hasControlCharacter(name)) {
-            out.push_back(
-                {file, 1,
-                 QStringLiteral("the name of column %1 (\"%2\") holds a control character")
-                     .arg(i + 1)
-                     .arg(shown(name))});
+            out.push_back({file, 1,
+                           QStringLiteral("имя столбца %1 («%2») содержит управляющий символ")
+                               .arg(i + 1)
+                               .arg(shown(name))});
             continue;
         }
         const QString key = name.toCaseFolded();
         const auto it = seen.constFind(key);
         if (it != seen.constEnd()) {
             out.push_back({file, 1,
-                           QStringLiteral("column %1 repeats the name \"%2\" of column %3")
+                           QStringLiteral("столбец %1 повторяет имя «%2» столбца %3")
                                .arg(i + 1)
                                .arg(shown(name))
                                .arg(*it + 1)});
@@ -123,7 +122,7 @@ void checkFieldCounts(const QStringList& columns, const std::vector<QStringList>
     for (size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].size() != columns.size()) {
             out.push_back({file, lineOf(lines, i),
-                           QStringLiteral("expected %1 fields, found %2")
+                           QStringLiteral("ожидалось полей: %1, найдено: %2")
                                .arg(columns.size())
                                .arg(rows[i].size())});
         }
@@ -154,15 +153,14 @@ std::vector<Violation> validateClassifierData(const ClassifierData& data)
     if (namesOk && data.columns.value(0).compare(kCode, Qt::CaseInsensitive) != 0) {
         // Nothing else can be read by position when the code is not where the program takes it
         // from.
-        out.push_back(
-            {file, 1,
-             QStringLiteral("the code column K_O_D must be the first column, found \"%1\"")
-                 .arg(shown(data.columns.value(0)))});
+        out.push_back({file, 1,
+                       QStringLiteral("первым должен быть столбец кода K_O_D, а не «%1»")
+                           .arg(shown(data.columns.value(0)))});
     } else if (namesOk) {
         for (int i = 1; i < expected.size(); ++i) {
             if (data.columns.value(i).compare(expected[i], Qt::CaseInsensitive) != 0) {
                 out.push_back({file, 1,
-                               QStringLiteral("column %1 must be %2, found \"%3\"")
+                               QStringLiteral("столбец %1 должен называться %2, а не «%3»")
                                    .arg(i + 1)
                                    .arg(expected[i], shown(data.columns.value(i)))});
             }
@@ -184,7 +182,7 @@ std::vector<Violation> validateClassifierData(const ClassifierData& data)
             const int line = lineOf(data.lines, i);
             if (row.size() != data.columns.size()) {
                 rowViolations.push_back({file, line,
-                                         QStringLiteral("expected %1 fields, found %2")
+                                         QStringLiteral("ожидалось полей: %1, найдено: %2")
                                              .arg(data.columns.size())
                                              .arg(row.size())});
                 if (row.size() < 4)
@@ -193,33 +191,33 @@ std::vector<Violation> validateClassifierData(const ClassifierData& data)
             const QString& code = row[0];
             const int level = parseLevel(row[1]);
             if (code.isEmpty())
-                rowViolations.push_back({file, line, QStringLiteral("empty code")});
+                rowViolations.push_back({file, line, QStringLiteral("пустой код")});
             // Codes are written into code sets as quoted items separated by commas.
             if (code.contains(QLatin1Char('\'')))
                 rowViolations.push_back(
-                    {file, line,
-                     QStringLiteral("code \"%1\" contains a single quote").arg(shown(code))});
+                    {file, line, QStringLiteral("код «%1» содержит апостроф").arg(shown(code))});
             if (code.contains(QLatin1Char(',')))
                 rowViolations.push_back(
-                    {file, line, QStringLiteral("code \"%1\" contains a comma").arg(shown(code))});
+                    {file, line, QStringLiteral("код «%1» содержит запятую").arg(shown(code))});
             if (hasControlCharacter(code))
                 rowViolations.push_back(
                     {file, line,
-                     QStringLiteral("code \"%1\" contains a control character (a line break, "
-                                    "tab or NUL)")
+                     QStringLiteral("код «%1» содержит управляющий символ (перевод строки, "
+                                    "табуляцию или NUL)")
                          .arg(shown(code))});
             if (level < 1 || level > 9) {
                 rowViolations.push_back(
                     {file, line,
-                     QStringLiteral("level \"%1\" of code \"%2\" is not an integer from 1 to 9")
+                     QStringLiteral("уровень «%1» кода «%2» — не целое число от 1 до 9")
                          .arg(shown(row[1]), shown(code))});
             }
             const auto it = codes.constFind(code);
             if (it != codes.constEnd()) {
-                rowViolations.push_back({file, line,
-                                         QStringLiteral("duplicate code \"%1\" (first on line %2)")
-                                             .arg(shown(code))
-                                             .arg(it->line)});
+                rowViolations.push_back(
+                    {file, line,
+                     QStringLiteral("код «%1» повторяется (впервые в строке %2)")
+                         .arg(shown(code))
+                         .arg(it->line)});
             } else {
                 codes.insert(code, Seen{line, level});
             }
@@ -237,7 +235,7 @@ std::vector<Violation> validateClassifierData(const ClassifierData& data)
                 if (!parent.isEmpty())
                     rowViolations.push_back(
                         {file, line,
-                         QStringLiteral("code \"%1\" of level 1 has a parent \"%2\"")
+                         QStringLiteral("у кода «%1» уровня 1 указан родитель «%2»")
                              .arg(shown(code), shown(parent))});
                 continue;
             }
@@ -247,14 +245,13 @@ std::vector<Violation> validateClassifierData(const ClassifierData& data)
                 continue;
             const auto it = codes.constFind(parent);
             if (it == codes.constEnd()) {
-                rowViolations.push_back(
-                    {file, line,
-                     QStringLiteral("parent \"%1\" of code \"%2\" does not exist")
-                         .arg(shown(parent), shown(code))});
+                rowViolations.push_back({file, line,
+                                         QStringLiteral("родителя «%1» кода «%2» нет среди кодов")
+                                             .arg(shown(parent), shown(code))});
             } else if (level > 0 && it->level >= level) {
                 rowViolations.push_back(
                     {file, line,
-                     QStringLiteral("parent \"%1\" (level %2) is not above code \"%3\" (level %4)")
+                     QStringLiteral("родитель «%1» (уровень %2) не выше кода «%3» (уровень %4)")
                          .arg(shown(parent))
                          .arg(it->level)
                          .arg(shown(code))
@@ -272,7 +269,8 @@ std::vector<Violation> validateClassifierData(const ClassifierData& data)
         if (side.columns.size() < 2)
             out.push_back(
                 {sideFile, 1,
-                 QStringLiteral("a side table needs a key column and at least one text column")});
+                 QStringLiteral("во вспомогательной таблице нужны столбец ключа и хотя бы один "
+                                "текстовый столбец")});
         checkFieldCounts(side.columns, side.rows, sideFile, side.lines, out);
     }
     return out;
@@ -299,7 +297,8 @@ std::vector<size_t> codeOrder(const std::vector<QStringList>& rows)
 }
 
 void writeTable(Database& db, const QString& name, const QStringList& columns,
-                const std::vector<QStringList>& rows, bool mainTable, const FileLayout& layout)
+                const std::vector<QStringList>& rows, bool mainTable, const FileLayout& layout,
+                const Progress& progress = {})
 {
     QStringList definitions;
     QStringList placeholders;
@@ -323,7 +322,12 @@ void writeTable(Database& db, const QString& name, const QStringList& columns,
         order.resize(rows.size());
         std::iota(order.begin(), order.end(), size_t(0));
     }
+    constexpr size_t kRowsPerReport = 1000;
+    size_t written = 0;
     for (const size_t r : order) {
+        if (progress && ++written % kRowsPerReport == 0)
+            progress(static_cast<int>(written * 100 / rows.size()),
+                     QStringLiteral("запись кодов: %1 из %2").arg(written).arg(rows.size()));
         const QStringList& row = rows[r];
         for (int i = 0; i < columns.size(); ++i) {
             const QString value = row.value(i);
@@ -352,17 +356,59 @@ void writeClassifierDatabase(const ClassifierData& data, const QString& outputPa
     writeClassifierDatabase(data, outputPath, key, FileLayout::legacy());
 }
 
+namespace
+{
+
+const QString kImportTable = QStringLiteral("RAVK_IMPORT");
+
+void writeImportRecord(Database& db, const ImportRecord& record)
+{
+    db.exec(
+        QStringLiteral("CREATE TABLE %1 (Name TEXT PRIMARY KEY, Value TEXT)").arg(kImportTable));
+    Statement insert(db, QStringLiteral("INSERT INTO %1 VALUES (?, ?)").arg(kImportTable));
+    const std::pair<const char*, QString> values[] = {
+        {"Source", record.source}, {"Date", record.date}, {"Edition", record.edition}};
+    for (const auto& [name, value] : values) {
+        insert.bind(1, QString::fromLatin1(name));
+        insert.bind(2, value);
+        insert.step();
+        insert.reset();
+    }
+}
+
+} // namespace
+
+std::optional<ImportRecord> readImportRecord(const Database& db)
+{
+    if (!db.tableExists(kImportTable))
+        return std::nullopt;
+    const RecordSet rows = db.query(QStringLiteral("SELECT Name, Value FROM %1").arg(kImportTable));
+    ImportRecord record;
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        const QString name = rows.textAt(r, 0);
+        const QString value = rows.textAt(r, 1);
+        if (name == QLatin1String("Source"))
+            record.source = value;
+        else if (name == QLatin1String("Date"))
+            record.date = value;
+        else if (name == QLatin1String("Edition"))
+            record.edition = value;
+    }
+    return record;
+}
+
 void writeClassifierDatabase(const ClassifierData& data, const QString& outputPath,
-                             const QByteArray& key, const FileLayout& layout)
+                             const QByteArray& key, const FileLayout& layout,
+                             const Progress& progress)
 {
     const QFileInfo target(outputPath);
     if (!QDir().mkpath(target.absolutePath()))
-        throw AdminError(QStringLiteral("%1: cannot create the folder").arg(target.absolutePath()));
+        throw AdminError(QStringLiteral("%1: не удается создать папку").arg(target.absolutePath()));
 
     QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                              QStringLiteral(".XXXXXX"));
     if (!temporary.open())
-        throw AdminError(QStringLiteral("%1: cannot create a temporary file: %2")
+        throw AdminError(QStringLiteral("%1: не удается создать временный файл: %2")
                              .arg(outputPath, temporary.errorString()));
     const QString temporaryPath = temporary.fileName();
     temporary.close();
@@ -377,9 +423,13 @@ void writeClassifierDatabase(const ClassifierData& data, const QString& outputPa
         // large table stays in memory.
         db.exec(QStringLiteral("PRAGMA cache_size = -131072"));
         db.exec(QStringLiteral("BEGIN"));
-        writeTable(db, data.table, data.columns, data.rows, true, layout);
+        writeTable(db, data.table, data.columns, data.rows, true, layout,
+                   progressPart(progress, 0, 60));
         for (const SideTableData& side : data.sideTables)
             writeTable(db, side.name, side.columns, side.rows, false, layout);
+        if (data.origin)
+            writeImportRecord(db, *data.origin);
+        report(progress, 65, QStringLiteral("построение индексов"));
         const QString table = quoteIdentifier(data.table);
         for (const QString& column : {kCode, kParent, kLevel}) {
             // The clustered table is its own index on the code.
@@ -396,6 +446,7 @@ void writeClassifierDatabase(const ClassifierData& data, const QString& outputPa
         }
         db.exec(QStringLiteral("COMMIT"));
         if (layout.tuned) {
+            report(progress, 80, QStringLiteral("упорядочение файла"));
             // Statistics for the query planner, then every table and index rewritten in order
             // into pages packed without gaps.
             db.exec(QStringLiteral("ANALYZE"));
@@ -408,8 +459,9 @@ void writeClassifierDatabase(const ClassifierData& data, const QString& outputPa
     const QByteArray from = QFile::encodeName(temporaryPath);
     const QByteArray to = QFile::encodeName(target.absoluteFilePath());
     if (std::rename(from.constData(), to.constData()) != 0)
-        throw AdminError(
-            QStringLiteral("%1: cannot move the finished database into place").arg(outputPath));
+        throw AdminError(QStringLiteral("%1: не удается поставить готовую базу данных на место")
+                             .arg(outputPath));
+    report(progress, 100, QStringLiteral("база данных записана"));
 }
 
 } // namespace ravk::admin

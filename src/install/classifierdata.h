@@ -1,11 +1,19 @@
 #pragma once
 
 #include "classifier/classifiers.h"
+#include "install/adminerror.h"
+#include "install/progress.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
+
+namespace ravk
+{
+class Database;
+}
 
 namespace ravk::admin
 {
@@ -25,6 +33,17 @@ struct SideTableData {
 // its name).
 QStringList sideTableColumns(const SideTable& side);
 
+// Where a classifier database's data came from, as the import records it in the database (a table
+// of the installer's own, RAVK_IMPORT, which the program's statements never touch) and the
+// installation copies it beside the classifier's "Path".
+struct ImportRecord {
+    QString source;  // the folder the CSV files were read from
+    QString date;    // the day of the import, yyyy-MM-dd
+    QString edition; // the label the user gave the data, by default the folder's name
+
+    bool isEmpty() const { return source.isEmpty() && date.isEmpty() && edition.isEmpty(); }
+};
+
 // The contents of one classifier database. The main table's columns are K_O_D, NUM_UR, REL_KOD,
 // INTERPRET, then the classifier's text columns; every value is held as text, as read from CSV.
 struct ClassifierData {
@@ -34,15 +53,7 @@ struct ClassifierData {
     std::vector<SideTableData> sideTables;
     QString sourceFile;
     std::vector<int> lines;
-};
-
-// One broken rule, located where the user can find it.
-struct Violation {
-    QString file;
-    int line = 0;
-    QString reason;
-
-    QString toString() const { return QStringLiteral("%1:%2: %3").arg(file).arg(line).arg(reason); }
+    std::optional<ImportRecord> origin; // written into the database when set
 };
 
 // Checks the rules the program relies on: column names are present, distinct and printable, the
@@ -72,10 +83,15 @@ struct FileLayout {
 // Writes the classifier database to `outputPath`: built in a temporary file beside it and moved
 // into place only when complete, so a failure never leaves a half-written database behind.
 // A non-empty key encrypts the file. The three-argument form writes the legacy layout, for callers
-// that open the file again without the recorded page size. Throws AdminError or DatabaseError.
+// that open the file again without the recorded page size. `progress` hears how far the writing
+// is, from 0 to 100. Throws AdminError or DatabaseError.
 void writeClassifierDatabase(const ClassifierData& data, const QString& outputPath,
-                             const QByteArray& key, const FileLayout& layout);
+                             const QByteArray& key, const FileLayout& layout,
+                             const Progress& progress = {});
 void writeClassifierDatabase(const ClassifierData& data, const QString& outputPath,
                              const QByteArray& key);
+
+// The import record of an open classifier database; nothing for a database written without one.
+std::optional<ImportRecord> readImportRecord(const Database& db);
 
 } // namespace ravk::admin

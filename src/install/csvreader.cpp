@@ -40,11 +40,7 @@ class FieldDecoder
         return false;
     }
 
-    QString encodingName() const
-    {
-        return m_encoding == CsvEncoding::Utf8 ? QStringLiteral("UTF-8")
-                                               : QStringLiteral("Windows-1251");
-    }
+    QString encodingName() const { return csvEncodingName(m_encoding); }
 
   private:
     CsvEncoding m_encoding;
@@ -87,12 +83,12 @@ CsvTable parseCsv(const QByteArray& bytes, CsvEncoding encoding)
         if (!decoder.decode(field, text)) {
             if (++badFields <= kMaxEncodingProblems) {
                 table.problems.push_back(
-                    {fieldLine, QStringLiteral("field %1 is not valid %2 text%3")
+                    {fieldLine, QStringLiteral("поле %1 — не текст в кодировке %2%3")
                                     .arg(record.size() + 1)
                                     .arg(decoder.encodingName(),
                                          encoding == CsvEncoding::Utf8
-                                             ? QStringLiteral(" (for a file in Windows-1251, "
-                                                              "give --encoding windows-1251)")
+                                             ? QStringLiteral(" (если файл в кодировке "
+                                                              "Windows-1251, укажите ее)")
                                              : QString())});
             }
         }
@@ -123,8 +119,8 @@ CsvTable parseCsv(const QByteArray& bytes, CsvEncoding encoding)
             fieldStarted = true;
         } else if (i - recordStart > kMaxCsvRecordBytes) {
             table.problems.push_back(
-                {recordLine, QStringLiteral("the record is longer than %1 MB and has no end (a "
-                                            "quote not closed, or not a CSV file); reading stopped")
+                {recordLine, QStringLiteral("запись длиннее %1 МБ и не кончается (не закрыта "
+                                            "кавычка или это не файл CSV); чтение остановлено")
                                  .arg(kMaxCsvRecordBytes >> 20)});
             return table;
         }
@@ -167,11 +163,11 @@ CsvTable parseCsv(const QByteArray& bytes, CsvEncoding encoding)
         }
     }
     if (quoted)
-        table.problems.push_back({quoteLine, QStringLiteral("a quoted field is not closed")});
+        table.problems.push_back({quoteLine, QStringLiteral("не закрыта кавычка поля")});
     if (fieldStarted)
         endRecord();
     if (badFields > kMaxEncodingProblems) {
-        table.problems.push_back({line, QStringLiteral("%1 more fields are not valid %2 text")
+        table.problems.push_back({line, QStringLiteral("еще полей не в кодировке %2: %1")
                                             .arg(badFields - kMaxEncodingProblems)
                                             .arg(decoder.encodingName())});
     }
@@ -182,15 +178,28 @@ CsvTable readCsvFile(const QString& path, CsvEncoding encoding)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw AdminError(QStringLiteral("%1: cannot read: %2").arg(path, file.errorString()));
+        throw AdminError(
+            QStringLiteral("%1: не удается прочитать файл: %2").arg(path, file.errorString()));
     CsvTable table = parseCsv(file.readAll(), encoding);
     if (!table.problems.empty()) {
-        QStringList messages;
+        std::vector<Violation> problems;
         for (const CsvProblem& p : table.problems)
-            messages << QStringLiteral("%1:%2: %3").arg(path).arg(p.line).arg(p.reason);
-        throw AdminError(messages);
+            problems.push_back({path, p.line, p.reason});
+        throw AdminError(std::move(problems));
     }
     return table;
+}
+
+CsvEncoding guessCsvEncoding(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? CsvEncoding::Windows1251 : CsvEncoding::Utf8;
+}
+
+QString csvEncodingName(CsvEncoding encoding)
+{
+    return encoding == CsvEncoding::Utf8 ? QStringLiteral("UTF-8") : QStringLiteral("Windows-1251");
 }
 
 } // namespace ravk::admin

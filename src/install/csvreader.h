@@ -10,8 +10,16 @@ namespace ravk::admin
 {
 
 // The character encodings a CSV file may come in. Official data is often published in
-// Windows-1251; the importer only reads it that way when told to, never by guessing.
+// Windows-1251; the importer reads a file the way it is told (the installer window proposes the
+// encoding guessed from the files, and the user sees it and can change it).
 enum class CsvEncoding { Utf8, Windows1251 };
+
+// "UTF-8" or "Windows-1251".
+QString csvEncodingName(CsvEncoding encoding);
+
+// UTF-8 when the bytes are valid UTF-8 (plain ASCII included), else Windows-1251, in which any
+// byte is a character: Cyrillic text in Windows-1251 is practically never valid UTF-8.
+CsvEncoding guessCsvEncoding(const QByteArray& bytes);
 
 // "utf-8"/"utf8", "windows-1251"/"cp1251" (any case); nothing for another name.
 std::optional<CsvEncoding> csvEncodingFromName(const QString& name);
@@ -43,8 +51,8 @@ inline constexpr qsizetype kMaxCsvRecordBytes = 1 << 20;
 // over kMaxCsvRecordBytes, which stops the parse.
 CsvTable parseCsv(const QByteArray& bytes, CsvEncoding encoding = CsvEncoding::Utf8);
 
-// Reads and parses a file; throws AdminError when it cannot be read or has problems (each as
-// "FILE:LINE: reason").
+// Reads and parses a file; throws AdminError when it cannot be read or has problems (each with
+// the file and its line).
 CsvTable readCsvFile(const QString& path, CsvEncoding encoding = CsvEncoding::Utf8);
 
 } // namespace ravk::admin

@@ -4,25 +4,51 @@
 #include "install/adminerror.h"
 #include "install/csvreader.h"
 
+#include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace ravk::admin
 {
 
-ClassifierData readClassifierCsv(const QString& table, const QString& fromDir, CsvEncoding encoding)
+namespace
 {
-    const int index = FindClassifierIndex(table);
-    if (tableNameAt(index) != table)
-        throw AdminError(QStringLiteral("unknown classifier table \"%1\"").arg(table));
 
+void checkTable(const QString& table)
+{
+    if (tableNameAt(FindClassifierIndex(table)) != table)
+        throw AdminError(QStringLiteral("неизвестная таблица классификатора «%1»").arg(table));
+}
+
+} // namespace
+
+ClassifierData readClassifierCsv(const QString& table, const QString& fromDir, CsvEncoding encoding,
+                                 const Progress& progress)
+{
+    checkTable(table);
+    const int index = FindClassifierIndex(table);
     const QDir dir(fromDir);
     ClassifierData data;
     data.table = table;
     data.sourceFile = dir.filePath(table + QStringLiteral(".csv"));
     if (!QFileInfo::exists(data.sourceFile))
-        throw AdminError(QStringLiteral("%1: file not found").arg(data.sourceFile));
-    CsvTable main = readCsvFile(data.sourceFile, encoding);
+        throw AdminError(QStringLiteral("%1: файл не найден").arg(data.sourceFile));
+
+    // Progress follows the bytes read, the main table's file being the bulk of them.
+    qint64 total = QFileInfo(data.sourceFile).size();
+    for (const SideTable& side : sideTables(index))
+        total += QFileInfo(dir.filePath(table + side.suffix + QStringLiteral(".csv"))).size();
+    qint64 done = 0;
+    const auto readOne = [&](const QString& path) {
+        report(progress, total > 0 ? static_cast<int>(done * 100 / total) : 0,
+               QStringLiteral("чтение %1").arg(QFileInfo(path).fileName()));
+        CsvTable csv = readCsvFile(path, encoding);
+        done += QFileInfo(path).size();
+        return csv;
+    };
+
+    CsvTable main = readOne(data.sourceFile);
     data.columns = std::move(main.header);
     data.rows = std::move(main.records);
     data.lines = std::move(main.lines);
@@ -37,33 +63,71 @@ ClassifierData readClassifierCsv(const QString& table, const QString& fromDir, C
             data.sideTables.push_back(std::move(sideData));
             continue;
         }
-        CsvTable csv = readCsvFile(sideData.sourceFile, encoding);
+        CsvTable csv = readOne(sideData.sourceFile);
         sideData.columns = std::move(csv.header);
         sideData.rows = std::move(csv.records);
         sideData.lines = std::move(csv.lines);
         data.sideTables.push_back(std::move(sideData));
     }
+    report(progress, 100, QStringLiteral("файлы прочитаны"));
     return data;
+}
+
+QStringList classifierCsvFiles(const QString& table, const QString& fromDir)
+{
+    const int index = FindClassifierIndex(table);
+    const QDir dir(fromDir);
+    if (fromDir.isEmpty() || tableNameAt(index) != table ||
+        !QFileInfo(dir.filePath(table + QStringLiteral(".csv"))).isFile())
+        return {};
+    QStringList files{table + QStringLiteral(".csv")};
+    for (const SideTable& side : sideTables(index)) {
+        const QString name = table + side.suffix + QStringLiteral(".csv");
+        if (QFileInfo(dir.filePath(name)).isFile())
+            files << name;
+    }
+    return files;
+}
+
+CsvEncoding guessFolderEncoding(const QString& table, const QString& fromDir)
+{
+    const QDir dir(fromDir);
+    for (const QString& name : classifierCsvFiles(table, fromDir)) {
+        QFile file(dir.filePath(name));
+        if (file.open(QIODevice::ReadOnly) &&
+            guessCsvEncoding(file.readAll()) == CsvEncoding::Windows1251)
+            return CsvEncoding::Windows1251;
+    }
+    return CsvEncoding::Utf8;
+}
+
+QString defaultEdition(const QString& fromDir)
+{
+    return QDir(QDir::cleanPath(QFileInfo(fromDir).absoluteFilePath())).dirName();
 }
 
 ImportSummary importClassifier(const QString& table, const QString& fromDir,
                                const QString& outputPath, const QByteArray& key,
-                               CsvEncoding encoding)
+                               CsvEncoding encoding, const QString& edition,
+                               const Progress& progress)
 {
-    const ClassifierData data = readClassifierCsv(table, fromDir, encoding);
-    const std::vector<Violation> violations = validateClassifierData(data);
-    if (!violations.empty()) {
-        QStringList messages;
-        for (const Violation& v : violations)
-            messages << v.toString();
-        throw AdminError(messages);
-    }
+    ClassifierData data =
+        readClassifierCsv(table, fromDir, encoding, progressPart(progress, 0, 30));
+    report(progress, 30, QStringLiteral("проверка кодов"));
+    std::vector<Violation> violations = validateClassifierData(data);
+    if (!violations.empty())
+        throw AdminError(std::move(violations));
+    const QString label = edition.trimmed();
+    data.origin = ImportRecord{QFileInfo(fromDir).absoluteFilePath(),
+                               QDate::currentDate().toString(Qt::ISODate),
+                               label.isEmpty() ? defaultEdition(fromDir) : label};
     const FileLayout layout = FileLayout::standard();
-    writeClassifierDatabase(data, outputPath, key, layout);
+    writeClassifierDatabase(data, outputPath, key, layout, progressPart(progress, 35, 100));
 
     ImportSummary summary;
     summary.codes = static_cast<qsizetype>(data.rows.size());
     summary.pageSize = layout.pageSize;
+    summary.record = *data.origin;
     for (const SideTableData& side : data.sideTables) {
         summary.sideTables << side.name;
         if (side.sourceMissing)

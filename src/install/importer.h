@@ -2,6 +2,7 @@
 
 #include "install/classifierdata.h"
 #include "install/csvreader.h"
+#include "install/progress.h"
 
 #include <QByteArray>
 #include <QString>
@@ -16,19 +17,33 @@ namespace ravk::admin
 // of its classifier). Throws AdminError for an unknown table, an unreadable file or one that is
 // not valid text in the encoding.
 ClassifierData readClassifierCsv(const QString& table, const QString& fromDir,
-                                 CsvEncoding encoding = CsvEncoding::Utf8);
+                                 CsvEncoding encoding = CsvEncoding::Utf8,
+                                 const Progress& progress = {});
+
+// The CSV files of the classifier `table` that `fromDir` holds (file names, the main table's
+// first); empty when the main table's file is not there.
+QStringList classifierCsvFiles(const QString& table, const QString& fromDir);
+
+// The encoding those files are most likely in: Windows-1251 when any of them is not valid UTF-8.
+CsvEncoding guessFolderEncoding(const QString& table, const QString& fromDir);
+
+// The edition label an import gets when none is given: the name of the folder it reads.
+QString defaultEdition(const QString& fromDir);
 
 struct ImportSummary {
     qsizetype codes = 0;
     QStringList sideTables;      // every side table written
     QStringList emptySideTables; // those of them created empty because there was no file
     int pageSize = 0;            // the page size the database was written with
+    ImportRecord record;         // what the database records about its data
 };
 
-// Reads, checks and writes one classifier database in the installer's layout. On any violation
-// nothing is written and an AdminError carries every violation as "FILE:LINE: reason".
+// Reads, checks and writes one classifier database in the installer's layout, recording in it
+// the source folder, the day and `edition` (empty: the folder's name). On any violation nothing
+// is written and an AdminError carries every violation with its file and line.
 ImportSummary importClassifier(const QString& table, const QString& fromDir,
                                const QString& outputPath, const QByteArray& key,
-                               CsvEncoding encoding = CsvEncoding::Utf8);
+                               CsvEncoding encoding = CsvEncoding::Utf8,
+                               const QString& edition = QString(), const Progress& progress = {});
 
 } // namespace ravk::admin

@@ -4,10 +4,13 @@
 #include "classifier/connection.h"
 #include "install/adminerror.h"
 #include "install/classifierdata.h"
+#include "install/classifierlock.h"
 #include "install/demogenerator.h"
+#include "install/importer.h"
 #include "platform/database.h"
 #include "platform/registry.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -30,13 +33,13 @@ const QString kHelpResource = QStringLiteral(":/ravk-admin/help/ravk.html");
 void ensureDir(const QString& path)
 {
     if (!QDir().mkpath(path))
-        throw AdminError(QStringLiteral("%1: cannot create the folder").arg(path));
+        throw AdminError(QStringLiteral("%1: не удается создать папку").arg(path));
 }
 
 void saveRegistry(const Registry& registry)
 {
     if (!registry.save())
-        throw AdminError(QStringLiteral("%1: cannot write the registry").arg(registry.filePath()));
+        throw AdminError(QStringLiteral("%1: не удается записать реестр").arg(registry.filePath()));
 }
 
 void writeIfMissing(Registry& registry, const QString& name, const QString& value)
@@ -50,11 +53,11 @@ void installHelp(const QString& path)
 {
     QFile resource(kHelpResource);
     if (!resource.open(QIODevice::ReadOnly))
-        throw AdminError(QStringLiteral("the help file is missing from this build"));
+        throw AdminError(QStringLiteral("в этой сборке нет файла справки"));
     ensureDir(QFileInfo(path).absolutePath());
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(resource.readAll()) < 0 || !out.commit())
-        throw AdminError(QStringLiteral("%1: cannot write the help file").arg(path));
+        throw AdminError(QStringLiteral("%1: не удается записать файл справки").arg(path));
 }
 
 // RTF of the era stores Cyrillic as Windows-1251 bytes in \'xx escapes.
@@ -135,7 +138,7 @@ int writeSampleReport(const QString& path, const ClassifierData& data)
     rtf += "\\par\r\n}\r\n";
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(rtf) < 0 || !out.commit())
-        throw AdminError(QStringLiteral("%1: cannot write the sample report").arg(path));
+        throw AdminError(QStringLiteral("%1: не удается записать образец отчета").arg(path));
     return count;
 }
 
@@ -207,6 +210,18 @@ bool isInstalled()
            !registry.readString(productKey(), QStringLiteral("Key")).isEmpty();
 }
 
+bool installationEmpty(const Registry& registry)
+{
+    if (!QFileInfo::exists(registry.filePath()) || !registry.keyExists(productKey()))
+        return true;
+    for (int index = 0; index < kClassifierCount; ++index) {
+        const QString key = classifierKey(tableNameAt(index));
+        if (registry.keyExists(key) && !registry.readString(key, QStringLiteral("Path")).isEmpty())
+            return false;
+    }
+    return true;
+}
+
 void initInstallation()
 {
     const InstallationPaths paths = installationPaths();
@@ -227,18 +242,14 @@ void initInstallation()
     installHelp(registry.readString(productKey(), QStringLiteral("Help")));
 }
 
-QByteArray installedDatabaseKey()
-{
-    const Registry registry;
-    const QString key = registry.readString(productKey(), QStringLiteral("Key"));
-    if (!registry.keyExists(productKey()) || key.isEmpty())
-        throw AdminError(QStringLiteral("no installation found in %1; run `ravk-admin init` first")
-                             .arg(registry.filePath()));
-    return key.toUtf8();
-}
-
 namespace
 {
+
+AdminError noInstallation(const Registry& registry)
+{
+    return AdminError(QStringLiteral("установка не найдена (%1); сначала выполните ravk-admin init")
+                          .arg(registry.filePath()));
+}
 
 // The page size `path` opens with under `key`, holding `table`; 0 when none does. Sizes the
 // installer writes come first, so that the usual file takes one or two attempts.
@@ -256,51 +267,217 @@ int findPageSize(const QString& path, const QByteArray& key, const QString& tabl
     return 0;
 }
 
-} // namespace
-
-void installClassifier(const QString& table, const QString& dbPath, const QString& helpPath,
-                       int pageSize)
+QString shortTitle(const QString& table)
 {
-    const int index = FindClassifierIndex(table);
-    if (tableNameAt(index) != table)
-        throw AdminError(QStringLiteral("unknown classifier table \"%1\"").arg(table));
-    const QFileInfo db(dbPath);
-    if (!db.isFile())
-        throw AdminError(QStringLiteral("%1: database file not found").arg(dbPath));
-    if (!helpPath.isEmpty() && !QFileInfo(helpPath).isFile())
-        throw AdminError(QStringLiteral("%1: help file not found").arg(helpPath));
+    return classifierAt(FindClassifierIndex(table)).shortTitle;
+}
 
-    Registry registry;
-    if (!registry.keyExists(productKey()))
-        throw AdminError(QStringLiteral("no installation found in %1; run `ravk-admin init` first")
-                             .arg(registry.filePath()));
-    const QByteArray databaseKey = installedDatabaseKey();
+void checkKnownTable(const QString& table)
+{
+    if (tableNameAt(FindClassifierIndex(table)) != table)
+        throw AdminError(QStringLiteral("неизвестная таблица классификатора «%1»").arg(table));
+}
+
+// Classifiers may be replaced only when the caller says so, and never under a running copy of
+// the program that has one of them open.
+void checkReplaceable(const QStringList& tables, bool replace)
+{
+    std::vector<InstalledClassifier> installed;
+    for (const QString& table : tables) {
+        if (const std::optional<InstalledClassifier> now = installedClassifier(table))
+            installed.push_back(*now);
+    }
+    if (!installed.empty() && !replace)
+        throw AlreadyInstalled(std::move(installed));
+    for (const QString& table : tables) {
+        if (classifierOpenElsewhere(table))
+            throw AdminError(QStringLiteral("классификатор %1 открыт в работающей программе; "
+                                            "закройте ее и повторите установку")
+                                 .arg(shortTitle(table)));
+    }
+}
+
+// The page size at which `path` opens as `table` under `key`: `pageSize` itself when given (and
+// it must open so), else found out.
+int checkedPageSize(const QString& table, const QString& path, const QByteArray& key, int pageSize)
+{
     if (pageSize != 0) {
         try {
             Database check;
-            openClassifierFile(check, db.absoluteFilePath(), databaseKey, pageSize, table);
+            openClassifierFile(check, path, key, pageSize, table);
         } catch (const DatabaseError& e) {
-            throw AdminError(
-                QStringLiteral("%1: not a database of %2 under this installation's key at "
-                               "%3-byte pages: %4")
-                    .arg(dbPath, table)
-                    .arg(pageSize)
-                    .arg(e.message()));
+            throw AdminError(QStringLiteral("%1: не база данных %2 с ключом этой установки при "
+                                            "страницах по %3 байт: %4")
+                                 .arg(path, table)
+                                 .arg(pageSize)
+                                 .arg(e.message()));
         }
-    } else {
-        pageSize = findPageSize(db.absoluteFilePath(), databaseKey, table);
-        if (pageSize == 0)
-            throw AdminError(QStringLiteral("%1: not a database of %2 encrypted with this "
-                                            "installation's key (or the file is damaged)")
-                                 .arg(dbPath, table));
+        return pageSize;
     }
+    pageSize = findPageSize(path, key, table);
+    if (pageSize == 0)
+        throw AdminError(QStringLiteral("%1: не база данных %2, зашифрованная ключом этой "
+                                        "установки (или файл поврежден)")
+                             .arg(path, table));
+    return pageSize;
+}
+
+// Writes the classifier's subkey for a database that has been checked.
+void registerClassifier(const QString& table, const QString& path, int pageSize,
+                        const QString& helpPath, const ImportRecord& record)
+{
+    Registry registry;
     const QString key = classifierKey(table);
     registry.createKey(key);
-    registry.writeString(key, QStringLiteral("Path"), db.absoluteFilePath());
+    registry.writeString(key, QStringLiteral("Path"), path);
     registry.writeInteger(key, QStringLiteral("PageSize"), pageSize);
     if (!helpPath.isEmpty())
         registry.writeString(key, QStringLiteral("Help"), QFileInfo(helpPath).absoluteFilePath());
+    // What the previous database recorded must not stay beside the new one.
+    registry.writeString(key, QStringLiteral("Edition"), record.edition);
+    registry.writeString(key, QStringLiteral("Source"), record.source);
+    registry.writeString(key, QStringLiteral("Imported"), record.date);
     saveRegistry(registry);
+}
+
+ImportRecord importRecordOf(const QString& table, const QString& path, const QByteArray& key,
+                            int pageSize)
+{
+    try {
+        Database db;
+        openClassifierFile(db, path, key, pageSize, table);
+        return readImportRecord(db).value_or(ImportRecord{});
+    } catch (const DatabaseError&) {
+        return {};
+    }
+}
+
+} // namespace
+
+QByteArray installedDatabaseKey()
+{
+    const Registry registry;
+    const QString key = registry.readString(productKey(), QStringLiteral("Key"));
+    if (!registry.keyExists(productKey()) || key.isEmpty())
+        throw noInstallation(registry);
+    return key.toUtf8();
+}
+
+std::optional<InstalledClassifier> installedClassifier(const QString& table)
+{
+    const Registry registry;
+    const QString key = classifierKey(table);
+    if (!registry.keyExists(key))
+        return std::nullopt;
+    InstalledClassifier installed;
+    installed.table = table;
+    installed.path = registry.readString(key, QStringLiteral("Path"));
+    installed.record.edition = registry.readString(key, QStringLiteral("Edition"));
+    installed.record.source = registry.readString(key, QStringLiteral("Source"));
+    installed.record.date = registry.readString(key, QStringLiteral("Imported"));
+    return installed;
+}
+
+QString describeInstalled(const InstalledClassifier& installed)
+{
+    const ImportRecord& r = installed.record;
+    QStringList parts;
+    if (!r.edition.isEmpty())
+        parts << QStringLiteral("редакция «%1»").arg(r.edition);
+    const QDate date = QDate::fromString(r.date, Qt::ISODate);
+    if (date.isValid())
+        parts << QStringLiteral("импорт %1").arg(date.toString(QStringLiteral("dd.MM.yyyy")));
+    if (!r.source.isEmpty())
+        parts << QStringLiteral("из %1").arg(r.source);
+    if (parts.isEmpty())
+        parts << QStringLiteral("редакция неизвестна, файл %1")
+                     .arg(installed.path.isEmpty() ? QStringLiteral("не задан") : installed.path);
+    return parts.join(QStringLiteral(", "));
+}
+
+namespace
+{
+
+std::vector<Violation> alreadyInstalledProblems(const std::vector<InstalledClassifier>& installed)
+{
+    std::vector<Violation> problems;
+    for (const InstalledClassifier& c : installed)
+        problems.push_back({QString(), 0,
+                            QStringLiteral("классификатор %1 уже установлен: %2")
+                                .arg(shortTitle(c.table), describeInstalled(c))});
+    return problems;
+}
+
+} // namespace
+
+AlreadyInstalled::AlreadyInstalled(std::vector<InstalledClassifier> installed)
+    : AdminError(alreadyInstalledProblems(installed)), m_installed(std::move(installed))
+{
+}
+
+void installClassifier(const QString& table, const QString& dbPath, const QString& helpPath,
+                       int pageSize, bool replace)
+{
+    checkKnownTable(table);
+    const QFileInfo db(dbPath);
+    if (!db.isFile())
+        throw AdminError(QStringLiteral("%1: файл базы данных не найден").arg(dbPath));
+    if (!helpPath.isEmpty() && !QFileInfo(helpPath).isFile())
+        throw AdminError(QStringLiteral("%1: файл справки не найден").arg(helpPath));
+    {
+        const Registry registry;
+        if (!registry.keyExists(productKey()))
+            throw noInstallation(registry);
+    }
+    const QByteArray databaseKey = installedDatabaseKey();
+    checkReplaceable({table}, replace);
+    const QString path = db.absoluteFilePath();
+    pageSize = checkedPageSize(table, path, databaseKey, pageSize);
+    registerClassifier(table, path, pageSize, helpPath,
+                       importRecordOf(table, path, databaseKey, pageSize));
+}
+
+ImportSummary importAndInstall(const ImportRequest& request, const Progress& progress)
+{
+    checkKnownTable(request.table);
+    if (!isInstalled())
+        initInstallation();
+    checkReplaceable({request.table}, request.replace);
+    const InstallationPaths paths = installationPaths();
+    ensureDir(paths.classifiersDir);
+    const QByteArray key = installedDatabaseKey();
+
+    // The new database gets a name of its own until it is complete and checked: the one it
+    // replaces may be the very file it is going to be.
+    const QString finalPath =
+        paths.classifiersDir + QLatin1Char('/') + request.table + QStringLiteral(".db");
+    const QString incoming = paths.classifiersDir + QStringLiteral("/.") + request.table +
+                             QStringLiteral(".incoming.db");
+    QFile::remove(incoming);
+    struct RemoveIncoming {
+        QString path;
+        ~RemoveIncoming() { QFile::remove(path); }
+    } cleanup{incoming};
+
+    ImportSummary summary =
+        importClassifier(request.table, request.fromDir, incoming, key, request.encoding,
+                         request.edition, progressPart(progress, 0, 95));
+    report(progress, 96, QStringLiteral("проверка базы данных"));
+    const int pageSize = checkedPageSize(request.table, incoming, key, summary.pageSize);
+    // The copy that has it open may have let it go while the import ran: looked at once more.
+    checkReplaceable({request.table}, request.replace);
+    const QByteArray from = QFile::encodeName(incoming);
+    const QByteArray to = QFile::encodeName(finalPath);
+    if (std::rename(from.constData(), to.constData()) != 0)
+        throw AdminError(
+            QStringLiteral("%1: не удается поставить готовую базу данных на место").arg(finalPath));
+    const QString helpPath =
+        Registry().readString(classifierKey(request.table), QStringLiteral("Help"));
+    registerClassifier(request.table, finalPath, pageSize,
+                       QFileInfo::exists(helpPath) ? helpPath : QString(), summary.record);
+    report(progress, 100,
+           QStringLiteral("классификатор %1 установлен").arg(shortTitle(request.table)));
+    return summary;
 }
 
 QString sampleReportFileName()
@@ -308,21 +485,35 @@ QString sampleReportFileName()
     return QStringLiteral("Образец отчета.rtf");
 }
 
-void installDemo(int codes)
+void installDemo(int codes, bool replace, const Progress& progress)
 {
     if (!isInstalled())
         initInstallation();
+    // Nothing is written before every classifier is known to be replaceable.
+    QStringList tables;
+    for (int index = 0; index < kClassifierCount; ++index)
+        tables << tableNameAt(index);
+    checkReplaceable(tables, replace);
     const InstallationPaths paths = installationPaths();
     const QByteArray key = installedDatabaseKey();
     ensureDir(paths.classifiersDir);
+    const ImportRecord record{QStringLiteral("генератор демонстрационных данных"),
+                              QDate::currentDate().toString(Qt::ISODate),
+                              QStringLiteral("демонстрационные данные")};
     ClassifierData first;
     for (int index = 0; index < kClassifierCount; ++index) {
+        report(progress, index * 100 / kClassifierCount,
+               QStringLiteral("демонстрационный классификатор %1")
+                   .arg(classifierAt(index).shortTitle));
         ClassifierData data = generateDemoClassifier(index, codes);
+        data.origin = record;
         const QString file =
             paths.classifiersDir + QLatin1Char('/') + data.table + QStringLiteral(".db");
         const FileLayout layout = FileLayout::standard();
         writeClassifierDatabase(data, file, key, layout);
-        installClassifier(data.table, file, QString(), layout.pageSize);
+        registerClassifier(data.table, file,
+                           checkedPageSize(data.table, file, key, layout.pageSize), QString(),
+                           record);
         if (index == 0)
             first = std::move(data);
     }
@@ -332,10 +523,11 @@ void installDemo(int codes)
     const Registry registry;
     const QString work = registry.readString(productKey(), QStringLiteral("Upgrade"));
     ensureDir(work);
-    const QString report = work + QLatin1Char('/') + sampleReportFileName();
-    const int codesInReport = writeSampleReport(report, first);
-    registerReport(registry.readString(productKey(), QStringLiteral("Path")), report, first.table,
-                   codesInReport);
+    const QString reportPath = work + QLatin1Char('/') + sampleReportFileName();
+    const int codesInReport = writeSampleReport(reportPath, first);
+    registerReport(registry.readString(productKey(), QStringLiteral("Path")), reportPath,
+                   first.table, codesInReport);
+    report(progress, 100, QStringLiteral("демонстрационные классификаторы установлены"));
 }
 
 QString statusText()
@@ -343,16 +535,16 @@ QString statusText()
     const InstallationPaths paths = installationPaths();
     const Registry registry;
     QStringList lines;
-    lines << QStringLiteral("Configuration folder: %1").arg(paths.configDir);
-    lines << QStringLiteral("Registry file:        %1").arg(registry.filePath());
+    lines << QStringLiteral("Папка настроек:    %1").arg(paths.configDir);
+    lines << QStringLiteral("Файл реестра:      %1").arg(registry.filePath());
     if (!registry.keyExists(productKey())) {
-        lines << QStringLiteral("Not installed: run `ravk-admin init` or `ravk-admin demo`.");
+        lines << QStringLiteral("Не установлено: выполните ravk-admin init или ravk-admin demo.");
         return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
     }
     auto describe = [](const QString& path) {
         if (path.isEmpty())
-            return QStringLiteral("(not set)");
-        return QFileInfo::exists(path) ? path : path + QStringLiteral("  [missing]");
+            return QStringLiteral("(не задан)");
+        return QFileInfo::exists(path) ? path : path + QStringLiteral("  [файла нет]");
     };
     const QString catalogue = registry.readString(productKey(), QStringLiteral("Path"));
     QString catalogueLine = describe(catalogue);
@@ -361,38 +553,41 @@ QString statusText()
             Database db;
             db.open(catalogue, Database::Mode::ReadOnly);
             catalogueLine +=
-                QStringLiteral("  (%1 entries)")
+                QStringLiteral("  (записей: %1)")
                     .arg(db.scalar(QStringLiteral("SELECT count(*) FROM Catalogue")).toLongLong());
         } catch (const DatabaseError& e) {
-            catalogueLine += QStringLiteral("  [unreadable: %1]").arg(e.message());
+            catalogueLine += QStringLiteral("  [не читается: %1]").arg(e.message());
         }
     }
-    lines << QStringLiteral("Catalogue:            %1").arg(catalogueLine);
-    lines << QStringLiteral("Work folder:          %1")
+    lines << QStringLiteral("Каталог:           %1").arg(catalogueLine);
+    lines << QStringLiteral("Рабочая папка:     %1")
                  .arg(describe(registry.readString(productKey(), QStringLiteral("Upgrade"))));
-    lines << QStringLiteral("Help:                 %1")
+    lines << QStringLiteral("Справка:           %1")
                  .arg(describe(registry.readString(productKey(), QStringLiteral("Help"))));
-    lines << QStringLiteral("Database key:         %1")
+    lines << QStringLiteral("Ключ базы данных:  %1")
                  .arg(registry.readString(productKey(), QStringLiteral("Key")).isEmpty()
-                          ? QStringLiteral("missing")
-                          : QStringLiteral("set"));
-    lines << QStringLiteral("Classifiers:");
+                          ? QStringLiteral("нет")
+                          : QStringLiteral("задан"));
+    lines << QStringLiteral("Классификаторы:");
     for (int index = 0; index < kClassifierCount; ++index) {
         const QString table = tableNameAt(index);
         const QString key = classifierKey(table);
         QString line = QStringLiteral("  %1").arg(table, -8);
         if (!registry.keyExists(key)) {
-            line += QStringLiteral("not installed");
-        } else {
-            line += describe(registry.readString(key, QStringLiteral("Path")));
-            if (registry.valueExists(key, QStringLiteral("PageSize")))
-                line += QStringLiteral("  (%1-byte pages)")
-                            .arg(registry.readString(key, QStringLiteral("PageSize")));
-            const QString help = registry.readString(key, QStringLiteral("Help"));
-            if (!help.isEmpty())
-                line += QStringLiteral("  help: ") + describe(help);
+            lines << line + QStringLiteral("не установлен");
+            continue;
         }
+        line += describe(registry.readString(key, QStringLiteral("Path")));
+        if (registry.valueExists(key, QStringLiteral("PageSize")))
+            line += QStringLiteral("  (страницы по %1 байт)")
+                        .arg(registry.readString(key, QStringLiteral("PageSize")));
+        const QString help = registry.readString(key, QStringLiteral("Help"));
+        if (!help.isEmpty())
+            line += QStringLiteral("  справка: ") + describe(help);
         lines << line;
+        if (const std::optional<InstalledClassifier> installed = installedClassifier(table);
+            installed && !installed->record.isEmpty())
+            lines << QStringLiteral("          ") + describeInstalled(*installed);
     }
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }

@@ -15,7 +15,8 @@ QList<int> programHelpTopics()
 {
     return {HelpKeyboard,      HelpCatalogue,          HelpMainWindow, HelpReportSettings,
             HelpOptionsPanels, HelpOptionsPerformance, HelpCodeSearch, HelpContextSearch,
-            HelpCodeTree,      HelpSavingList,         HelpReportView, HelpClassifiers};
+            HelpCodeTree,      HelpSavingList,         HelpReportView, HelpClassifiers,
+            HelpInstall};
 }
 
 QString helpTopicAnchor(int context)

@@ -23,6 +23,7 @@ enum HelpTopic : int {
     HelpSavingList = 10,        // saving a list, copying and moving list files
     HelpReportView = 11,        // viewing and saving a report document
     HelpClassifiers = 12,       // the classifiers and their levels
+    HelpInstall = 13,           // installing classifiers: the first start and the installer window
 };
 
 // Every context number that the program opens in its help file.

@@ -5,11 +5,14 @@
 #include "install/demogenerator.h"
 #include "install/importer.h"
 #include "platform/database.h"
+#include "platform/utf8.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 using namespace ravk;
 using namespace ravk::admin;
@@ -79,6 +82,8 @@ class TestClassifierImport : public QObject
     void keyedDatabaseIsEncrypted();
     void failedWriteKeepsOldFile();
     void importsSideTables();
+    void recordsGivenEdition();
+    void guessesFolderEncoding();
     void standardLayoutAnswersAsBefore_data();
     void standardLayoutAnswersAsBefore();
     void importsRealData_data();
@@ -94,68 +99,63 @@ void TestClassifierImport::refusesBrokenRule_data()
     // The fixture's second record spans lines 3 and 4, so the first added record is on line 5.
     QTest::newRow("duplicate code")
         << okvedCsv("A 01,2,A,again,,\r\n") << QStringLiteral("OKVED.csv:5:")
-        << QStringLiteral("duplicate code \"A 01\" (first on line 3)");
+        << u("код «A 01» повторяется (впервые в строке 3)");
     QTest::newRow("missing parent")
         << okvedCsv("A 01.1,3,A 02,x,,\r\n") << QStringLiteral("OKVED.csv:5:")
-        << QStringLiteral("parent \"A 02\" of code \"A 01.1\" does not exist");
+        << u("родителя «A 02» кода «A 01.1» нет среди кодов");
     QTest::newRow("level 0") << okvedCsv("A 02,0,A,x,,\r\n") << QStringLiteral("OKVED.csv:5:")
-                             << QStringLiteral(
-                                    "level \"0\" of code \"A 02\" is not an integer from 1 to 9");
+                             << u("уровень «0» кода «A 02» — не целое число от 1 до 9");
     QTest::newRow("level 10") << okvedCsv("A 02,10,A,x,,\r\n") << QStringLiteral("OKVED.csv:5:")
-                              << QStringLiteral(
-                                     "level \"10\" of code \"A 02\" is not an integer from 1 to 9");
+                              << u("уровень «10» кода «A 02» — не целое число от 1 до 9");
     QTest::newRow("level not a number")
-        << okvedCsv("A 02,2a,A,x,,\r\n") << QStringLiteral("OKVED.csv:5:")
-        << QStringLiteral("level \"2a\"");
+        << okvedCsv("A 02,2a,A,x,,\r\n") << QStringLiteral("OKVED.csv:5:") << u("уровень «2a»");
     QTest::newRow("quote in code")
         << okvedCsv("A 0'2,2,A,x,,\r\n") << QStringLiteral("OKVED.csv:5:")
-        << QStringLiteral("code \"A 0'2\" contains a single quote");
+        << u("код «A 0'2» содержит апостроф");
     QTest::newRow("code column not first")
         << okvedCsv(QByteArray(), "NUM_UR,K_O_D,REL_KOD,INTERPRET,GROUP_NAME,ISKL")
         << QStringLiteral("OKVED.csv:1:")
-        << QStringLiteral("the code column K_O_D must be the first column, found \"NUM_UR\"");
+        << u("первым должен быть столбец кода K_O_D, а не «NUM_UR»");
     QTest::newRow("too few fields") << okvedCsv("A 02,2,A,x\r\n") << QStringLiteral("OKVED.csv:5:")
-                                    << QStringLiteral("expected 6 fields, found 4");
+                                    << u("ожидалось полей: 6, найдено: 4");
     QTest::newRow("parent not above")
         << okvedCsv("A 02,2,A 01,x,,\r\n") << QStringLiteral("OKVED.csv:5:")
-        << QStringLiteral("parent \"A 01\" (level 2) is not above");
+        << u("родитель «A 01» (уровень 2) не выше кода «A 02»");
     QTest::newRow("level 1 with parent")
         << okvedCsv("B,1,A,x,,\r\n") << QStringLiteral("OKVED.csv:5:")
-        << QStringLiteral("of level 1 has a parent");
+        << u("у кода «B» уровня 1 указан родитель «A»");
     // A code set lists codes in quotes separated by commas: a comma or a line break inside a code
     // would break the set apart.
     QTest::newRow("comma in code")
         << okvedCsv("\"A 02,1\",2,A,x,,\r\n") << QStringLiteral("OKVED.csv:5:")
-        << QStringLiteral("code \"A 02,1\" contains a comma");
+        << u("код «A 02,1» содержит запятую");
     QTest::newRow("tab in code") << okvedCsv("A\t02,2,A,x,,\r\n") << QStringLiteral("OKVED.csv:5:")
-                                 << QStringLiteral("code \"A\\t02\" contains a control character");
+                                 << u("код «A\\t02» содержит управляющий символ");
     QTest::newRow("line break in quoted code")
         << okvedCsv("\"A\r\n02\",2,A,x,,\r\n") << QStringLiteral("OKVED.csv:5:")
-        << QStringLiteral("code \"A\\r\\n02\" contains a control character");
+        << u("код «A\\r\\n02» содержит управляющий символ");
     QTest::newRow("NUL in code") << okvedCsv(withNul("A", "02,2,A,x,,\r\n"))
                                  << QStringLiteral("OKVED.csv:5:")
-                                 << QStringLiteral(
-                                        "code \"A\\x0002\" contains a control character");
+                                 << u("код «A\\x0002» содержит управляющий символ");
     QTest::newRow("empty column name")
         << okvedCsv(QByteArray(), "K_O_D,NUM_UR,REL_KOD,INTERPRET,,ISKL")
-        << QStringLiteral("OKVED.csv:1:") << QStringLiteral("column 5 has no name");
+        << QStringLiteral("OKVED.csv:1:") << u("у столбца 5 нет имени");
     QTest::newRow("column name repeated in another case")
         << okvedCsv(QByteArray(), "K_O_D,NUM_UR,REL_KOD,INTERPRET,ISKL,iskl")
-        << QStringLiteral("OKVED.csv:1:")
-        << QStringLiteral("column 6 repeats the name \"iskl\" of column 5");
+        << QStringLiteral("OKVED.csv:1:") << u("столбец 6 повторяет имя «iskl» столбца 5");
     QTest::newRow("NUL in header")
         << okvedCsv(QByteArray(), withNul("K_O_D,NUM_UR,REL_KOD,INTERPRET,GROUP", "NAME,ISKL"))
         << QStringLiteral("OKVED.csv:1:")
-        << QStringLiteral("the name of column 5 (\"GROUP\\x00NAME\") holds a control character");
+        << u("имя столбца 5 («GROUP\\x00NAME») содержит управляющий символ");
     QTest::newRow("invalid UTF-8")
         << okvedCsv("A 02,2,A,\"bad \xC3\x28 byte\",,\r\n") << QStringLiteral("OKVED.csv:5:")
-        << QStringLiteral("field 4 is not valid UTF-8 text");
+        << u("поле 4 — не текст в кодировке UTF-8");
     QTest::newRow("Windows-1251 without saying so")
         << okvedCsv("A 02,2,A," + kCp1251Name + ",,\r\n") << QStringLiteral("OKVED.csv:5:")
-        << QStringLiteral("give --encoding windows-1251");
+        << u("если файл в кодировке Windows-1251, укажите ее");
     QTest::newRow("quote not closed")
         << okvedCsv("A 02,2,A,\"open,,\r\nA 03,2,A,x,,\r\n") << QStringLiteral("OKVED.csv:5:")
-        << QStringLiteral("a quoted field is not closed");
+        << u("не закрыта кавычка поля");
 }
 
 void TestClassifierImport::refusesBrokenRule()
@@ -198,7 +198,7 @@ void TestClassifierImport::refusesEndlessRecordBriefly()
     const QStringList errors = importErrors(dir.path(), dir.filePath(QStringLiteral("OKVED.db")));
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors[0].startsWith(QDir(dir.path()).filePath(location)), qPrintable(errors[0]));
-    QVERIFY2(errors[0].contains(QStringLiteral("longer than 1 MB")), qPrintable(errors[0]));
+    QVERIFY2(errors[0].contains(u("длиннее 1 МБ")), qPrintable(errors[0]));
     QVERIFY2(errors[0].size() < 300, qPrintable(errors[0].left(300)));
 }
 
@@ -223,7 +223,7 @@ void TestClassifierImport::readsWindows1251WhenTold()
               "K_O_D,NUM_UR,REL_KOD,INTERPRET,GROUP_NAME,ISKL\r\nA,1,,x\x98,,\r\n");
     const QStringList errors = importErrors(dir.path(), output, CsvEncoding::Windows1251);
     QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors[0].contains(QStringLiteral("OKVED.csv:2: field 4 is not valid Windows-1251")),
+    QVERIFY2(errors[0].contains(u("OKVED.csv:2: поле 4 — не текст в кодировке Windows-1251")),
              qPrintable(errors[0]));
 
     QCOMPARE(csvEncodingFromName(QStringLiteral("CP1251")),
@@ -245,8 +245,8 @@ void TestClassifierImport::reportsEveryViolation()
     const QString output = dir.filePath(QStringLiteral("OKVED.db"));
     const QStringList errors = importErrors(dir.path(), output);
     QCOMPARE(errors.size(), 4);
-    const QStringList expectedLines{QStringLiteral(":5: duplicate"), QStringLiteral(":6: parent"),
-                                    QStringLiteral(":7: code"), QStringLiteral(":8: level")};
+    const QStringList expectedLines{u(":5: код «A 01» повторяется"), u(":6: родителя"),
+                                    u(":7: код"), u(":8: уровень")};
     for (int i = 0; i < 4; ++i)
         QVERIFY2(errors[i].contains(expectedLines[i]), qPrintable(errors[i]));
     QVERIFY(!QFile::exists(output));
@@ -407,14 +407,62 @@ void TestClassifierImport::importsSideTables()
         QFAIL("a side table with a short record was accepted");
     } catch (const AdminError& e) {
         QCOMPARE(e.messages().size(), 1);
-        QVERIFY2(
-            e.messages()[0].endsWith(QStringLiteral("OK_P_OKZ.csv:2: expected 3 fields, found 2")),
-            qPrintable(e.messages()[0]));
+        QVERIFY2(e.messages()[0].endsWith(u("OK_P_OKZ.csv:2: ожидалось полей: 3, найдено: 2")),
+                 qPrintable(e.messages()[0]));
     }
     QVERIFY(!QFile::exists(second));
 
     QVERIFY_THROWS_EXCEPTION(AdminError,
                              importClassifier(QStringLiteral("OKVED2"), dir.path(), second, kKey));
+}
+
+// A label the user gives is recorded as the edition; a database written without an import (the
+// tests' own, an older import) has no record, and the program's tables do not hold it.
+void TestClassifierImport::recordsGivenEdition()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeFile(dir.filePath(QStringLiteral("OKVED.csv")), okvedCsv(QByteArray()));
+    const QString output = dir.filePath(QStringLiteral("OKVED.db"));
+    const ImportSummary summary =
+        importClassifier(QStringLiteral("OKVED"), dir.path() + u("/"), output, kKey,
+                         CsvEncoding::Utf8, u("  ОК 029-2014, изменение 83/2025 "));
+    QCOMPARE(summary.record.edition, u("ОК 029-2014, изменение 83/2025"));
+    Database db;
+    openImported(db, output);
+    const std::optional<ImportRecord> record = readImportRecord(db);
+    QVERIFY(record);
+    QCOMPARE(record->edition, summary.record.edition);
+    QCOMPARE(record->source, summary.record.source);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM OKVED")).toInt(), 2);
+    QCOMPARE(defaultEdition(dir.path() + u("/")), QFileInfo(dir.path()).fileName());
+
+    const QString plain = dir.filePath(QStringLiteral("plain.db"));
+    writeClassifierDatabase(generateDemoClassifier(OKVED, 10), plain, kKey, FileLayout::standard());
+    Database other;
+    other.open(plain, Database::Mode::ReadOnly, kKey, FileLayout::standard().pageSize);
+    QVERIFY(!readImportRecord(other));
+}
+
+// The installer window proposes an encoding from all the classifier's files in the folder.
+void TestClassifierImport::guessesFolderEncoding()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QCOMPARE(classifierCsvFiles(QStringLiteral("TNVDR"), dir.path()), QStringList());
+    writeFile(dir.filePath(QStringLiteral("TNVDR.csv")),
+              "K_O_D,NUM_UR,REL_KOD,INTERPRET,PRIM\r\n01,1,," +
+                  QString::fromUtf8("Живые").toUtf8() + ",\r\n");
+    QCOMPARE(classifierCsvFiles(QStringLiteral("TNVDR"), dir.path()),
+             QStringList{QStringLiteral("TNVDR.csv")});
+    QCOMPARE(guessFolderEncoding(QStringLiteral("TNVDR"), dir.path()), CsvEncoding::Utf8);
+    // The units file is in Windows-1251: so, most likely, is everything else.
+    writeFile(dir.filePath(QStringLiteral("TNVDR_UNIT.csv")), "K_O_D,UNIT\r\n01,\xF8\xF2\r\n");
+    QCOMPARE(classifierCsvFiles(QStringLiteral("TNVDR"), dir.path()),
+             (QStringList{QStringLiteral("TNVDR.csv"), QStringLiteral("TNVDR_UNIT.csv")}));
+    QCOMPARE(guessFolderEncoding(QStringLiteral("TNVDR"), dir.path()), CsvEncoding::Windows1251);
+    // Files of another classifier do not count.
+    QCOMPARE(classifierCsvFiles(QStringLiteral("OKVED"), dir.path()), QStringList());
 }
 
 void TestClassifierImport::standardLayoutAnswersAsBefore_data()
@@ -555,15 +603,37 @@ void TestClassifierImport::importsRealData()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString output = dir.filePath(table + QStringLiteral(".db"));
+    const QDate importedFrom = QDate::currentDate();
+    QList<int> percents;
+    const Progress progress = [&percents](int percent, const QString& stage) {
+        QVERIFY(!stage.isEmpty());
+        percents << percent;
+    };
     try {
-        const ImportSummary summary = importClassifier(table, source, output, kKey);
+        const ImportSummary summary =
+            importClassifier(table, source, output, kKey, CsvEncoding::Utf8, QString(), progress);
         QCOMPARE(summary.codes, qsizetype(rows));
     } catch (const AdminError& e) {
         QFAIL(qPrintable(e.messages().mid(0, 5).join(QLatin1Char('\n'))));
     }
+    // The progress only goes forward and ends at the end.
+    QVERIFY(percents.size() > 3);
+    QVERIFY2(std::is_sorted(percents.begin(), percents.end()),
+             qPrintable(QString::number(percents.size())));
+    QCOMPARE(percents.first(), 0);
+    QCOMPARE(percents.last(), 100);
 
     Database db;
     openImported(db, output);
+    // The database says where its data came from: the folder, the day, and by default the
+    // folder's name as the edition.
+    const std::optional<ImportRecord> record = readImportRecord(db);
+    QVERIFY(record);
+    QCOMPARE(record->source, QFileInfo(source).absoluteFilePath());
+    QCOMPARE(record->edition, folder);
+    const QDate recorded = QDate::fromString(record->date, Qt::ISODate);
+    QVERIFY2(recorded >= importedFrom && recorded <= QDate::currentDate(),
+             qPrintable(record->date));
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt(), rows);
     // Every side table is there; the ТН ВЭД data has no units file, so its units table is empty.
     for (const SideTable& side : sideTables(FindClassifierIndex(table)))

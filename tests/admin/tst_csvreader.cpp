@@ -4,6 +4,8 @@
 
 using namespace ravk::admin;
 
+Q_DECLARE_METATYPE(CsvEncoding)
+
 class TestCsvReader : public QObject
 {
     Q_OBJECT
@@ -14,6 +16,8 @@ class TestCsvReader : public QObject
     void problems_data();
     void problems();
     void windows1251();
+    void guessesEncoding_data();
+    void guessesEncoding();
 };
 
 void TestCsvReader::parse_data()
@@ -83,23 +87,23 @@ void TestCsvReader::problems_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("invalid UTF-8 on the third line")
         << QByteArray("a,b\r\n1,2\r\n3,\xFF\r\n") << QList<int>{3}
-        << QStringLiteral("field 2 is not valid UTF-8");
+        << QString::fromUtf8("поле 2 — не текст в кодировке UTF-8");
     QTest::newRow("overlong form") << QByteArray("a,b\r\n\xC0\xAF,2\r\n") << QList<int>{2}
-                                   << QStringLiteral("field 1 is not valid UTF-8");
+                                   << QString::fromUtf8("поле 1 — не текст в кодировке UTF-8");
     QTest::newRow("bad byte in a field spanning lines")
         << QByteArray("a,b\r\n1,\"x\r\ny\r\n\xE2\x82\",\r\n") << QList<int>{2}
-        << QStringLiteral("field 2");
+        << QString::fromUtf8("поле 2");
     QTest::newRow("quote left open") << QByteArray("a,b\r\n1,2\r\n\"3,4\r\n5,6\r\n")
-                                     << QList<int>{3} << QStringLiteral("not closed");
+                                     << QList<int>{3} << QString::fromUtf8("не закрыта кавычка");
     QTest::newRow("record without end")
         << (QByteArray("a,b\r\n1,\"") + QByteArray(kMaxCsvRecordBytes + 10, 'y')) << QList<int>{2}
-        << QStringLiteral("longer than 1 MB");
+        << QString::fromUtf8("длиннее 1 МБ");
     QByteArray manyBad = "a\r\n";
     for (int i = 0; i < 25; ++i)
         manyBad += "\xCF\xF0\r\n";
     QTest::newRow("a file in another encoding is summed up")
         << manyBad << QList<int>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 27}
-        << QStringLiteral("15 more fields are not valid UTF-8 text");
+        << QString::fromUtf8("еще полей не в кодировке UTF-8: 15");
 }
 
 // Bytes that are not text, a quote that never closes and a record that never ends are reported
@@ -137,6 +141,32 @@ void TestCsvReader::windows1251()
                       CsvEncoding::Windows1251)
                  .header,
              QStringList{QString::fromUtf8("п»їa")});
+}
+
+// The installer window proposes the encoding the files are in: UTF-8 unless some byte sequence
+// is not UTF-8, which Windows-1251 Cyrillic practically never is.
+void TestCsvReader::guessesEncoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<CsvEncoding>("expected");
+    QTest::newRow("empty") << QByteArray() << CsvEncoding::Utf8;
+    QTest::newRow("ASCII") << QByteArray("K_O_D,NUM_UR\r\nA,1\r\n") << CsvEncoding::Utf8;
+    QTest::newRow("UTF-8 Cyrillic")
+        << QString::fromUtf8("А,Ёж №1\r\n").toUtf8() << CsvEncoding::Utf8;
+    QTest::newRow("UTF-8 with a byte order mark")
+        << QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("Код").toUtf8() << CsvEncoding::Utf8;
+    QTest::newRow("Windows-1251 Cyrillic")
+        << QByteArray("\xCA\xEE\xE4,\xC8\xEC\xFF\r\n") << CsvEncoding::Windows1251;
+    // Two Windows-1251 letters that happen to form a valid UTF-8 pair, then one that does not.
+    QTest::newRow("Windows-1251 that starts like UTF-8")
+        << QByteArray("\xD0\xB0\xF0\xF3") << CsvEncoding::Windows1251;
+}
+
+void TestCsvReader::guessesEncoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(CsvEncoding, expected);
+    QCOMPARE(guessCsvEncoding(bytes), expected);
 }
 
 QTEST_GUILESS_MAIN(TestCsvReader)

@@ -2,11 +2,15 @@
 #include "classifier/connection.h"
 #include "install/adminerror.h"
 #include "install/classifierdata.h"
+#include "install/classifierlock.h"
 #include "install/demogenerator.h"
+#include "install/importer.h"
 #include "install/installation.h"
 #include "platform/database.h"
 #include "platform/registry.h"
+#include "platform/utf8.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -78,6 +82,13 @@ class TestInstallation : public QObject
     void installRefuses_data();
     void installRefuses();
     void demoBuildsEverything();
+    void emptyInstallation_data();
+    void emptyInstallation();
+    void replacesOnlyWhenAsked();
+    void demoLeavesInstalledClassifiersAlone();
+    void refusedImportLeavesInstallationAsItWas();
+    void importAndInstallWritesIntoTheDataFolder();
+    void ownLockIsNoOtherCopy();
 };
 
 void TestInstallation::initCreatesInstallation()
@@ -191,7 +202,7 @@ void TestInstallation::installRegistersClassifier()
     QCOMPARE(registry.readInteger(key, QStringLiteral("PageSize")),
              std::optional<qint64>(pageSize));
     QVERIFY(!registry.valueExists(key, QStringLiteral("Key")));
-    QVERIFY(statusText().contains(QStringLiteral("(%1-byte pages)").arg(pageSize)));
+    QVERIFY(statusText().contains(u("(страницы по %1 байт)").arg(pageSize)));
 
     Database db;
     openClassifier(db, registry, QStringLiteral("OKVED"), QFileInfo(path).absoluteFilePath());
@@ -264,7 +275,7 @@ void TestInstallation::demoBuildsEverything()
     QVERIFY(root.isValid());
     const auto env = useFolders(root.path());
     installDemo(60);
-    installDemo(60); // a second run replaces the databases and keeps one catalogue row
+    installDemo(60, true); // a second run replaces the databases and keeps one catalogue row
 
     const Registry registry;
     for (int index = 0; index < kClassifierCount; ++index) {
@@ -328,11 +339,256 @@ void TestInstallation::demoBuildsEverything()
 
     // The same data gives the same document.
     QFile again(file);
-    installDemo(60);
+    installDemo(60, true);
     QVERIFY(again.open(QIODevice::ReadOnly));
     QCOMPARE(again.readAll(), rtf);
 
     QVERIFY(!statusText().contains(value(QStringLiteral("Key"))));
+}
+
+void TestInstallation::emptyInstallation_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("empty");
+    QTest::newRow("no registry file") << QStringLiteral("none") << true;
+    QTest::newRow("registry without the product key") << QStringLiteral("foreign") << true;
+    QTest::newRow("initialised, no classifier") << QStringLiteral("init") << true;
+    QTest::newRow("classifier key without a path") << QStringLiteral("no path") << true;
+    QTest::newRow("classifier installed") << QStringLiteral("installed") << false;
+    // A registered file that is gone is a damaged installation, not an empty one.
+    QTest::newRow("classifier file missing") << QStringLiteral("missing") << false;
+}
+
+void TestInstallation::emptyInstallation()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, empty);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const auto env = useFolders(root.path());
+    if (state == QLatin1String("foreign")) {
+        QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("config"))));
+        Registry registry;
+        registry.writeString(QStringLiteral("SOFTWARE\\OTHER"), QStringLiteral("Path"), u("x"));
+        QVERIFY(registry.save());
+    } else if (state != QLatin1String("none")) {
+        initInstallation();
+    }
+    const QString path = root.filePath(QStringLiteral("OKVED.db"));
+    if (state == QLatin1String("no path")) {
+        Registry registry;
+        registry.createKey(classifierKey(QStringLiteral("OKVED")));
+        registry.writeInteger(classifierKey(QStringLiteral("OKVED")), QStringLiteral("Options"), 6);
+        QVERIFY(registry.save());
+    } else if (state == QLatin1String("installed") || state == QLatin1String("missing")) {
+        writeOkved(path, installedDatabaseKey(), FileLayout::standard());
+        installClassifier(QStringLiteral("OKVED"), path);
+        if (state == QLatin1String("missing"))
+            QVERIFY(QFile::remove(path));
+    }
+    QCOMPARE(installationEmpty(Registry()), empty);
+}
+
+// Installing over an installed classifier needs the caller's word, and the refusal says what is
+// there now; the import record goes beside "Path", and none from a database without one.
+void TestInstallation::replacesOnlyWhenAsked()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const auto env = useFolders(root.path());
+    initInstallation();
+    const QByteArray key = installedDatabaseKey();
+    const QString source = root.filePath(QStringLiteral("okved-csv"));
+    QVERIFY(QDir().mkpath(source));
+    {
+        QFile csv(source + QStringLiteral("/OKVED.csv"));
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write("K_O_D,NUM_UR,REL_KOD,INTERPRET,GROUP_NAME,ISKL\r\nA,1,,x,,\r\n");
+    }
+    const QDate importedFrom = QDate::currentDate();
+    const QString first = root.filePath(QStringLiteral("first.db"));
+    const QString second = root.filePath(QStringLiteral("second.db"));
+    importClassifier(QStringLiteral("OKVED"), source, first, key, CsvEncoding::Utf8, u("первая"));
+    importClassifier(QStringLiteral("OKVED"), source, second, key, CsvEncoding::Utf8);
+    const QString okved = classifierKey(QStringLiteral("OKVED"));
+
+    installClassifier(QStringLiteral("OKVED"), first);
+    Registry registry;
+    QCOMPARE(registry.readString(okved, QStringLiteral("Edition")), u("первая"));
+    QCOMPARE(registry.readString(okved, QStringLiteral("Source")), source);
+    // The day of the import (a run across midnight may see either day).
+    const QDate imported =
+        QDate::fromString(registry.readString(okved, QStringLiteral("Imported")), Qt::ISODate);
+    QVERIFY(imported >= importedFrom && imported <= QDate::currentDate());
+    const QString shownDate = imported.toString(QStringLiteral("dd.MM.yyyy"));
+    QVERIFY2(statusText().contains(u("редакция «первая», импорт %1, из %2").arg(shownDate, source)),
+             qPrintable(statusText()));
+
+    try {
+        installClassifier(QStringLiteral("OKVED"), second);
+        QFAIL("an installed classifier was replaced without being asked to");
+    } catch (const AlreadyInstalled& e) {
+        QCOMPARE(e.installed().size(), size_t(1));
+        QCOMPARE(e.messages(), QStringList{u("классификатор ОКВЭД уже установлен: редакция "
+                                             "«первая», импорт %1, из %2")
+                                               .arg(shownDate, source)});
+    }
+    QCOMPARE(Registry().readString(okved, QStringLiteral("Path")), first);
+
+    installClassifier(QStringLiteral("OKVED"), second, QString(), 0, true);
+    registry = Registry();
+    QCOMPARE(registry.readString(okved, QStringLiteral("Path")), second);
+    QCOMPARE(registry.readString(okved, QStringLiteral("Edition")), u("okved-csv"));
+
+    // A database without a record leaves nothing of the one before it.
+    const QString bare = root.filePath(QStringLiteral("bare.db"));
+    writeOkved(bare, key, FileLayout::standard());
+    installClassifier(QStringLiteral("OKVED"), bare, QString(), 0, true);
+    const std::optional<InstalledClassifier> now = installedClassifier(QStringLiteral("OKVED"));
+    QVERIFY(now && now->record.isEmpty());
+    QCOMPARE(describeInstalled(*now), u("редакция неизвестна, файл %1").arg(bare));
+}
+
+// The demonstration data never replaces a classifier the user installed, unless told to.
+void TestInstallation::demoLeavesInstalledClassifiersAlone()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const auto env = useFolders(root.path());
+    initInstallation();
+    const QString path = root.filePath(QStringLiteral("OKVED.db"));
+    writeOkved(path, installedDatabaseKey(), FileLayout::standard());
+    installClassifier(QStringLiteral("OKVED"), path);
+    const QByteArray before = head(path);
+
+    try {
+        installDemo(30);
+        QFAIL("the demonstration data replaced an installed classifier");
+    } catch (const AlreadyInstalled& e) {
+        QCOMPARE(e.installed().size(), size_t(1));
+        QCOMPARE(e.installed().front().table, QStringLiteral("OKVED"));
+        QVERIFY2(e.messages().join(QString()).contains(u("ОКВЭД уже установлен")),
+                 qPrintable(e.messages().join(QString())));
+    }
+    const Registry registry;
+    QCOMPARE(registry.readString(classifierKey(QStringLiteral("OKVED")), QStringLiteral("Path")),
+             path);
+    QVERIFY(!registry.keyExists(classifierKey(QStringLiteral("OKDP_VD"))));
+    QVERIFY(!QFileInfo::exists(installationPaths().classifiersDir));
+    QCOMPARE(head(path), before);
+
+    installDemo(30, true);
+    const Registry after;
+    for (int index = 0; index < kClassifierCount; ++index)
+        QVERIFY(after.keyExists(classifierKey(tableNameAt(index))));
+    QCOMPARE(after.readString(classifierKey(QStringLiteral("OKVED")), QStringLiteral("Edition")),
+             u("демонстрационные данные"));
+}
+
+// The installer window's import: a refused import installs nothing and leaves no file behind.
+void TestInstallation::refusedImportLeavesInstallationAsItWas()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const auto env = useFolders(root.path());
+    initInstallation();
+    const QString installed = root.filePath(QStringLiteral("OKVED.db"));
+    writeOkved(installed, installedDatabaseKey(), FileLayout::standard());
+    installClassifier(QStringLiteral("OKVED"), installed);
+    const QString registryBefore = [] {
+        QFile f(Registry::defaultPath());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }();
+
+    const QString source = root.filePath(QStringLiteral("broken"));
+    QVERIFY(QDir().mkpath(source));
+    {
+        QFile csv(source + QStringLiteral("/OKVED.csv"));
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write("K_O_D,NUM_UR,REL_KOD,INTERPRET,GROUP_NAME,ISKL\r\n"
+                  "A,1,,x,,\r\nA 01,2,A,y,,\r\nA 01,2,A,z,,\r\nA 02.1,3,A 02,w,,\r\n");
+    }
+    ImportRequest request{QStringLiteral("OKVED"), source, CsvEncoding::Utf8, QString(), true};
+    try {
+        importAndInstall(request);
+        QFAIL("a broken folder was installed");
+    } catch (const AdminError& e) {
+        const std::vector<Violation>& problems = e.problems();
+        QCOMPARE(problems.size(), size_t(2));
+        QCOMPARE(problems[0].file, source + QStringLiteral("/OKVED.csv"));
+        QCOMPARE(problems[0].line, 4);
+        QCOMPARE(problems[1].line, 5);
+        QVERIFY2(problems[1].reason.contains(u("родителя «A 02»")), qPrintable(problems[1].reason));
+    }
+    QFile after(Registry::defaultPath());
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(after.readAll()), registryBefore);
+    QCOMPARE(QDir(installationPaths().classifiersDir)
+                 .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+    Database db;
+    openClassifier(db, Registry(), QStringLiteral("OKVED"), installed);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM OKVED")).toInt(), 30);
+}
+
+void TestInstallation::importAndInstallWritesIntoTheDataFolder()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const auto env = useFolders(root.path());
+    // No installation yet: the import makes one.
+    const QString source = root.filePath(QStringLiteral("okved-2025"));
+    QVERIFY(QDir().mkpath(source));
+    {
+        QFile csv(source + QStringLiteral("/OKVED.csv"));
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write("K_O_D,NUM_UR,REL_KOD,INTERPRET,GROUP_NAME,ISKL\r\nA,1,,x,,\r\nA 01,2,A,y,,\r\n");
+    }
+    ImportRequest request{QStringLiteral("OKVED"), source, CsvEncoding::Utf8, QString(), false};
+    QList<int> percents;
+    const ImportSummary summary = importAndInstall(
+        request, [&percents](int percent, const QString&) { percents << percent; });
+    QCOMPARE(summary.codes, qsizetype(2));
+    QCOMPARE(percents.last(), 100);
+    QVERIFY(isInstalled());
+    const QString expected = installationPaths().classifiersDir + QStringLiteral("/OKVED.db");
+    const std::optional<InstalledClassifier> now = installedClassifier(QStringLiteral("OKVED"));
+    QVERIFY(now);
+    QCOMPARE(now->path, expected);
+    QCOMPARE(now->record.edition, u("okved-2025"));
+    QCOMPARE(now->record.source, source);
+    QVERIFY(!installationEmpty(Registry()));
+
+    // Once more: refused unless replacing, then the same file is replaced in place.
+    QVERIFY_THROWS_EXCEPTION(AlreadyInstalled, importAndInstall(request));
+    request.replace = true;
+    request.edition = u("вторая");
+    importAndInstall(request);
+    QCOMPARE(installedClassifier(QStringLiteral("OKVED"))->record.edition, u("вторая"));
+    QCOMPARE(QDir(installationPaths().classifiersDir)
+                 .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("OKVED.db")});
+    Database db;
+    openClassifier(db, Registry(), QStringLiteral("OKVED"), expected);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM OKVED")).toInt(), 2);
+}
+
+// The lock this process holds is no other copy's; let go, it is free for the next one.
+void TestInstallation::ownLockIsNoOtherCopy()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const auto env = useFolders(root.path());
+    QVERIFY(!classifierOpenElsewhere(QStringLiteral("OKVED")));
+    ClassifierLock lock;
+    QVERIFY(lock.hold(QStringLiteral("OKVED")));
+    QVERIFY(QFileInfo::exists(classifierLockPath(QStringLiteral("OKVED"))));
+    QVERIFY(!classifierOpenElsewhere(QStringLiteral("OKVED")));
+    // Holding another classifier lets the first go.
+    QVERIFY(lock.hold(QStringLiteral("OKPD")));
+    QVERIFY(!QFileInfo::exists(classifierLockPath(QStringLiteral("OKVED"))));
+    lock.release();
+    QVERIFY(!QFileInfo::exists(classifierLockPath(QStringLiteral("OKPD"))));
 }
 
 QTEST_GUILESS_MAIN(TestInstallation)

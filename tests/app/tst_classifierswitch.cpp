@@ -252,7 +252,9 @@ void TestClassifierSwitch::brokenClassifierIsRefusedAndTheRunGoesOn()
     QCOMPARE(
         run.prompts->log,
         QStringList{u("message: Завершение работы.\r\nКлассификатор отсутствует или "
-                      "поврежден!\r\nЦелесообразно восстановить БД с дистрибутивного диска.")});
+                      "поврежден!\r\nЦелесообразно восстановить БД с дистрибутивного диска.\r\n"
+                      "Установить классификатор заново можно командой ravk-admin install "
+                      "(подробнее: ravk-admin --help).")});
     QVERIFY(run.restartArguments.isEmpty());
     QVERIFY(run.form.isVisible());
     QCOMPARE(run.form.session().TableName, u("OKVED"));

@@ -5,6 +5,7 @@
 #include "platform/utf8.h"
 #include "testinstallation.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QtTest>
 
@@ -23,6 +24,8 @@ class TestCommandLine : public QObject
     void classifierList();
     void theProgramAnswers_data();
     void theProgramAnswers();
+    void listWithNothingInstalled_data();
+    void listWithNothingInstalled();
 };
 
 void TestCommandLine::parse_data()
@@ -35,6 +38,15 @@ void TestCommandLine::parse_data()
     QTest::newRow("long") << QStringList{u("--classifier"), u("OKPD")} << A::Run << u("OKPD");
     QTest::newRow("short") << QStringList{u("-c"), u("TNVDR")} << A::Run << u("TNVDR");
     QTest::newRow("with =") << QStringList{u("--classifier=OKVED")} << A::Run << u("OKVED");
+    // Table names in any letter case and the short Russian titles name the same classifiers.
+    QTest::newRow("lower case") << QStringList{u("-c"), u("okpd")} << A::Run << u("OKPD");
+    QTest::newRow("Russian title") << QStringList{u("-c"), u("ОКПД")} << A::Run << u("OKPD");
+    QTest::newRow("Russian title, lower case, blanks")
+        << QStringList{u("--classifier= тн  вэд рф ")} << A::Run << u("TNVDR");
+    QTest::newRow("two-word title")
+        << QStringList{u("-c"), u("ОКПДТР служащие")} << A::Run << u("OK_D");
+    QTest::newRow("no such classifier stays as given")
+        << QStringList{u("-c"), u("ОКПД2")} << A::Run << u("ОКПД2");
     QTest::newRow("help wins") << QStringList{u("-c"), u("OKPD"), u("--help")} << A::Help
                                << u("OKPD");
     QTest::newRow("list") << QStringList{u("--list-classifiers")} << A::ListClassifiers
@@ -68,11 +80,17 @@ void TestCommandLine::classifierList()
                             "ДЕЯТЕЛЬНОСТИ"),
                           u("  OKPD\tОКПД\tОбщероссийский классификатор продукции по видам "
                             "экономической деятельности")}));
-    QVERIFY(requestedClassifierProblem(registry, u("OKPD")).isEmpty());
-    // Not installed, not a classifier, another spelling: refused with the installed ones named.
-    for (const QString& name : {u("OKZ"), u("NOPE"), u("okpd")})
-        QCOMPARE(requestedClassifierProblem(registry, name),
-                 u("Классификатор «%1» не установлен. Установлены: OKVED, OKPD.").arg(name));
+    for (const QString& name : {u("OKPD"), u("okpd"), u("ОКПД"), u("окпд")})
+        QVERIFY2(requestedClassifierProblem(registry, name).isEmpty(), qPrintable(name));
+    // Not installed, or no classifier at all: refused with the installed ones named.
+    const QString installed = u(" Установлены: OKVED (ОКВЭД), OKPD (ОКПД).");
+    QCOMPARE(requestedClassifierProblem(registry, u("okz")),
+             u("Классификатор «ОКЗ» не установлен.") + installed);
+    const QString unknown = requestedClassifierProblem(registry, u("NOPE"));
+    QVERIFY2(unknown.startsWith(u("Классификатора «NOPE» нет; классификаторы называются так: "
+                                  "OKDP_VD (ОКДП виды деятельности), ")) &&
+                 unknown.endsWith(installed),
+             qPrintable(unknown));
 }
 
 void TestCommandLine::theProgramAnswers_data()
@@ -80,10 +98,11 @@ void TestCommandLine::theProgramAnswers_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("output");
-    QTest::newRow("help") << QStringList{u("--help")} << 0 << u("--classifier ТАБЛИЦА");
+    QTest::newRow("help") << QStringList{u("--help")} << 0 << u("--classifier ИМЯ");
     QTest::newRow("list") << QStringList{u("-l")} << 0 << u("* OKVED\tОКВЭД");
-    QTest::newRow("not installed") << QStringList{u("-c"), u("OKPD")} << 2
-                                   << u("Классификатор «OKPD» не установлен. Установлены: OKVED.");
+    QTest::newRow("not installed")
+        << QStringList{u("-c"), u("окпд")} << 2
+        << u("Классификатор «ОКПД» не установлен. Установлены: OKVED (ОКВЭД).");
     QTest::newRow("bad option") << QStringList{u("--bogus")} << 2 << u("неизвестный параметр");
 }
 
@@ -102,6 +121,39 @@ void TestCommandLine::theProgramAnswers()
     const QString printed = QString::fromUtf8(program.readAllStandardOutput()) +
                             QString::fromUtf8(program.readAllStandardError());
     QVERIFY2(printed.contains(output), qPrintable(printed));
+}
+
+// With nothing installed, the list is no silent success: it says so on standard error and ends
+// with 1.
+void TestCommandLine::listWithNothingInstalled_data()
+{
+    QTest::addColumn<bool>("initialised");
+    QTest::newRow("no configuration") << false;
+    QTest::newRow("initialised, no classifier") << true;
+}
+
+void TestCommandLine::listWithNothingInstalled()
+{
+    QFETCH(bool, initialised);
+    TestInstallation inst(u("OKVED"), smallOkved());
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    Registry registry;
+    if (initialised) {
+        registry.deleteKey(classifierKey(u("OKVED")));
+        QVERIFY(registry.save());
+    } else {
+        QVERIFY(QFile::remove(registry.filePath()));
+    }
+    QProcess program;
+    program.start(QStringLiteral(RAVK_PROGRAM), {u("--list-classifiers")});
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    QCOMPARE(program.readAllStandardOutput(), QByteArray());
+    const QString said = QString::fromUtf8(program.readAllStandardError());
+    QVERIFY2(said.startsWith(u("Ни один классификатор не установлен. ")) &&
+                 said.contains(u("ravk-admin")),
+             qPrintable(said));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -2,8 +2,12 @@
 // the three answers at exit, and the failures that must end calmly.
 
 #include "app/Application.h"
+#include "app/FirstStart.h"
+#include "app/InstallClassifier.h"
 #include "app/QelMain.h"
+#include "app/classifierchoice.h"
 #include "classifier/classifiers.h"
+#include "install/installation.h"
 #include "mainform.h"
 #include "platform/registry.h"
 #include "platform/snapshot.h"
@@ -15,11 +19,14 @@
 #include "worklist/listcommands.h"
 
 #include <QAction>
+#include <QCommandLinkButton>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QTest>
+#include <QTimer>
 
 using namespace ravk;
 using namespace ravk::test;
@@ -93,6 +100,9 @@ class StartupTest : public QObject
     void missingCatalogueHidesListAndReportMenus();
     void garbageFilesNeverCrash();
     void exceptionsGoToTheErrorLog();
+    void firstStartOnEmptyInstallation_data();
+    void firstStartOnEmptyInstallation();
+    void firstStartImportsAClassifier();
 };
 
 void StartupTest::firstStartShowsTopLevel()
@@ -317,17 +327,21 @@ void StartupTest::failedSaveAtExitIsToldAndNoLeaves()
 void StartupTest::brokenClassifierEndsCalmly_data()
 {
     QTest::addColumn<QString>("fault");
-    QTest::newRow("missing file") << QStringLiteral("missing");
-    QTest::newRow("not a database") << QStringLiteral("garbage");
+    QTest::addColumn<bool>("empty"); // an empty installation gets the first-start window instead
+    QTest::newRow("missing file") << QStringLiteral("missing") << false;
+    QTest::newRow("not a database") << QStringLiteral("garbage") << false;
     // An empty file opens as an empty database: the classifier's table is not there.
-    QTest::newRow("empty file") << QStringLiteral("empty");
-    QTest::newRow("wrong key") << QStringLiteral("key");
-    QTest::newRow("no classifier installed") << QStringLiteral("uninstalled");
+    QTest::newRow("empty file") << QStringLiteral("empty") << false;
+    QTest::newRow("wrong key") << QStringLiteral("key") << false;
+    QTest::newRow("no classifier installed") << QStringLiteral("uninstalled") << true;
 }
 
+// A damaged installation keeps its message, with a line on how to install again; it never gets
+// the first-start window, which is for an installation with nothing installed.
 void StartupTest::brokenClassifierEndsCalmly()
 {
     QFETCH(QString, fault);
+    QFETCH(bool, empty);
     TestInstallation inst(QStringLiteral("OKVED"), smallOkved());
     QVERIFY2(inst.isValid(), qPrintable(inst.error()));
     Registry registry;
@@ -349,12 +363,31 @@ void StartupTest::brokenClassifierEndsCalmly()
         registry.deleteKey(classifierKey(QStringLiteral("OKVED")));
         QVERIFY(registry.save());
     }
+    QCOMPARE(admin::installationEmpty(Registry()), empty);
+    if (!empty) {
+        RecordingPrompter prompter;
+        // Were the first-start window shown, it would be closed and seen.
+        bool firstStartShown = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&firstStartShown] {
+            if (auto* w = qobject_cast<TFirstStart*>(QApplication::activeModalWidget())) {
+                firstStartShown = true;
+                w->reject();
+            }
+        });
+        watch.start(5);
+        QVERIFY(prepareInstallation(prompter));
+        QVERIFY(!firstStartShown);
+        QVERIFY(prompter.log.isEmpty());
+    }
     Started s;
     QVERIFY(!s.ok);
     QCOMPARE(
         s.prompts->log,
         QStringList{u("message: Завершение работы.\r\nКлассификатор отсутствует или поврежден!\r\n"
-                      "Целесообразно восстановить БД с дистрибутивного диска.")});
+                      "Целесообразно восстановить БД с дистрибутивного диска.\r\n"
+                      "Установить классификатор заново можно командой ravk-admin install "
+                      "(подробнее: ravk-admin --help).")});
     // The key is never shown or logged.
     QVERIFY(!s.prompts->log.join(QString()).contains(QStringLiteral("Tq8")));
     QVERIFY(!QFile::exists(inst.errorLogPath()) ||
@@ -371,7 +404,7 @@ void StartupTest::missingCatalogueHidesListAndReportMenus()
     QVERIFY(registry.save());
     Started s;
     QVERIFY(s.ok);
-    QCOMPARE(s.prompts->log, QStringList{u("error: База данных Catalog.mdb не найдена")});
+    QCOMPARE(s.prompts->log, QStringList{u("error: База данных Catalog.db не найдена")});
     QMenu* list = s.form.findChild<QMenu*>(QStringLiteral("MList"));
     QMenu* report = s.form.findChild<QMenu*>(QStringLiteral("MReport"));
     QVERIFY(list && report);
@@ -425,6 +458,91 @@ void StartupTest::exceptionsGoToTheErrorLog()
     QCOMPARE(lines[0], QStringLiteral("earlier"));
     QCOMPARE(lines[3], QStringLiteral("first failure"));
     QCOMPARE(lines[5], QStringLiteral("second failure"));
+}
+
+void StartupTest::firstStartOnEmptyInstallation_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<bool>("configured"); // the configuration folder exists, empty of classifiers
+    QTest::newRow("demonstration data, nothing there yet") << QStringLiteral("DemoButton") << false;
+    QTest::newRow("demonstration data after init") << QStringLiteral("DemoButton") << true;
+    QTest::newRow("exit") << QStringLiteral("ExitButton") << false;
+}
+
+// An installation with nothing installed is not damaged: before the start-up opens the catalogue
+// the user chooses what to install, sees it done, and the program starts on it.
+void StartupTest::firstStartOnEmptyInstallation()
+{
+    QFETCH(QString, choice);
+    QFETCH(bool, configured);
+    TestInstallation inst(QStringLiteral("OKVED"), smallOkved());
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    if (configured) {
+        Registry registry;
+        registry.deleteKey(classifierKey(QStringLiteral("OKVED")));
+        QVERIFY(registry.save());
+    } else {
+        QVERIFY(QDir(configDir()).removeRecursively());
+    }
+    QVERIFY(admin::installationEmpty(Registry()));
+
+    RecordingPrompter prompter;
+    bool shown = false;
+    int lastProgress = -1;
+    whenModal<TFirstStart>([&](TFirstStart* w) {
+        shown = true;
+        auto* progress = w->findChild<QProgressBar*>(QStringLiteral("ProgressBar"));
+        QObject::connect(progress, &QProgressBar::valueChanged,
+                         [&lastProgress](int value) { lastProgress = value; });
+        QTest::mouseClick(child<QCommandLinkButton>(w, qPrintable(choice)), Qt::LeftButton);
+    });
+    const bool started = prepareInstallation(prompter);
+    QVERIFY(shown);
+    QVERIFY(prompter.log.isEmpty());
+    if (choice == QLatin1String("ExitButton")) {
+        QVERIFY(!started);
+        QVERIFY(admin::installationEmpty(Registry()));
+        return;
+    }
+    QVERIFY(started);
+    QVERIFY(lastProgress > 50);
+    QCOMPARE(classifierEntries(Registry(), QString()).size(), size_t(kClassifierCount));
+    Started s;
+    QVERIFY(s.ok);
+    QVERIFY(s.prompts->log.isEmpty());
+    QCOMPARE(s.form.windowTitle(), classifierAt(0).fullTitle);
+    QVERIFY(s.form.session().list.count() > 0);
+    QVERIFY(s.form.session().catalogOpen);
+}
+
+// The first start's other way: a classifier of real data through the installer window, which
+// closes by itself once the classifier is installed.
+void StartupTest::firstStartImportsAClassifier()
+{
+    const QString folder = QStringLiteral(RAVK_SHARED_DATA_DIR) + QStringLiteral("/okved2014");
+    if (!QFileInfo::exists(folder + QStringLiteral("/OKVED.csv")))
+        QSKIP("the shared real data is not present");
+    TestInstallation inst(QStringLiteral("OKVED"), smallOkved());
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    QVERIFY(QDir(configDir()).removeRecursively());
+
+    RecordingPrompter prompter;
+    bool installerShown = false;
+    whenModal<TFirstStart>([&](TFirstStart* w) {
+        whenModal<TInstallClassifier>([&](TInstallClassifier* installer) {
+            installerShown = true;
+            installer->choose(QStringLiteral("OKVED"), folder);
+            QTest::mouseClick(child<QPushButton>(installer, "InstallButton"), Qt::LeftButton);
+        });
+        QTest::mouseClick(child<QCommandLinkButton>(w, "ImportButton"), Qt::LeftButton);
+    });
+    QVERIFY(prepareInstallation(prompter));
+    QVERIFY(installerShown);
+    QVERIFY(prompter.log.isEmpty());
+    Started s;
+    QVERIFY(s.ok);
+    QCOMPARE(s.form.windowTitle(), classifierAt(OKVED).fullTitle);
+    QCOMPARE(s.form.session().list.count(), 21);
 }
 
 QTEST_MAIN(StartupTest)

@@ -1,5 +1,8 @@
-// ravk-admin: prepares an installation of the program and its classifier databases.
+// ravk-admin: prepares an installation of the program and its classifier databases. The work is
+// done by src/install, which the program's installer window shares; this is its command line.
 
+#include "classifier/classifiernames.h"
+#include "classifier/classifiers.h"
 #include "install/adminerror.h"
 #include "install/demogenerator.h"
 #include "install/importer.h"
@@ -11,7 +14,9 @@
 #include <QElapsedTimer>
 #include <QMap>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 
 using namespace ravk::admin;
 
@@ -19,23 +24,74 @@ namespace
 {
 
 const char kUsage[] =
-    "Usage:\n"
-    "  ravk-admin init\n"
-    "      Create the configuration, the registry entries, the empty catalogue, the work folder\n"
-    "      and the help file. An existing installation is kept.\n"
-    "  ravk-admin import --table NAME --from DIR --output FILE [--encoding utf-8|windows-1251]\n"
-    "      Build an encrypted classifier database from DIR/NAME.csv and its side-table CSV files\n"
-    "      (UTF-8 unless told otherwise; cp1251 names Windows-1251 too). A side table without a\n"
-    "      file is created empty. Every rule violation is reported as FILE:LINE: reason; nothing\n"
-    "      is written then.\n"
-    "  ravk-admin install --table NAME --db FILE [--help FILE]\n"
-    "      Register a classifier database (it must open with this installation's key).\n"
-    "  ravk-admin demo [--codes N]\n"
-    "      Build and register all fourteen classifiers from demonstration data (about N codes "
-    "each).\n"
-    "  ravk-admin status\n"
-    "      Show what is installed and where; exits with 3 when there is no installation.\n"
-    "  ravk-admin --help\n";
+    "Использование: ravk-admin КОМАНДА [ПАРАМЕТРЫ]\n"
+    "Готовит установку RAVK: настройки, каталог списков и базы данных классификаторов.\n"
+    "\n"
+    "Команды:\n"
+    "  init      создать настройки, каталог, рабочую папку и справку\n"
+    "  import    собрать базу данных классификатора из файлов CSV\n"
+    "  install   зарегистрировать базу данных классификатора\n"
+    "  demo      установить все четырнадцать классификаторов с демонстрационными данными\n"
+    "  status    показать, что установлено и где\n"
+    "\n"
+    "Справка по команде: ravk-admin КОМАНДА --help (или ravk-admin help КОМАНДА).\n";
+
+const char kInitHelp[] =
+    "Использование: ravk-admin init\n"
+    "Создает папку настроек и в ней реестр установки (registry.ini) с путями и ключом баз\n"
+    "данных, а в папке данных ($XDG_DATA_HOME/ravk) пустой каталог списков (Catalog.db),\n"
+    "рабочую папку и файл справки. Имеющаяся установка сохраняется: записанные значения\n"
+    "реестра и строки каталога остаются.\n";
+
+const char kImportHelp[] =
+    "Использование: ravk-admin import --table КЛАССИФИКАТОР --from ПАПКА --output ФАЙЛ\n"
+    "                                [--encoding utf-8|windows-1251] [--edition МЕТКА]\n"
+    "Собирает зашифрованную базу данных классификатора из файла ПАПКА/ТАБЛИЦА.csv и файлов\n"
+    "его вспомогательных таблиц (например, TNVDR_UNIT.csv); таблица без файла создается\n"
+    "пустой.\n"
+    "  --table КЛАССИФИКАТОР  имя таблицы (OKVED, OKPD, TNVDR ...) или краткое название\n"
+    "                         (ОКВЭД, ОКПД, \"ТН ВЭД РФ\" ...), в любом регистре\n"
+    "  --from ПАПКА           папка с файлами CSV\n"
+    "  --output ФАЙЛ          файл базы данных, который будет записан\n"
+    "  --encoding КОДИРОВКА   кодировка файлов: utf-8 (по умолчанию) или windows-1251 (cp1251)\n"
+    "  --edition МЕТКА        метка редакции, которая записывается в базу вместе с папкой\n"
+    "                         источника и датой импорта (по умолчанию имя папки)\n"
+    "Файлы CSV: поля через запятую, первая строка - имена столбцов: K_O_D, NUM_UR, REL_KOD,\n"
+    "INTERPRET, затем текстовые столбцы классификатора. Каждое нарушение правил выводится\n"
+    "как ФАЙЛ:СТРОКА: причина; тогда ничего не записывается. На терминале импорт дольше\n"
+    "секунды показывает строку хода работы.\n";
+
+const char kInstallHelp[] =
+    "Использование: ravk-admin install --table КЛАССИФИКАТОР --db ФАЙЛ [--help ФАЙЛ] "
+    "[--replace]\n"
+    "Регистрирует базу данных классификатора (она должна открываться ключом этой установки)\n"
+    "и переносит в реестр записанные в нее при импорте метку редакции, дату и папку\n"
+    "источника.\n"
+    "  --table КЛАССИФИКАТОР  имя таблицы или краткое название классификатора\n"
+    "  --db ФАЙЛ              база данных, собранная командой import\n"
+    "  --help ФАЙЛ            документация классификатора (команда программы «Документация»)\n"
+    "  --replace              заменить уже установленный классификатор; без этого параметра\n"
+    "                         установленный классификатор не заменяется\n"
+    "Классификатор, открытый в работающей программе, не заменяется.\n";
+
+const char kDemoHelp[] =
+    "Использование: ravk-admin demo [--codes N] [--replace]\n"
+    "Собирает и регистрирует все четырнадцать классификаторов с демонстрационными данными\n"
+    "(около N кодов в каждом, по умолчанию 600) и добавляет в каталог образец отчета.\n"
+    "Создает установку, если ее нет.\n"
+    "  --codes N    размер каждого классификатора\n"
+    "  --replace    заменить уже установленные классификаторы; без этого параметра при\n"
+    "               установленных классификаторах ничего не делается\n";
+
+const char kStatusHelp[] =
+    "Использование: ravk-admin status\n"
+    "Показывает, что установлено и где, и для каждого классификатора его редакцию, дату\n"
+    "импорта и папку источника. Код завершения 3, если установки нет.\n";
+
+QString text(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 QTextStream& out()
 {
@@ -51,129 +107,293 @@ QTextStream& err()
 
 int fail(const QString& message)
 {
+    out().flush();
     err() << "ravk-admin: " << message << Qt::endl;
     return 1;
 }
 
-// Options of the form "--name value"; anything else is an error.
-bool parseOptions(const QStringList& args, const QStringList& allowed,
+// The help of a command; empty for no command.
+QString commandHelp(const QString& command)
+{
+    static const QMap<QString, const char*> help{{QStringLiteral("init"), kInitHelp},
+                                                 {QStringLiteral("import"), kImportHelp},
+                                                 {QStringLiteral("install"), kInstallHelp},
+                                                 {QStringLiteral("demo"), kDemoHelp},
+                                                 {QStringLiteral("status"), kStatusHelp}};
+    const auto it = help.constFind(command);
+    return it == help.constEnd() ? QString() : text(*it);
+}
+
+bool isHelp(const QString& arg)
+{
+    return arg == QLatin1String("--help") || arg == QLatin1String("-h");
+}
+
+// Options of the form "--name value" and flags "--name"; anything else is an error.
+bool parseOptions(const QStringList& args, const QStringList& allowed, const QStringList& flags,
                   QMap<QString, QString>& options, QString& error)
 {
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
-        if (!arg.startsWith(QStringLiteral("--")) || !allowed.contains(arg.mid(2))) {
-            error = QStringLiteral("unexpected argument \"%1\"").arg(arg);
+        const QString name = arg.mid(2);
+        if (arg.startsWith(QStringLiteral("--")) && flags.contains(name)) {
+            options.insert(name, QString());
+            continue;
+        }
+        if (!arg.startsWith(QStringLiteral("--")) || !allowed.contains(name)) {
+            error = QStringLiteral("неожиданный параметр «%1»").arg(arg);
             return false;
         }
         if (i + 1 >= args.size()) {
-            error = QStringLiteral("%1 needs a value").arg(arg);
+            error = QStringLiteral("после %1 нужно значение").arg(arg);
             return false;
         }
-        options.insert(arg.mid(2), args[++i]);
+        options.insert(name, args[++i]);
     }
     return true;
 }
 
+// The table of the classifier named by --table, or an error.
+bool tableOption(const QMap<QString, QString>& options, QString& table, QString& error)
+{
+    const QString given = options.value(QStringLiteral("table"));
+    table = ravk::classifierTableFromName(given);
+    if (table.isEmpty())
+        error = QStringLiteral("неизвестный классификатор «%1»; допустимы: %2")
+                    .arg(given, ravk::classifierNamesHint());
+    return !table.isEmpty();
+}
+
+QString titled(const QString& table)
+{
+    return QStringLiteral("%1 (%2)").arg(
+        ravk::classifierAt(ravk::FindClassifierIndex(table)).shortTitle, table);
+}
+
+// A line on the terminal that says how far a long operation is. It appears only when standard
+// error is a terminal and the operation has taken longer than a second (RAVK_ADMIN_PROGRESS_AFTER
+// sets another delay in milliseconds), is rewritten in place, and is wiped at the end.
+class ProgressLine
+{
+  public:
+    explicit ProgressLine(const QString& title)
+        : m_title(title), m_enabled(isatty(fileno(stderr)) != 0)
+    {
+        bool ok = false;
+        const int delay = qEnvironmentVariableIntValue("RAVK_ADMIN_PROGRESS_AFTER", &ok);
+        if (ok && delay >= 0)
+            m_delayMs = delay;
+        m_clock.start();
+    }
+    ~ProgressLine() { finish(); }
+
+    Progress callback()
+    {
+        return [this](int percent, const QString& stage) { show(percent, stage); };
+    }
+
+    void finish()
+    {
+        if (m_width == 0)
+            return;
+        err() << '\r' << QString(m_width, QLatin1Char(' ')) << '\r';
+        err().flush();
+        m_width = 0;
+    }
+
+  private:
+    void show(int percent, const QString& stage)
+    {
+        if (!m_enabled || m_clock.elapsed() < m_delayMs)
+            return;
+        if (m_width > 0 && percent == m_percent && m_shown.elapsed() < 200)
+            return;
+        const QString line = QStringLiteral("%1: %2 % - %3").arg(m_title).arg(percent).arg(stage);
+        err() << '\r' << line;
+        if (line.size() < m_width)
+            err() << QString(m_width - line.size(), QLatin1Char(' '));
+        err().flush();
+        m_width = std::max(m_width, static_cast<int>(line.size()));
+        m_percent = percent;
+        m_shown.start();
+    }
+
+    QString m_title;
+    bool m_enabled;
+    qint64 m_delayMs = 1000;
+    QElapsedTimer m_clock;
+    QElapsedTimer m_shown;
+    int m_width = 0;
+    int m_percent = -1;
+};
+
+int refusedReplace(const AlreadyInstalled& e)
+{
+    const std::vector<InstalledClassifier>& installed = e.installed();
+    if (installed.size() == 1)
+        return fail(e.messages().join(QString()) +
+                    QStringLiteral(".\nЧтобы заменить его, повторите команду с параметром "
+                                   "--replace."));
+    QString text = QStringLiteral("уже установлены классификаторы:");
+    for (const InstalledClassifier& c : installed)
+        text += QStringLiteral("\n  %1: %2").arg(titled(c.table), describeInstalled(c));
+    return fail(text +
+                QStringLiteral("\nЧтобы заменить их, повторите команду с параметром --replace."));
+}
+
+int runImport(const QStringList& rest)
+{
+    QMap<QString, QString> options;
+    QString error;
+    if (!parseOptions(rest,
+                      {QStringLiteral("table"), QStringLiteral("from"), QStringLiteral("output"),
+                       QStringLiteral("encoding"), QStringLiteral("edition")},
+                      {}, options, error))
+        return fail(error);
+    for (const char* name : {"table", "from", "output"}) {
+        if (options.value(QString::fromLatin1(name)).isEmpty())
+            return fail(
+                QStringLiteral("для import нужен параметр --%1").arg(QString::fromLatin1(name)));
+    }
+    QString table;
+    if (!tableOption(options, table, error))
+        return fail(error);
+    const std::optional<CsvEncoding> encoding =
+        csvEncodingFromName(options.value(QStringLiteral("encoding"), QStringLiteral("utf-8")));
+    if (!encoding)
+        return fail(QStringLiteral("неизвестная кодировка «%1»; допустимы utf-8 и windows-1251")
+                        .arg(options[QStringLiteral("encoding")]));
+    const QByteArray key = installedDatabaseKey();
+    QElapsedTimer timer;
+    timer.start();
+    ImportSummary summary;
+    {
+        ProgressLine progress(QStringLiteral("Импорт %1").arg(table));
+        summary = importClassifier(table, options[QStringLiteral("from")],
+                                   options[QStringLiteral("output")], key, *encoding,
+                                   options.value(QStringLiteral("edition")), progress.callback());
+    }
+    out() << QStringLiteral("%1: записано кодов: %2 в %3 за %4 мс (страницы по %5 байт), "
+                            "редакция «%6»")
+                 .arg(titled(table))
+                 .arg(summary.codes)
+                 .arg(options[QStringLiteral("output")])
+                 .arg(timer.elapsed())
+                 .arg(summary.pageSize)
+                 .arg(summary.record.edition)
+          << Qt::endl;
+    if (!summary.sideTables.isEmpty())
+        out() << QStringLiteral("Вспомогательные таблицы: %1")
+                     .arg(summary.sideTables.join(QStringLiteral(", ")))
+              << Qt::endl;
+    for (const QString& side : summary.emptySideTables)
+        out() << QStringLiteral("%1: файла %1.csv нет, таблица создана пустой").arg(side)
+              << Qt::endl;
+    return 0;
+}
+
+int runInstall(const QStringList& rest)
+{
+    QMap<QString, QString> options;
+    QString error;
+    if (!parseOptions(rest, {QStringLiteral("table"), QStringLiteral("db"), QStringLiteral("help")},
+                      {QStringLiteral("replace")}, options, error))
+        return fail(error);
+    if (options.value(QStringLiteral("table")).isEmpty() ||
+        options.value(QStringLiteral("db")).isEmpty())
+        return fail(QStringLiteral("для install нужны параметры --table и --db"));
+    QString table;
+    if (!tableOption(options, table, error))
+        return fail(error);
+    try {
+        installClassifier(table, options[QStringLiteral("db")],
+                          options.value(QStringLiteral("help")), 0,
+                          options.contains(QStringLiteral("replace")));
+    } catch (const AlreadyInstalled& e) {
+        return refusedReplace(e);
+    }
+    out() << QStringLiteral("%1 зарегистрирован (страницы по %2 байт)")
+                 .arg(titled(table), ravk::Registry().readString(ravk::classifierKey(table),
+                                                                 QStringLiteral("PageSize")))
+          << Qt::endl;
+    if (const std::optional<InstalledClassifier> installed = installedClassifier(table))
+        out() << describeInstalled(*installed) << Qt::endl;
+    return 0;
+}
+
+int runDemo(const QStringList& rest)
+{
+    QMap<QString, QString> options;
+    QString error;
+    if (!parseOptions(rest, {QStringLiteral("codes")}, {QStringLiteral("replace")}, options, error))
+        return fail(error);
+    int codes = kDefaultDemoCodes;
+    if (options.contains(QStringLiteral("codes"))) {
+        bool ok = false;
+        codes = options[QStringLiteral("codes")].toInt(&ok);
+        if (!ok || codes < 1)
+            return fail(QStringLiteral("после --codes нужно положительное число"));
+    }
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        ProgressLine progress(QStringLiteral("Демонстрационные классификаторы"));
+        installDemo(codes, options.contains(QStringLiteral("replace")), progress.callback());
+    } catch (const AlreadyInstalled& e) {
+        return refusedReplace(e);
+    }
+    out()
+        << QStringLiteral("Демонстрационные классификаторы собраны за %1 мс.").arg(timer.elapsed())
+        << Qt::endl;
+    out() << statusText();
+    return 0;
+}
+
 int run(const QStringList& args)
 {
-    if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h") ||
-        args[0] == QLatin1String("help")) {
-        out() << kUsage;
-        out().flush();
+    if (args.isEmpty() || isHelp(args[0])) {
+        out() << text(kUsage);
         return args.isEmpty() ? 1 : 0;
+    }
+    if (args[0] == QLatin1String("help")) {
+        const QString help = commandHelp(args.value(1));
+        out() << (help.isEmpty() ? text(kUsage) : help);
+        return args.size() < 2 || !help.isEmpty() ? 0 : 1;
     }
     const QString command = args[0];
     const QStringList rest = args.mid(1);
+    const QString help = commandHelp(command);
+    if (help.isEmpty()) {
+        err() << text(kUsage);
+        return fail(QStringLiteral("неизвестная команда «%1»").arg(command));
+    }
+    // "--help" asks for the command's help unless it is install's option with a file after it.
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+        if (isHelp(rest[i]) &&
+            (command != QLatin1String("install") || rest[i] == QLatin1String("-h") ||
+             i + 1 >= rest.size() || rest[i + 1].startsWith(QStringLiteral("--")))) {
+            out() << help;
+            return 0;
+        }
+    }
+
+    if (command == QLatin1String("import"))
+        return runImport(rest);
+    if (command == QLatin1String("install"))
+        return runInstall(rest);
+    if (command == QLatin1String("demo"))
+        return runDemo(rest);
     QMap<QString, QString> options;
     QString error;
-
+    if (!parseOptions(rest, {}, {}, options, error))
+        return fail(error);
     if (command == QLatin1String("init")) {
-        if (!parseOptions(rest, {}, options, error))
-            return fail(error);
         initInstallation();
         out() << statusText();
         return 0;
     }
-    if (command == QLatin1String("import")) {
-        if (!parseOptions(rest,
-                          {QStringLiteral("table"), QStringLiteral("from"),
-                           QStringLiteral("output"), QStringLiteral("encoding")},
-                          options, error))
-            return fail(error);
-        for (const char* name : {"table", "from", "output"}) {
-            if (options.value(QString::fromLatin1(name)).isEmpty())
-                return fail(QStringLiteral("import needs --%1").arg(QString::fromLatin1(name)));
-        }
-        const std::optional<CsvEncoding> encoding =
-            csvEncodingFromName(options.value(QStringLiteral("encoding"), QStringLiteral("utf-8")));
-        if (!encoding)
-            return fail(QStringLiteral("unknown encoding \"%1\"; use utf-8 or windows-1251")
-                            .arg(options[QStringLiteral("encoding")]));
-        const QByteArray key = installedDatabaseKey();
-        QElapsedTimer timer;
-        timer.start();
-        const ImportSummary summary =
-            importClassifier(options[QStringLiteral("table")], options[QStringLiteral("from")],
-                             options[QStringLiteral("output")], key, *encoding);
-        out() << QStringLiteral("%1: %2 codes written to %3 in %4 ms (%5-byte pages)")
-                     .arg(options[QStringLiteral("table")])
-                     .arg(summary.codes)
-                     .arg(options[QStringLiteral("output")])
-                     .arg(timer.elapsed())
-                     .arg(summary.pageSize);
-        if (!summary.sideTables.isEmpty())
-            out() << QStringLiteral(" (side tables: %1)")
-                         .arg(summary.sideTables.join(QStringLiteral(", ")));
-        out() << Qt::endl;
-        for (const QString& side : summary.emptySideTables)
-            out() << QStringLiteral("%1: no %1.csv, the table is created empty").arg(side)
-                  << Qt::endl;
-        return 0;
-    }
-    if (command == QLatin1String("install")) {
-        if (!parseOptions(rest,
-                          {QStringLiteral("table"), QStringLiteral("db"), QStringLiteral("help")},
-                          options, error))
-            return fail(error);
-        if (options.value(QStringLiteral("table")).isEmpty() ||
-            options.value(QStringLiteral("db")).isEmpty())
-            return fail(QStringLiteral("install needs --table and --db"));
-        installClassifier(options[QStringLiteral("table")], options[QStringLiteral("db")],
-                          options.value(QStringLiteral("help")));
-        const QString table = options[QStringLiteral("table")];
-        out() << QStringLiteral("%1 registered (%2-byte pages)")
-                     .arg(table)
-                     .arg(ravk::Registry().readString(ravk::classifierKey(table),
-                                                      QStringLiteral("PageSize")))
-              << Qt::endl;
-        return 0;
-    }
-    if (command == QLatin1String("demo")) {
-        if (!parseOptions(rest, {QStringLiteral("codes")}, options, error))
-            return fail(error);
-        int codes = kDefaultDemoCodes;
-        if (options.contains(QStringLiteral("codes"))) {
-            bool ok = false;
-            codes = options[QStringLiteral("codes")].toInt(&ok);
-            if (!ok || codes < 1)
-                return fail(QStringLiteral("--codes needs a positive number"));
-        }
-        QElapsedTimer timer;
-        timer.start();
-        installDemo(codes);
-        out() << QStringLiteral("Demonstration classifiers built in %1 ms.").arg(timer.elapsed())
-              << Qt::endl;
-        out() << statusText();
-        return 0;
-    }
-    if (command == QLatin1String("status")) {
-        if (!parseOptions(rest, {}, options, error))
-            return fail(error);
-        out() << statusText();
-        return isInstalled() ? 0 : 3;
-    }
-    err() << kUsage;
-    return fail(QStringLiteral("unknown command \"%1\"").arg(command));
+    out() << statusText();
+    return isInstalled() ? 0 : 3;
 }
 
 } // namespace
@@ -192,10 +412,8 @@ int main(int argc, char* argv[])
         err().flush();
         return 1;
     } catch (const ravk::DatabaseError& e) {
-        out().flush();
         return fail(e.message());
     } catch (const std::exception& e) {
-        out().flush();
         return fail(QString::fromLocal8Bit(e.what()));
     }
 }
