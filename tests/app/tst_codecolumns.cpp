@@ -11,7 +11,7 @@
 #include "classifier/codeshapes.h"
 #include "classifier/connection.h"
 #include "fakewindowhost.h"
-#include "installation.h"
+#include "install/installation.h"
 #include "mainform.h"
 #include "platform/utf8.h"
 #include "search/QelFindContext.h"
