@@ -470,8 +470,10 @@ void ContextWindowTest::textAsTyped_data()
     QTest::newRow("trimmed") << u("  \tугля \r\n") << codes({"B 05", "B 05.1"});
     QTest::newRow("quote") << u("д'ар") << codes({"D 02"});
     QTest::newRow("quote that would end the literal") << u("' OR 1=1 --") << QStringList();
-    QTest::newRow("percent") << u("100%хлоп") << codes({"D 01", "D 03"});
-    QTest::newRow("underscore") << u("нит_ 100") << codes({"D 03"});
+    // Percent sign and underscore are letters of the text, not wildcards: "100% хлоп" would
+    // otherwise find "1000 хлопок" too, and "нит_" would find "Нить".
+    QTest::newRow("percent") << u("100% хлоп") << codes({"D 01"});
+    QTest::newRow("underscore") << u("нит_ 100") << QStringList();
     QTest::newRow("10,000 characters") << u("угля").repeated(2500) << QStringList();
 }
 

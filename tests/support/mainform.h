@@ -124,7 +124,9 @@ inline void answerSave(SaveDialogSeen& seen, const QString& typed, const QString
 inline void answerSaveRefused(bool& stayedOpen, const QString& typed)
 {
     whenModal<QFileDialog>([&stayedOpen, typed](QFileDialog* dialog) {
-        whenModal<TComment>([](TComment* c) { c->reject(); }, 500, false);
+        // The comment comes only if the name was taken; once the dialog has answered, it cannot.
+        const QPointer<QTimer> comment =
+            whenModal<TComment>([](TComment* c) { c->reject(); }, 500, false);
         dialog->selectFile(typed);
         auto* buttons = dialog->findChild<QDialogButtonBox*>();
         QPushButton* save = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
@@ -133,6 +135,7 @@ inline void answerSaveRefused(bool& stayedOpen, const QString& typed)
         stayedOpen = dialog->isVisible();
         if (dialog->isVisible())
             dialog->reject();
+        stopWatching(comment);
     });
 }
 
