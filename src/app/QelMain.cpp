@@ -66,6 +66,27 @@
 namespace ravk
 {
 
+namespace
+{
+
+// The first pane of `splitter` widened, when it is narrower, to the least its contents need (the
+// list grid fits the classifier's longest code in its font); the room comes from the second.
+void fitFirstPane(QSplitter* splitter)
+{
+    QWidget* pane = splitter->widget(0);
+    if (QLayout* layout = pane->layout())
+        layout->activate();
+    QList<int> sizes = splitter->sizes();
+    const int needed = pane->minimumSizeHint().width();
+    if (sizes.size() < 2 || sizes[0] >= needed)
+        return;
+    sizes[1] = std::max(0, sizes[1] - (needed - sizes[0]));
+    sizes[0] = needed;
+    splitter->setSizes(sizes);
+}
+
+} // namespace
+
 TQelForm::TQelForm(QWidget* parent)
     : QMainWindow(parent), m_prompter(std::make_unique<MessagePrompter>(this))
 {
@@ -442,6 +463,7 @@ void TQelForm::ApplyCardLayout()
     m_grid->setCodeShapes(m_s.codeShapes());
     m_mainSplitter->setSizes(
         {layout.listPanelWidth, std::max(width() - layout.listPanelWidth, 400)});
+    fitFirstPane(m_mainSplitter);
     m_card->applyLayout(m_s.ClassifierIndex);
 }
 
@@ -641,6 +663,7 @@ void TQelForm::MFontClick()
 void TQelForm::ApplyFont(const QFont& font)
 {
     m_grid->setFont(font);
+    fitFirstPane(m_mainSplitter);
     m_card->ApplyFont(font);
 }
 

@@ -22,12 +22,15 @@ void CodeShapes::add(QStringView code)
 {
     if (code.isEmpty())
         return;
-    std::vector<QString>& positions = m_byLength[code.size()];
+    std::vector<Position>& positions = m_byLength[code.size()];
     positions.resize(static_cast<size_t>(code.size()));
     for (qsizetype i = 0; i < code.size(); ++i) {
-        QString& seen = positions[static_cast<size_t>(i)];
-        if (!seen.contains(code[i]))
-            seen += code[i];
+        Position& seen = positions[static_cast<size_t>(i)];
+        const char16_t c = code[i].unicode();
+        if (c < 128)
+            seen.ascii[c / 64] |= quint64(1) << (c % 64);
+        else if (!seen.other.contains(code[i]))
+            seen.other += code[i];
     }
 }
 
@@ -39,9 +42,13 @@ int CodeShapes::widestCode(const QFont& font) const
     qreal widest = 0;
     for (const auto& [length, positions] : m_byLength) {
         qreal width = 0;
-        for (const QString& seen : positions) {
+        for (const Position& seen : positions) {
             qreal widestHere = 0;
-            for (const QChar c : seen)
+            for (char16_t c = 0; c < 128; ++c) {
+                if (seen.ascii[c / 64] & (quint64(1) << (c % 64)))
+                    widestHere = std::max(widestHere, metrics.horizontalAdvance(QChar(c)));
+            }
+            for (const QChar c : seen.other)
                 widestHere = std::max(widestHere, metrics.horizontalAdvance(c));
             width += widestHere;
         }

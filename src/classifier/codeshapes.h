@@ -28,8 +28,13 @@ class CodeShapes
     int widestCode(const QFont& font) const;
 
   private:
-    // code length -> the distinct characters seen at each position
-    std::map<qsizetype, std::vector<QString>> m_byLength;
+    // The distinct characters seen at one position: ASCII ones as bits, others as text.
+    struct Position {
+        quint64 ascii[2] = {0, 0};
+        QString other;
+    };
+    // code length -> its positions
+    std::map<qsizetype, std::vector<Position>> m_byLength;
 };
 
 // The shapes of one classifier's codes, read at their first use and kept for the run; empty when

@@ -153,9 +153,12 @@ void TestCodeColumns::mainWindowColumnsFit()
     const HierarchyGrid* hierarchy = s.form.card()->hierarchyGrid();
     QCOMPARE(hierarchy->text(2, 1), kLongest);
     QVERIFY(hierarchy->columnWidth(1) >= advance(hierarchy->font(), kLongest) + 2);
-    // The list grid: the code column in view, as wide as the code with its margins.
+    // The list grid: the code column in view, as wide as the code with its margins; the grid
+    // within its panel, not cut off by the card beside it.
     ListGrid* grid = s.form.listGrid();
     QTRY_VERIFY(grid->horizontalScrollBar()->maximum() == 0);
+    QVERIFY(grid->geometry().right() <= grid->parentWidget()->contentsRect().right());
+    QVERIFY(grid->parentWidget()->geometry().right() < s.form.card()->geometry().left());
     QVERIFY(std::min(grid->viewport()->width(), grid->columnWidth(0)) >=
             advance(grid->font(), kLongest) + 4);
 }
