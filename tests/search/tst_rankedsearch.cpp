@@ -1,6 +1,7 @@
 #include "classifier/classifiers.h"
 #include "classifier/nameindex.h"
 #include "classifier/searchfold.h"
+#include "demogenerator.h"
 #include "fixture.h"
 #include "platform/database.h"
 #include "platform/utf8.h"
@@ -98,6 +99,8 @@ class TestRankedSearch : public QObject
     void codeStartsAcrossSpellings_data();
     void codeStartsAcrossSpellings();
     void buildsFromUnorderedRows();
+    void everyDemoClassifier_data();
+    void everyDemoClassifier();
 };
 
 void TestRankedSearch::realData_data()
@@ -404,6 +407,55 @@ void TestRankedSearch::buildsFromUnorderedRows()
     QCOMPARE(second, (QStringList{u("2"), u("12")}));
     QCOMPARE(index.idOf(u("12")), 3);
     QCOMPARE(index.level(3), 2);
+}
+
+void TestRankedSearch::everyDemoClassifier_data()
+{
+    QTest::addColumn<int>("classifier");
+    for (int k = 0; k < kClassifierCount; ++k)
+        QTest::newRow(tableNameAt(k).toLatin1().constData()) << k;
+}
+
+void TestRankedSearch::everyDemoClassifier()
+{
+    // On the demonstration data of each classifier (its code conventions), a code typed as
+    // stored or in lower case is the first match, its first characters find it among the codes
+    // that begin so, and the first two words of its name find it among the names.
+    QFETCH(int, classifier);
+    const admin::ClassifierData data = admin::generateDemoClassifier(classifier, 1500);
+    NameIndex::Builder b(classifier);
+    for (const QStringList& r : data.rows)
+        b.add(r[0], r[1].toInt(), r[3]);
+    const auto index = std::make_shared<const NameIndex>(b.finish());
+    QCOMPARE(index->size(), static_cast<int>(data.rows.size()));
+    int checked = 0;
+    for (size_t i = 0; i < data.rows.size(); i += 61) {
+        const QString code = data.rows[i][0];
+        const QString name = data.rows[i][3];
+        for (const QString& typed : {code, code.toLower()}) {
+            const RankedSearch s = searched(index, typed);
+            QVERIFY2(!s.matches().empty(), qPrintable(typed));
+            QCOMPARE(s.row(0).code, code);
+            QCOMPARE(s.matches().front().kind, MatchKind::Code);
+        }
+        const QString start = code.left(std::max<qsizetype>(1, code.size() - 2));
+        bool found = false;
+        for (int id : index->codesBeginningWith(start))
+            found = found || index->code(id) == code;
+        QVERIFY2(found, qPrintable(start + u(" -> ") + code));
+        QStringList words;
+        forEachSearchWord(name, [&](qsizetype position, qsizetype length) {
+            if (length >= 2 && words.size() < 2)
+                words << name.mid(position, length);
+        });
+        const RankedSearch byName = searched(index, words.join(QLatin1Char(' ')));
+        found = false;
+        for (size_t m = 0; m < byName.matches().size() && !found; ++m)
+            found = index->code(byName.matches()[m].id) == code;
+        QVERIFY2(found, qPrintable(words.join(QLatin1Char(' ')) + u(" -> ") + code));
+        ++checked;
+    }
+    QVERIFY(checked >= 10);
 }
 
 QTEST_GUILESS_MAIN(TestRankedSearch)
