@@ -167,7 +167,8 @@ TInstallClassifier::TInstallClassifier(Prompter& prompter, const QString& openTa
     connect(m_job, &admin::BackgroundJob::progressed, this,
             [this](int percent, const QString& stage) {
                 m_progress->setValue(percent);
-                m_stage->setText(stage);
+                // The stages are written for a line after a colon; here each stands alone.
+                m_stage->setText(stage.left(1).toUpper() + stage.mid(1));
             });
     connect(m_job, &admin::BackgroundJob::finished, this, &TInstallClassifier::jobFinished);
 

@@ -5,6 +5,7 @@
 #include "platform/database.h"
 
 #include <algorithm>
+#include <bit>
 #include <numeric>
 
 namespace ravk
@@ -450,7 +451,7 @@ std::vector<int> NameIndex::matching(std::vector<Term>& terms) const
     for (size_t b = 0; b < bits.size(); ++b) {
         quint64 word = bits[b];
         while (word) {
-            const int bit = __builtin_ctzll(word);
+            const int bit = std::countr_zero(word);
             word &= word - 1;
             accept(static_cast<quint32>(b * 64 + static_cast<size_t>(bit)));
         }

@@ -4,6 +4,7 @@
 #include "platform/registry.h"
 #include "platform/utf8.h"
 #include "search/searchlineengine.h"
+#include "search/searchresults.h"
 #include "testfiles.h"
 #include "testinstallation.h"
 
@@ -55,6 +56,8 @@ class TestSearchLineEngine : public QObject
     void overtakenSearchShowsOnlyTheNewest();
     void unreadableFileFailsOnce();
     void emptyTextAsksNothing();
+    void countText_data();
+    void countText();
 };
 
 void TestSearchLineEngine::installedFileGetsItsIndexOnFirstSearch()
@@ -198,6 +201,46 @@ void TestSearchLineEngine::emptyTextAsksNothing()
     QCOMPARE(engine.state(), SearchLineEngine::State::Idle);
     engine.waitForIdle();
     QCOMPARE(opened, 0);
+}
+
+void TestSearchLineEngine::countText_data()
+{
+    QTest::addColumn<int>("matches");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("complete");
+    QTest::addColumn<bool>("building");
+    QTest::addColumn<bool>("failed");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("building") << 0 << 0 << false << true << false << u("Подготовка поиска: 45%");
+    QTest::newRow("searching") << 0 << 0 << false << false << false << u("Поиск...");
+    QTest::newRow("nothing") << 0 << 0 << true << false << false << u("Ничего не найдено");
+    QTest::newRow("all shown") << 7 << 7 << true << false << false << u("Найдено: 7");
+    QTest::newRow("more than shown")
+        << 1234 << 100 << true << false << false << u("Найдено: 1\u00a0234, показаны первые 100");
+    QTest::newRow("going on") << 3 << 3 << false << false << false
+                              << u("Найдено: 3 (поиск продолжается)");
+    QTest::newRow("failed") << 3 << 3 << true << false << true
+                            << u("Поиск не удался, подробности в журнале ошибок");
+}
+
+void TestSearchLineEngine::countText()
+{
+    QFETCH(int, matches);
+    QFETCH(int, rows);
+    QFETCH(bool, complete);
+    QFETCH(bool, building);
+    QFETCH(bool, failed);
+    QFETCH(QString, text);
+    SearchAnswer a;
+    a.text = u("x");
+    a.matches.resize(static_cast<size_t>(matches));
+    a.rows.resize(static_cast<size_t>(rows));
+    a.complete = complete;
+    if (failed)
+        a.error = u("disk I/O error");
+    const auto state =
+        building ? SearchLineEngine::State::Building : SearchLineEngine::State::Ready;
+    QCOMPARE(searchCountText(a, state, 45), text);
 }
 
 QTEST_GUILESS_MAIN(TestSearchLineEngine)
