@@ -33,6 +33,7 @@ std::optional<ExitSaveFailure> saveWorkingListAtExit(Session& session)
         const QString kept = session.WorkFolder + keptSnapshotName(session.TableName);
         failure.file = kept;
         session.list.saveSnapshot(kept);
+        failure.earlierKept = false;
         failure.file = session.exitSnapshotPath();
         WriteFailure why;
         if (!linkOrCopyFile(kept, failure.file, {}, &why))
@@ -54,6 +55,8 @@ QString exitSaveFailedMessage(const ExitSaveFailure& failure)
                        .arg(QDir::toNativeSeparators(failure.file));
     if (!failure.reason.isEmpty())
         text += u("\n(%1)").arg(failure.reason);
+    if (failure.earlierKept)
+        text += u("\n\nСписок, сохраненный раньше, остался без изменений.");
     return text + u("\n\nЧтобы выйти без сохранения, закройте программу ещё раз и ответьте «Нет».");
 }
 

@@ -13,6 +13,8 @@ struct Session;
 struct ExitSaveFailure {
     QString file;
     QString reason;
+    // Nothing of the earlier saved list was replaced: the first file failed.
+    bool earlierKept = true;
 };
 
 // Yes at exit: the marks are captured, the whole working list goes to the snapshot kept for its

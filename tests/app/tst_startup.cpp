@@ -373,7 +373,9 @@ void StartupTest::exitOnAFullDiskKeepsTheSavedList()
         QVERIFY2(s.prompts->log[1].startsWith(u("error: Текущий список не сохранен")) &&
                      s.prompts->log[1].contains(work + u("Exit.OKVED.db")) &&
                      s.prompts->log[1].contains(
-                         QString::fromLocal8Bit(std::strerror(ENOSPC))),
+                         QString::fromLocal8Bit(std::strerror(ENOSPC))) &&
+                     s.prompts->log[1].contains(
+                         u("Список, сохраненный раньше, остался без изменений.")),
                  qPrintable(s.prompts->log[1]));
         QCOMPARE(QFileInfo(undo).size(), undoSize);
         s.prompts->answers.push_back(Prompter::Answer::No);
