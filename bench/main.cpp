@@ -12,6 +12,7 @@
 #include "benchdata.h"
 #include "benchsupport.h"
 #include "contextbench.h"
+#include "exitbench.h"
 #include "install/installation.h"
 #include "refsbench.h"
 #include "reportbench.h"
@@ -79,6 +80,10 @@ const std::vector<StandaloneGroup>& standaloneGroups()
         {"tree",
          [](const Options& o, const QString& temp, Report& r, QTextStream& log) {
              ravk::bench::runTreeBenchmarks(o.runs, temp, r, log);
+         }},
+        {"exit",
+         [](const Options& o, const QString&, Report& r, QTextStream& log) {
+             ravk::bench::runExitBenchmark(o.runs, r, log);
          }},
     };
     return groups;

@@ -152,7 +152,8 @@ void Scenarios::prepareExitState()
     settings.TableName = m_c.table;
     settings.UnmarkedSet = m_allListed;
     settings.MarkedSet = m_markedSet;
-    WriteWorkSettings(settings);
+    const SettingsLock lock(settings.SettingsPath);
+    WriteWorkSettings(settings, lock);
 
     // A connection of its own, closed again before the start-up is measured, so that the pages
     // it read do not stay in this process's memory.

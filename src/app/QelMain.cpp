@@ -18,9 +18,11 @@
 #include "catalog/filecopy.h"
 #include "classifier/classifiers.h"
 #include "classifier/connection.h"
+#include "classifier/levelrules.h"
 #include "configstore.h"
 #include "displayoptions.h"
 #include "exitsave.h"
+#include "owncopy.h"
 #include "platform/HelpWindow.h"
 #include "platform/Icons.h"
 #include "platform/errorlog.h"
@@ -51,7 +53,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
-#include <QProcess>
 #include <QProgressBar>
 #include <QScreen>
 #include <QSplitter>
@@ -93,9 +94,7 @@ TQelForm::TQelForm(QWidget* parent)
     m_chooseClassifier = [this](const QString& current) {
         return TClassifierChoice::choose(this, classifierEntries(Registry(), current));
     };
-    m_restart = [](const QStringList& arguments) {
-        return QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
-    };
+    m_restart = [](const QStringList& arguments) { return startOwnCopy(arguments); };
     setObjectName(QStringLiteral("QelForm"));
     m_commands = std::make_unique<ListCommands>(m_s, *this);
     m_moves = std::make_unique<LevelMoves>(m_s, *this, *m_commands);
@@ -617,7 +616,7 @@ bool TQelForm::saveListAtExit()
 {
     // A file that cannot be written keeps the window open and says so: the user may close again
     // and leave with No.
-    if (const std::optional<QString> failed = saveWorkingListAtExit(m_s)) {
+    if (const std::optional<ExitSaveFailure> failed = saveWorkingListAtExit(m_s)) {
         m_prompter->error(exitSaveFailedMessage(*failed));
         return false;
     }
@@ -994,6 +993,23 @@ void TQelForm::setQuickNames(bool quick)
 void TQelForm::ScrollNamesToCode(const QString& code)
 {
     m_card->ScrollNamesToCode(code);
+}
+
+// ---------------------------------------------------------------- CommandLineHost
+
+void TQelForm::bringToFront()
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TQelForm::showCode(const QString& code)
+{
+    leaveReportView();
+    m_search->FollowCodeLink(NormalizeCodeInput(code.toUpper(), m_s.ClassifierIndex));
+    focusListGrid();
 }
 
 } // namespace ravk

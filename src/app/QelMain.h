@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ForwardedRequests.h"
 #include "app/commands.h"
 #include "app/optionshost.h"
 #include "platform/prompter.h"
@@ -46,7 +47,11 @@ struct WorkSettings;
 // operations that the other windows call (WindowHost). The state lives in the Session, the work
 // in the list, level-move and search objects and in the code card, which it owns; its own
 // handlers stay short.
-class TQelForm : public QMainWindow, public ListHost, public WindowHost, public OptionsHost
+class TQelForm : public QMainWindow,
+                 public ListHost,
+                 public WindowHost,
+                 public OptionsHost,
+                 public CommandLineHost
 {
     Q_OBJECT
 
@@ -118,6 +123,10 @@ class TQelForm : public QMainWindow, public ListHost, public WindowHost, public 
 
     // The font of the lists: the list grid and the code card's grids, names panel and viewers.
     void ApplyFont(const QFont& font);
+
+    // --- CommandLineHost
+    void bringToFront() override;
+    void showCode(const QString& code) override;
 
   protected:
     bool event(QEvent* event) override;

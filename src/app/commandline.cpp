@@ -44,6 +44,15 @@ CommandLine parseCommandLine(const QStringList& arguments)
     };
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
+        if (a == QLatin1String("--code") || a.startsWith(QLatin1String("--code="))) {
+            const bool joined = a.size() > 6;
+            if (!joined && i + 1 >= arguments.size())
+                return fail(u("после --code нужен код"));
+            c.code = (joined ? a.mid(7) : arguments[++i]).trimmed();
+            if (c.code.isEmpty())
+                return fail(u("после --code нужен код"));
+            continue;
+        }
         if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
             c.action = CommandLine::Action::Help;
         } else if (a == QLatin1String("-l") || a == QLatin1String("--list-classifiers")) {
@@ -72,6 +81,9 @@ QString usageText()
              "  -c, --classifier ИМЯ      открыть классификатор ИМЯ вместо того, с которым\n"
              "                            программа работала в последний раз; ИМЯ - имя таблицы\n"
              "                            (OKPD) или краткое название (ОКПД), в любом регистре\n"
+             "      --code КОД            показать код КОД: он становится текущим, как при\n"
+             "                            «Найти код»; если программа уже работает с этим\n"
+             "                            классификатором, код показывает она\n"
              "  -l, --list-classifiers    показать установленные классификаторы и выйти\n"
              "  -h, --help                показать эту справку и выйти\n");
 }

@@ -16,12 +16,16 @@ struct CommandLine {
     Action action = Action::Run;
     QString classifier; // --classifier: the table name to run with
     QString error;      // Action::Error: what was wrong
+    // Requests to the window, acted on when it is shown, or by the copy already running on the
+    // classifier when this one hands them over.
+    QString code; // --code: the code to show
+    bool hasRequests() const { return !code.isEmpty(); }
 };
 
 // Reads the arguments (without the program's name): -c/--classifier NAME (also
-// --classifier=NAME), -l/--list-classifiers, -h/--help. A classifier's NAME is its table name or
-// its short Russian title in any letter case; `classifier` holds its table name (or NAME as given
-// when it is no classifier's).
+// --classifier=NAME), --code CODE (also --code=CODE), -l/--list-classifiers, -h/--help. A
+// classifier's NAME is its table name or its short Russian title in any letter case;
+// `classifier` holds its table name (or NAME as given when it is no classifier's).
 CommandLine parseCommandLine(const QStringList& arguments);
 
 QString usageText();

@@ -1,11 +1,12 @@
 #include "configstore.h"
 
-#include "catalog/filecopy.h"
 #include "platform/error.h"
 #include "platform/errorlog.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
+#include "platform/safefile.h"
 #include "platform/textfile.h"
+#include "platform/utf8.h"
 #include "worklist/codeset.h"
 
 #include <QFile>
@@ -68,46 +69,106 @@ bool isTableName(const QString& name)
     return !name.isEmpty() && tableNameAt(FindClassifierIndex(name)) == name;
 }
 
-// Reads the list kept for `requested`; first keeps the list of the classifier used last when the
-// settings file has none kept for it yet.
-void readRequested(const Registry& registry, const QString& requested, const QString& workFolder,
-                   WorkSettings& settings)
+// Whether `name` is made of letters, digits and "_" alone, as every table name is.
+bool plainName(const QString& name)
 {
-    const QString& path = settings.SettingsPath;
-    settings.TableName = requested;
-    settings.DatabasePath = ReadClassifierValue(registry, requested, QStringLiteral("Path"));
-    if (!QFile::exists(path) || !readable(path))
+    if (name.isEmpty())
+        return false;
+    for (const QChar c : name) {
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('_')))
+            return false;
+    }
+    return true;
+}
+
+// Whether the classifier can be used by a run: installed, with a database path.
+bool usable(const Registry& registry, const InstalledFlags& installed, const QString& table)
+{
+    return isTableName(table) && installed[static_cast<size_t>(FindClassifierIndex(table))] &&
+           !ReadClassifierValue(registry, table, QStringLiteral("Path")).isEmpty();
+}
+
+QString firstUsable(const Registry& registry, const InstalledFlags& installed)
+{
+    for (int i = 0; i < kClassifierCount; ++i) {
+        if (usable(registry, installed, tableNameAt(i)))
+            return tableNameAt(i);
+    }
+    return QString();
+}
+
+// The settings file as it stands; false when it is missing or cannot be read.
+bool present(const QString& path)
+{
+    return QFile::exists(path) && readable(path);
+}
+
+void removeFile(const QString& path)
+{
+    if (QFile::exists(path) && !QFile::remove(path))
+        appendErrorLog(QStringLiteral("cannot remove ") + path);
+}
+
+// The classifier the settings file was last used with cannot be used any more: its list goes (the
+// section "Work", its kept section and both exit snapshots), the other classifiers' lists stay. A
+// file left without sections is removed, as the file of one classifier always was.
+void dropUnusableClassifier(const QString& path, const QString& last, const QString& workFolder)
+{
+    const SettingsLock lock(path);
+    if (lock.heldElsewhere()) {
+        appendErrorLog(QStringLiteral("the settings file is in use, left as it is: ") + path);
         return;
-    const QString last = profile::readString(path, kSection, kBase);
-    if (last == requested) {
-        settings.UnmarkedSet = readCodeSet(path, kList);
-        settings.MarkedSet = readCodeSet(path, kSelect);
-        settings.ListSaved = true;
+    }
+    bool ok = false;
+    IniDocument doc = IniDocument::load(path, &ok);
+    // Another run may have named a classifier of its own in the meantime.
+    if (ok && profile::readString(path, kSection, kBase) != last)
+        return;
+    doc.removeSection(kSection);
+    removeFile(workFolder + QStringLiteral("Exit.db"));
+    if (!last.isEmpty())
+        doc.removeSection(keptListSection(last));
+    // The name comes from the file: only a plain name (no folder, no "..") names a snapshot.
+    if (plainName(last))
+        removeFile(workFolder + keptSnapshotName(last));
+    if (!ok || doc.sectionNames().isEmpty()) {
+        // Removed whether or not it could be, as before: the next choice falls back anyway.
+        QFile::remove(path);
+        return;
+    }
+    WriteFailure why;
+    if (!doc.save(path, IniDocument::Access::Default, &why))
+        appendErrorLog(QStringLiteral("cannot write the settings file ") + why.error);
+}
+
+// The settings file of an older version keeps the list of the classifier used last only in
+// "Work" and "Exit.db": before another classifier's run can write them, the list is kept for its
+// classifier.
+void keepLastList(const QString& path, const QString& last, const QString& workFolder)
+{
+    const SettingsLock lock(path);
+    if (lock.heldElsewhere()) {
+        appendErrorLog(QStringLiteral("the settings file is in use, left as it is: ") + path);
         return;
     }
     IniDocument doc = IniDocument::load(path);
-    if (isTableName(last) && !doc.hasSection(keptListSection(last))) {
-        // The snapshot is copied before the settings say it is kept: a copy left behind by a
-        // failure is simply replaced the next time.
-        const QString lastSnapshot = workFolder + QStringLiteral("Exit.db");
-        if (!QFile::exists(lastSnapshot) ||
-            copyFileReplacing(lastSnapshot, workFolder + keptSnapshotName(last))) {
-            doc.setValue(keptListSection(last), kKeptUnmarked, oneLine(readCodeSet(path, kList)));
-            doc.setValue(keptListSection(last), kKeptMarked, oneLine(readCodeSet(path, kSelect)));
-            if (!doc.save(path))
-                appendErrorLog(QStringLiteral("cannot write the settings file ") + path);
-        } else {
-            appendErrorLog(QStringLiteral("cannot keep the list of ") + last +
-                           QStringLiteral(": ") + lastSnapshot);
-        }
+    if (doc.hasSection(keptListSection(last)) ||
+        profile::readString(path, kSection, kBase) != last)
+        return;
+    // The snapshot is copied before the settings say it is kept: a copy left behind by a failure
+    // is simply replaced the next time.
+    const QString lastSnapshot = workFolder + QStringLiteral("Exit.db");
+    WriteFailure why;
+    if (QFile::exists(lastSnapshot) &&
+        !linkOrCopyFile(lastSnapshot, workFolder + keptSnapshotName(last), {}, &why)) {
+        appendErrorLog(QStringLiteral("cannot keep the list of ") + last + QStringLiteral(": ") +
+                       why.error);
+        return;
     }
-    const QString section = keptListSection(requested);
-    if (doc.hasSection(section)) {
-        settings.UnmarkedSet = keptCodeSet(doc, section, kKeptUnmarked);
-        settings.MarkedSet = keptCodeSet(doc, section, kKeptMarked);
-        settings.SnapshotName = keptSnapshotName(requested);
-        settings.ListSaved = true;
-    }
+    doc.setValue(keptListSection(last), kKeptUnmarked, oneLine(readCodeSet(path, kList)));
+    doc.setValue(keptListSection(last), kKeptMarked, oneLine(readCodeSet(path, kSelect)));
+    if (!doc.save(path, IniDocument::Access::Default, &why))
+        appendErrorLog(QStringLiteral("cannot write the settings file ") + why.error);
 }
 
 } // namespace
@@ -155,51 +216,101 @@ QString settingsFilePath()
     return configDir() + QStringLiteral("/Ravk.ini");
 }
 
+SettingsLock::SettingsLock(const QString& settingsPath, int waitMs)
+    : m_path(settingsPath),
+      m_lock(std::make_unique<QLockFile>(settingsPath + QStringLiteral(".lock")))
+{
+    // A run holds the lock for a few writes at most: a lock older than a minute was left behind.
+    m_lock->setStaleLockTime(60000);
+    m_lock->tryLock(waitMs);
+}
+
+SettingsLock::~SettingsLock() = default;
+
+bool SettingsLock::isLocked() const
+{
+    return m_lock->isLocked();
+}
+
+bool SettingsLock::heldElsewhere() const
+{
+    return m_lock->error() == QLockFile::LockFailedError;
+}
+
+void SettingsLock::refuseIfHeldElsewhere() const
+{
+    if (heldElsewhere())
+        throw Error(QStringLiteral("the settings file is in use by another run: ") + m_path,
+                    u("файл занят другой копией программы"));
+}
+
+QString startClassifier(const Registry& registry, const QString& requested)
+{
+    if (!requested.isEmpty())
+        return requested;
+    const InstalledFlags installed = DetectInstalledClassifiers(registry);
+    const QString path = settingsFilePath();
+    if (present(path)) {
+        const QString last = profile::readString(path, kSection, kBase);
+        if (usable(registry, installed, last))
+            return last;
+    }
+    return firstUsable(registry, installed);
+}
+
 void ReadWorkSettings(const Registry& registry, const InstalledFlags& installed,
                       WorkSettings& settings, const QString& requested, const QString& workFolder)
 {
     settings.SettingsPath = settingsFilePath();
-    if (!requested.isEmpty()) {
-        readRequested(registry, requested, workFolder, settings);
-        return;
-    }
     const QString& path = settings.SettingsPath;
     // A settings file that cannot be read counts as missing.
-    if (QFile::exists(path) && readable(path)) {
-        settings.TableName = profile::readString(path, kSection, kBase);
+    QString last;
+    if (present(path)) {
+        last = profile::readString(path, kSection, kBase);
+        if (!usable(registry, installed, last)) {
+            dropUnusableClassifier(path, last, workFolder);
+        } else if (!requested.isEmpty() && requested != last) {
+            keepLastList(path, last, workFolder);
+        }
+    }
+    const bool lastUsable = usable(registry, installed, last);
+    QString chosen = requested;
+    if (chosen.isEmpty())
+        chosen = lastUsable ? last : firstUsable(registry, installed);
+    if (chosen.isEmpty()) {
+        // Nothing can be used: the names read stay, and the connection fails.
+        settings.TableName = last;
+        return;
+    }
+    settings.TableName = chosen;
+    settings.DatabasePath = ReadClassifierValue(registry, chosen, QStringLiteral("Path"));
+    if (!present(path))
+        return;
+    // The classifier's own kept list first: no other run writes it, whereas "Work" and "Exit.db"
+    // follow whichever run saved last. "Work" stands in for it in a file of an older version.
+    const IniDocument doc = IniDocument::load(path);
+    const QString section = keptListSection(chosen);
+    if (doc.hasSection(section)) {
+        settings.UnmarkedSet = keptCodeSet(doc, section, kKeptUnmarked);
+        settings.MarkedSet = keptCodeSet(doc, section, kKeptMarked);
+        settings.SnapshotName = keptSnapshotName(chosen);
+        if (chosen == last && !QFile::exists(workFolder + settings.SnapshotName))
+            settings.SnapshotName = QStringLiteral("Exit.db");
+        settings.ListSaved = true;
+    } else if (chosen == last && lastUsable) {
         settings.UnmarkedSet = readCodeSet(path, kList);
         settings.MarkedSet = readCodeSet(path, kSelect);
-        if (!settings.TableName.isEmpty() &&
-            installed[static_cast<size_t>(FindClassifierIndex(settings.TableName))]) {
-            settings.DatabasePath =
-                ReadClassifierValue(registry, settings.TableName, QStringLiteral("Path"));
-            if (!settings.DatabasePath.isEmpty()) {
-                settings.ListSaved = true;
-                return;
-            }
-        }
-        // The file names a classifier that cannot be used: drop it and fall back to the first
-        // installed one, whether or not the file could actually be removed.
-        QFile::remove(path);
-    }
-    for (int i = 0; i < kClassifierCount; ++i) {
-        if (!installed[static_cast<size_t>(i)])
-            continue;
-        const QString dbPath =
-            ReadClassifierValue(registry, tableNameAt(i), QStringLiteral("Path"));
-        if (!dbPath.isEmpty()) {
-            settings.TableName = tableNameAt(i);
-            settings.DatabasePath = dbPath;
-            return;
-        }
+        settings.ListSaved = true;
     }
 }
 
-void WriteWorkSettings(const WorkSettings& settings)
+void WriteWorkSettings(const WorkSettings& settings, const SettingsLock& lock)
 {
     const QString& path = settings.SettingsPath;
-    // The section is erased and its three values written in order; the file is replaced in one
-    // step, so a failed write leaves the previous settings whole.
+    lock.refuseIfHeldElsewhere();
+    // The section is erased and its three values written in order; the file is read again first,
+    // so that what another run wrote stays, and replaced in one step, so that a failed write
+    // leaves the previous settings whole.
     bool ok = false;
     IniDocument doc = IniDocument::load(path, &ok);
     if (!ok && QFile::exists(path))
@@ -214,8 +325,9 @@ void WriteWorkSettings(const WorkSettings& settings)
         doc.setValue(kept, kKeptUnmarked, oneLine(settings.UnmarkedSet));
         doc.setValue(kept, kKeptMarked, oneLine(settings.MarkedSet));
     }
-    if (!doc.save(path))
-        throw Error(QStringLiteral("cannot write the settings file ") + path);
+    WriteFailure why;
+    if (!doc.save(path, IniDocument::Access::Default, &why))
+        throw Error(QStringLiteral("cannot write the settings file ") + why.error, why.reason);
 }
 
 } // namespace ravk

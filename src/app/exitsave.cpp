@@ -1,8 +1,8 @@
 #include "exitsave.h"
 
-#include "catalog/filecopy.h"
 #include "configstore.h"
 #include "platform/errorlog.h"
+#include "platform/safefile.h"
 #include "platform/utf8.h"
 #include "platform/waitguard.h"
 #include "worklist/session.h"
@@ -12,7 +12,7 @@
 namespace ravk
 {
 
-std::optional<QString> saveWorkingListAtExit(Session& session)
+std::optional<ExitSaveFailure> saveWorkingListAtExit(Session& session)
 {
     session.list.CaptureMarkedSet();
     WorkSettings settings;
@@ -20,30 +20,44 @@ std::optional<QString> saveWorkingListAtExit(Session& session)
     settings.TableName = session.TableName;
     settings.UnmarkedSet = session.list.unmarkedSet();
     settings.MarkedSet = session.list.markedSet();
-    QString file = session.exitSnapshotPath();
+    ExitSaveFailure failure{settings.SettingsPath, QString()};
+    // The save waits on the disk (each file is flushed to it before it replaces the old one).
+    WaitGuard wait;
     try {
-        {
-            WaitGuard wait;
-            session.list.saveSnapshot(file);
-            // The list is also kept for this classifier, for a later run of another one.
-            file = session.WorkFolder + keptSnapshotName(session.TableName);
-            if (!copyFileReplacing(session.exitSnapshotPath(), file))
-                throw Error(QStringLiteral("cannot write ") + file);
-        }
-        file = settings.SettingsPath;
-        WriteWorkSettings(settings);
+        // Another run of the program (on another classifier) may be saving too: the settings file
+        // and "Exit.db" are written by one run at a time, so that they always name one list.
+        const SettingsLock lock(settings.SettingsPath);
+        lock.refuseIfHeldElsewhere();
+        // The list is kept for this classifier, for a later run of another one, and stands as
+        // the list of the classifier used last: one file written, under both names.
+        const QString kept = session.WorkFolder + keptSnapshotName(session.TableName);
+        failure.file = kept;
+        session.list.saveSnapshot(kept);
+        failure.earlierKept = false;
+        failure.file = session.exitSnapshotPath();
+        WriteFailure why;
+        if (!linkOrCopyFile(kept, failure.file, {}, &why))
+            throw Error(QStringLiteral("cannot write ") + why.error, why.reason);
+        failure.file = settings.SettingsPath;
+        WriteWorkSettings(settings, lock);
     } catch (const Error& e) {
         appendErrorLog(e.message());
-        return file;
+        if (failure.reason.isEmpty())
+            failure.reason = e.reason();
+        return failure;
     }
     return std::nullopt;
 }
 
-QString exitSaveFailedMessage(const QString& file)
+QString exitSaveFailedMessage(const ExitSaveFailure& failure)
 {
-    return u("Текущий список не сохранен: не удалось записать файл\n%1\n\n"
-             "Чтобы выйти без сохранения, закройте программу ещё раз и ответьте «Нет».")
-        .arg(QDir::toNativeSeparators(file));
+    QString text = u("Текущий список не сохранен: не удалось записать файл\n%1")
+                       .arg(QDir::toNativeSeparators(failure.file));
+    if (!failure.reason.isEmpty())
+        text += u("\n(%1)").arg(failure.reason);
+    if (failure.earlierKept)
+        text += u("\n\nСписок, сохраненный раньше, остался без изменений.");
+    return text + u("\n\nЧтобы выйти без сохранения, закройте программу ещё раз и ответьте «Нет».");
 }
 
 } // namespace ravk

@@ -1,9 +1,15 @@
 #include "app/Application.h"
+#include "app/ForwardedRequests.h"
+#include "app/MessagePrompter.h"
 #include "app/QelMain.h"
 #include "app/commandline.h"
+#include "app/configstore.h"
+#include "app/instancelink.h"
 #include "platform/Icons.h"
+#include "platform/errorlog.h"
 #include "platform/registry.h"
 
+#include <QDir>
 #include <QFont>
 #include <QScreen>
 #include <QTextStream>
@@ -51,9 +57,30 @@ int main(int argc, char** argv)
     if (!app.prepareInstallation())
         return 0;
 
+    // One run per classifier: when another run has this one open, it gets the request and this
+    // run ends.
+    const QString classifier = ravk::startClassifier(ravk::Registry(), command.classifier);
+    ravk::InstanceLink link(ravk::InstanceLink::keyFor(ravk::configDir(), classifier));
+    switch (link.claim({arguments, QDir::currentPath()})) {
+    case ravk::InstanceLink::Role::Forwarded:
+        return 0;
+    case ravk::InstanceLink::Role::NoAnswer:
+        ravk::appendErrorLog(link.problem());
+        ravk::MessagePrompter(nullptr).error(ravk::runningCopyMessage(classifier));
+        return 1;
+    case ravk::InstanceLink::Role::Alone:
+        ravk::appendErrorLog(link.problem());
+        break;
+    case ravk::InstanceLink::Role::First:
+        break;
+    }
+
     // The main window creates the windows that live as long as the program.
     ravk::TQelForm mainWindow;
-    mainWindow.setStartClassifier(command.classifier);
+    mainWindow.setStartClassifier(classifier);
+    ravk::ForwardedRequests requests(mainWindow);
+    QObject::connect(&link, &ravk::InstanceLink::requestReceived, &requests,
+                     &ravk::ForwardedRequests::addForwarded);
     if (!mainWindow.FormCreate())
         return 1; // the classifier could not be opened; the user has been told
     app.holdClassifier(mainWindow.session().TableName);
@@ -62,5 +89,7 @@ int main(int argc, char** argv)
         mainWindow.setGeometry(screen->availableGeometry());
     mainWindow.showMaximized();
     mainWindow.raiseSplash();
+    requests.add(command);
+    requests.setReady();
     return QApplication::exec();
 }

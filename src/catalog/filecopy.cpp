@@ -1,10 +1,10 @@
 #include "filecopy.h"
 
+#include "platform/safefile.h"
 #include "platform/utf8.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <filesystem>
 #include <system_error>
 
@@ -79,30 +79,10 @@ bool sameContent(const QString& a, const QString& b)
 
 bool copyFileReplacing(const QString& source, const QString& destination)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile out(destination);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    qint64 copied = 0;
-    while (true) {
-        const qint64 n = in.read(buffer.data(), buffer.size());
-        if (n < 0)
-            return false; // the temporary file is dropped, the destination untouched
-        if (n == 0)
-            break;
-        if (out.write(buffer.constData(), n) != n)
-            return false;
-        copied += n;
-    }
-    // The commit may report success though its last buffered write failed (a full disk leaves a
-    // short file under the final name): every byte must be on its way before the copy takes the
-    // destination's name.
-    if (!out.flush() || out.error() != QFileDevice::NoError || out.size() != copied)
-        return false;
-    if (!out.commit())
+    // Through the one checked writer: every write, the flush and the size on the disk are
+    // checked before the copy takes the destination's name (a full disk fails here and leaves
+    // the destination as it was); then the copy is read back against the source.
+    if (!copyFileWhole(source, destination))
         return false;
     return sameContent(source, destination);
 }

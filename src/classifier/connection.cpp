@@ -34,6 +34,8 @@ void openCatalogue(Database& db, const QString& path)
     // connection is closed again whatever the reason the file is refused.
     bool holdsTable = false;
     try {
+        // Another copy of the program may be writing a row: wait for it rather than fail.
+        db.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
         holdsTable = db.tableExists(QStringLiteral("Catalogue"));
     } catch (const DatabaseError&) {
         db.close();

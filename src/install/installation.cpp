@@ -9,13 +9,13 @@
 #include "install/importer.h"
 #include "platform/database.h"
 #include "platform/registry.h"
+#include "platform/safefile.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace ravk::admin
@@ -38,8 +38,10 @@ void ensureDir(const QString& path)
 
 void saveRegistry(const Registry& registry)
 {
-    if (!registry.save())
-        throw AdminError(QStringLiteral("%1: не удается записать реестр").arg(registry.filePath()));
+    WriteFailure why;
+    if (!registry.save(&why))
+        throw AdminError(QStringLiteral("%1: не удается записать реестр (%2)")
+                             .arg(registry.filePath(), why.reason));
 }
 
 void writeIfMissing(Registry& registry, const QString& name, const QString& value)
@@ -55,9 +57,10 @@ void installHelp(const QString& path)
     if (!resource.open(QIODevice::ReadOnly))
         throw AdminError(QStringLiteral("в этой сборке нет файла справки"));
     ensureDir(QFileInfo(path).absolutePath());
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(resource.readAll()) < 0 || !out.commit())
-        throw AdminError(QStringLiteral("%1: не удается записать файл справки").arg(path));
+    WriteFailure why;
+    if (!writeFileWhole(path, resource.readAll(), {}, &why))
+        throw AdminError(QStringLiteral("%1: не удается записать файл справки (%2)")
+                             .arg(path, why.reason));
 }
 
 // RTF of the era stores Cyrillic as Windows-1251 bytes in \'xx escapes.
@@ -136,9 +139,10 @@ int writeSampleReport(const QString& path, const ClassifierData& data)
     rtf += "\\pard\\sb200\\f0\\fs20 ";
     rtf += rtfText(QStringLiteral("Всего кодов в таблице: %1.").arg(count));
     rtf += "\\par\r\n}\r\n";
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(rtf) < 0 || !out.commit())
-        throw AdminError(QStringLiteral("%1: не удается записать образец отчета").arg(path));
+    WriteFailure why;
+    if (!writeFileWhole(path, rtf, {}, &why))
+        throw AdminError(QStringLiteral("%1: не удается записать образец отчета (%2)")
+                             .arg(path, why.reason));
     return count;
 }
 

@@ -3,7 +3,6 @@
 #include "textfile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace ravk
 {
@@ -87,26 +86,11 @@ QString IniDocument::toText() const
     return out;
 }
 
-bool IniDocument::save(const QString& path, Access access) const
+bool IniDocument::save(const QString& path, Access access, WriteFailure* failure) const
 {
-    constexpr QFileDevice::Permissions kOwnerOnly =
-        QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    if (access == Access::OwnerOnly && !QFile::exists(path)) {
-        // The temporary file takes the permissions of the file it replaces, and a new one would
-        // otherwise get what the umask leaves: create the target empty and owner-only first.
-        QFile target(path);
-        if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
-            return false;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (access == Access::OwnerOnly && !file.setPermissions(kOwnerOnly))
-        return false;
-    const QByteArray bytes = toText().toUtf8();
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    WriteOptions options;
+    options.ownerOnly = access == Access::OwnerOnly;
+    return writeFileWhole(path, toText().toUtf8(), options, failure);
 }
 
 const IniDocument::Section* IniDocument::findSection(const QString& name) const

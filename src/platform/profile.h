@@ -1,5 +1,7 @@
 #pragma once
 
+#include "safefile.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -30,11 +32,13 @@ class IniDocument
     static IniDocument load(const QString& path, bool* ok = nullptr);
     static IniDocument parse(const QString& text);
 
-    // Writes the whole file atomically (a failed write leaves the old file untouched). An
+    // Writes the whole file in one step through SafeFile, flushed to the disk: a failed write
+    // (a full disk too) leaves the old file untouched, and `failure`, when given, says why. An
     // owner-only file is readable and writable by its owner alone, and no byte of it ever stands
     // in a file that others may read, not even for a moment.
     enum class Access { Default, OwnerOnly };
-    bool save(const QString& path, Access access = Access::Default) const;
+    bool save(const QString& path, Access access = Access::Default,
+              WriteFailure* failure = nullptr) const;
     QString toText() const;
 
     bool hasSection(const QString& section) const;

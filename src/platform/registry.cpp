@@ -105,11 +105,11 @@ void Registry::deleteKey(const QString& key)
     m_doc.removeSection(normalise(key));
 }
 
-bool Registry::save() const
+bool Registry::save(WriteFailure* failure) const
 {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     // The store holds the database key: readable by its owner alone, from its first byte on.
-    return m_doc.save(m_path, IniDocument::Access::OwnerOnly);
+    return m_doc.save(m_path, IniDocument::Access::OwnerOnly, failure);
 }
 
 } // namespace ravk

@@ -50,8 +50,9 @@ class Registry
     void writeInteger(const QString& key, const QString& name, qint64 value);
     void deleteKey(const QString& key);
 
-    // Writes the store back; false when the file cannot be written.
-    bool save() const;
+    // Writes the store back whole (the old file stays when it cannot); false when the file cannot
+    // be written, and `failure`, when given, says why.
+    bool save(WriteFailure* failure = nullptr) const;
 
   private:
     static QString normalise(const QString& key);

@@ -1,10 +1,10 @@
 #include "snapshot.h"
 
+#include "safefile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QStringEncoder>
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace ravk
@@ -73,7 +73,7 @@ quint64 checksum(const char* data, qsizetype n)
 class Writer
 {
   public:
-    explicit Writer(QIODevice& out) : m_out(out) { m_buf.reserve(kChunk + 64 * 1024); }
+    explicit Writer(SafeFile& out) : m_out(out) { m_buf.reserve(kChunk + 64 * 1024); }
     void u8(quint8 v) { m_buf.append(static_cast<char>(v)); }
     void u32(quint32 v)
     {
@@ -109,7 +109,7 @@ class Writer
         flush();
         const quint64 sum = m_sum.value();
         u64(sum);
-        if (m_out.write(m_buf) != m_buf.size())
+        if (!m_out.write(m_buf))
             m_failed = true;
         m_buf.clear();
         return !m_failed;
@@ -121,12 +121,12 @@ class Writer
     void flush()
     {
         m_sum.add(m_buf.constData(), m_buf.size());
-        if (m_out.write(m_buf) != m_buf.size())
+        if (!m_out.write(m_buf))
             m_failed = true;
         m_buf.resize(0);
     }
 
-    QIODevice& m_out;
+    SafeFile& m_out;
     QByteArray m_buf;
     Checksum m_sum;
     bool m_failed = false;
@@ -217,41 +217,16 @@ void writeSnapshot(const RecordSet& rows, Writer& w)
 
 void saveSnapshot(const RecordSet& rows, const QString& path, SnapshotSync sync)
 {
-    const auto failed = [&path](const QString& why) {
-        return SnapshotError(QStringLiteral("cannot write ") + path + QStringLiteral(": ") + why);
-    };
-    if (sync == SnapshotSync::Durable) {
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            throw failed(file.errorString());
+    WriteOptions options;
+    options.durable = sync == SnapshotSync::Durable;
+    SafeFile file(path, options);
+    if (file.open()) {
         Writer w(file);
         writeSnapshot(rows, w);
-        if (!w.finish() || !file.commit())
-            throw failed(file.errorString());
-        return;
+        if (w.finish() && file.commit())
+            return;
     }
-    // Written beside the target and renamed over it: a reader sees the old file or the whole
-    // new one, and the checksum refuses anything a crash might leave; only the flush to disk is
-    // skipped.
-    const QString temporary = path + QStringLiteral(".tmp");
-    {
-        QFile file(temporary);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw failed(file.errorString());
-        Writer w(file);
-        writeSnapshot(rows, w);
-        if (!w.finish()) {
-            const QString why = file.errorString();
-            file.close();
-            QFile::remove(temporary);
-            throw failed(why);
-        }
-    }
-    if (std::rename(QFile::encodeName(temporary).constData(),
-                    QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(temporary);
-        throw failed(QStringLiteral("rename failed"));
-    }
+    throw SnapshotError(QStringLiteral("cannot write ") + file.errorString(), file.reason());
 }
 
 RecordSet loadSnapshot(const QString& path)

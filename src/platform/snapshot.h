@@ -15,10 +15,11 @@ class SnapshotError : public Error
 };
 
 // A record set saved to a file: magic, format version, columns, rows and a checksum over all of
-// it. Written atomically (the old file stays whole until the new one is complete) and checked on
-// reading, so a cut or altered file is refused instead of loaded half. Loading needs no database.
-// Durable files are flushed to disk before they replace the old one (the exit snapshot, which
-// outlives the program); fast ones only replace it atomically (the undo snapshot).
+// it. Written through SafeFile (the old file stays whole until the new one is complete and
+// checked; a full disk throws and leaves it) and checked on reading, so a cut or altered file is
+// refused instead of loaded half. Loading needs no database. Durable files are flushed to disk
+// before they replace the old one (the exit snapshot, which outlives the program); fast ones only
+// replace it in one step (the undo snapshot).
 enum class SnapshotSync { Durable, Fast };
 void saveSnapshot(const RecordSet& rows, const QString& path,
                   SnapshotSync sync = SnapshotSync::Durable);

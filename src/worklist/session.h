@@ -38,7 +38,14 @@ struct Session {
     bool UndoEnabled = true;
     bool ReportAllCodes = false;
 
-    QString undoSnapshotPath() const { return WorkFolder + QStringLiteral("Undo.db"); }
+    // Each classifier has an undo snapshot of its own, so that runs of the program on two
+    // classifiers side by side never take back each other's lists.
+    QString undoSnapshotPath() const
+    {
+        return WorkFolder + (TableName.isEmpty()
+                                 ? QStringLiteral("Undo.db")
+                                 : QStringLiteral("Undo.") + TableName + QStringLiteral(".db"));
+    }
     QString exitSnapshotPath() const { return WorkFolder + QStringLiteral("Exit.db"); }
 
     // What the current classifier's codes look like, so that code columns fit the longest.

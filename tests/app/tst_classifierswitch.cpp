@@ -153,12 +153,12 @@ void TestClassifierSwitch::switchFollowsTheAnswer()
     if (a == Prompter::Answer::Cancel) {
         QVERIFY(run.restartArguments.isEmpty());
         QVERIFY(run.form.isVisible());
-        QVERIFY(QFile::exists(work + QStringLiteral("Undo.db")));
+        QVERIFY(QFile::exists(work + QStringLiteral("Undo.OKVED.db")));
         return;
     }
     QCOMPARE(run.restartArguments, (QStringList{u("--classifier"), u("OKPD")}));
     QVERIFY(!run.form.isVisible());
-    QVERIFY(!QFile::exists(work + QStringLiteral("Undo.db")));
+    QVERIFY(!QFile::exists(work + QStringLiteral("Undo.OKVED.db")));
     QCOMPARE(QFile::exists(work + QStringLiteral("Exit.db")), a == Prompter::Answer::Yes);
     QCOMPARE(QFile::exists(work + QStringLiteral("Exit.OKVED.db")), a == Prompter::Answer::Yes);
 }

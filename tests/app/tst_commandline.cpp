@@ -21,6 +21,8 @@ class TestCommandLine : public QObject
   private slots:
     void parse_data();
     void parse();
+    void parseCode_data();
+    void parseCode();
     void classifierList();
     void theProgramAnswers_data();
     void theProgramAnswers();
@@ -66,6 +68,35 @@ void TestCommandLine::parse()
     QCOMPARE(c.action, action);
     QCOMPARE(c.classifier, classifier);
     QCOMPARE(c.error.isEmpty(), action != CommandLine::Action::Error);
+}
+
+void TestCommandLine::parseCode_data()
+{
+    using A = CommandLine::Action;
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<A>("action");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("none") << QStringList{u("-c"), u("OKPD")} << A::Run << QString();
+    QTest::newRow("apart") << QStringList{u("--code"), u("01.11.1")} << A::Run << u("01.11.1");
+    QTest::newRow("with =, blanks around")
+        << QStringList{u("--code= A 01 ")} << A::Run << u("A 01");
+    QTest::newRow("beside the classifier")
+        << QStringList{u("--code"), u("А 01"), u("-c"), u("OKVED")} << A::Run << u("А 01");
+    QTest::newRow("no code") << QStringList{u("--code")} << A::Error << QString();
+    QTest::newRow("empty after =") << QStringList{u("--code=")} << A::Error << QString();
+    QTest::newRow("blank code") << QStringList{u("--code"), u("  ")} << A::Error << QString();
+    QTest::newRow("another option") << QStringList{u("--codex")} << A::Error << QString();
+}
+
+void TestCommandLine::parseCode()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(CommandLine::Action, action);
+    QFETCH(QString, code);
+    const CommandLine c = parseCommandLine(arguments);
+    QCOMPARE(c.action, action);
+    QCOMPARE(c.code, code);
+    QCOMPARE(c.hasRequests(), !code.isEmpty());
 }
 
 void TestCommandLine::classifierList()

@@ -1,8 +1,10 @@
 #include "app/configstore.h"
+#include "platform/error.h"
 #include "platform/errorlog.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "platform/utf8.h"
+#include "smalldisk.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -10,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstring>
 
 using namespace ravk;
 using namespace ravk::test;
@@ -33,6 +36,10 @@ class TestConfigStore : public QObject
     void garbageSettingsFile();
     void writeKeepsOtherSections();
     void writeFailureThrows();
+    void unusableClassifierLosesOnlyItsOwnList_data();
+    void unusableClassifierLosesOnlyItsOwnList();
+    void writeOnAFullDiskKeepsTheOldFile();
+    void startClassifierReadsWithoutChanging();
 
   private:
     // The registry with `tables` installed, each with a database path unless listed in `noPath`.
@@ -181,7 +188,7 @@ void TestConfigStore::longListsSurviveARestart()
     out.MarkedSet = longSet(300, u("A"));
     QVERIFY(out.UnmarkedSet.size() >= 5000);
     QVERIFY(out.MarkedSet.size() > profile::kMaxReadLength);
-    WriteWorkSettings(out);
+    WriteWorkSettings(out, SettingsLock(out.SettingsPath));
 
     // One line per value, in the prescribed order; then the list kept for the classifier under
     // its own keys.
@@ -200,7 +207,7 @@ void TestConfigStore::longListsSurviveARestart()
     // Written again over the old file: the section is replaced, not doubled.
     out.UnmarkedSet = u("('A 01')");
     out.MarkedSet.clear();
-    WriteWorkSettings(out);
+    WriteWorkSettings(out, SettingsLock(out.SettingsPath));
     QCOMPARE(fileLines(out.SettingsPath),
              (QStringList{u("[Work]"), u("Base=OKVED"), u("List=('A 01')"), u("Select="),
                           u("[Work.OKVED]"), u("Unmarked=('A 01')"), u("Marked=")}));
@@ -319,7 +326,7 @@ void TestConfigStore::writeKeepsOtherSections()
     WorkSettings out;
     out.SettingsPath = settingsFilePath();
     out.TableName = u("OKVED");
-    WriteWorkSettings(out);
+    WriteWorkSettings(out, SettingsLock(out.SettingsPath));
     QCOMPARE(fileLines(out.SettingsPath),
              (QStringList{u("[Other]"), u("Key=1"), u("[Work]"), u("Base=OKVED"), u("List="),
                           u("Select="), u("[Work.OKVED]"), u("Unmarked="), u("Marked=")}));
@@ -332,9 +339,107 @@ void TestConfigStore::writeFailureThrows()
     WorkSettings out;
     out.SettingsPath = settingsFilePath();
     out.TableName = u("OKVED");
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, WriteWorkSettings(out));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             WriteWorkSettings(out, SettingsLock(out.SettingsPath)));
     out.SettingsPath = m_dir->filePath(QStringLiteral("missing/Ravk.ini"));
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, WriteWorkSettings(out));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             WriteWorkSettings(out, SettingsLock(out.SettingsPath)));
+}
+
+void TestConfigStore::unusableClassifierLosesOnlyItsOwnList_data()
+{
+    QTest::addColumn<QStringList>("installed");
+    QTest::addColumn<QStringList>("noPath");
+    QTest::addColumn<QString>("last");
+
+    // OKZ (the first usable one) keeps a list of its own whatever became of the classifier used
+    // last.
+    QTest::newRow("its path emptied") << QStringList{u("OKVED"), u("OKZ")}
+                                      << QStringList{u("OKVED")} << u("OKVED");
+    QTest::newRow("no longer installed") << QStringList{u("OKZ")} << QStringList() << u("OKVED");
+    QTest::newRow("no classifier of that name")
+        << QStringList{u("OKZ"), u("OKPD")} << QStringList() << u("NOSUCH");
+}
+
+void TestConfigStore::unusableClassifierLosesOnlyItsOwnList()
+{
+    QFETCH(QStringList, installed);
+    QFETCH(QStringList, noPath);
+    QFETCH(QString, last);
+
+    const Registry reg = makeRegistry(installed, noPath);
+    const QString marks = longSet(300, u("1"));
+    QVERIFY(writeBytes(settingsFilePath(),
+                       (u("[Work]\r\nBase=") + last + u("\r\nList=('A')\r\nSelect=\r\n[Work.") +
+                        last + u("]\r\nUnmarked=('A')\r\nMarked=\r\n[Work.OKZ]\r\nUnmarked=('2')"
+                                 "\r\nMarked=") +
+                        marks + u("\r\n"))
+                           .toUtf8()));
+    const QString work = m_dir->path() + QStringLiteral("/work/");
+    QVERIFY(QDir().mkpath(work));
+    const QStringList snapshots = {u("Exit.db"), u("Exit.") + last + u(".db"), u("Exit.OKZ.db")};
+    for (const QString& name : snapshots)
+        QVERIFY(writeBytes(work + name, name.toUtf8()));
+
+    WorkSettings s;
+    ReadWorkSettings(reg, DetectInstalledClassifiers(reg), s, QString(), work);
+    QCOMPARE(s.TableName, u("OKZ"));
+    QCOMPARE(s.UnmarkedSet, u("('2')"));
+    QCOMPARE(s.MarkedSet, marks);
+    QCOMPARE(s.SnapshotName, u("Exit.OKZ.db"));
+    QVERIFY(s.ListSaved);
+    // The broken classifier's list is gone, section and snapshots; OKZ's stays as it was.
+    QCOMPARE(fileLines(settingsFilePath()),
+             (QStringList{u("[Work.OKZ]"), u("Unmarked=('2')"), u("Marked=") + marks}));
+    QVERIFY(!QFile::exists(work + snapshots[0]));
+    QVERIFY(!QFile::exists(work + snapshots[1]));
+    QCOMPARE(readBytes(work + snapshots[2]), QByteArray("Exit.OKZ.db"));
+}
+
+// The settings file on a disk that is full: the write fails with the system's reason, and the
+// file and what it gives at the next start stay as they were.
+void TestConfigStore::writeOnAFullDiskKeepsTheOldFile()
+{
+    SmallDisk disk(m_dir->filePath(QStringLiteral("config")));
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.skipReason()));
+    qputenv("RAVK_CONFIG_DIR", QFile::encodeName(disk.path()));
+    const Registry reg = makeRegistry({u("OKVED")});
+    WorkSettings out;
+    out.SettingsPath = settingsFilePath();
+    out.TableName = u("OKVED");
+    out.UnmarkedSet = u("('A 01','A 02')");
+    out.MarkedSet = u("('A 02')");
+    WriteWorkSettings(out, SettingsLock(out.SettingsPath));
+    const QByteArray before = readBytes(out.SettingsPath);
+
+    QVERIFY(disk.fill());
+    out.UnmarkedSet = longSet(500, u("B"));
+    out.MarkedSet.clear();
+    try {
+        WriteWorkSettings(out, SettingsLock(out.SettingsPath));
+        QFAIL("the settings file was written on a full disk");
+    } catch (const Error& e) {
+        QCOMPARE(e.reason(), QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    }
+    QCOMPARE(readBytes(out.SettingsPath), before);
+    WorkSettings in;
+    ReadWorkSettings(reg, DetectInstalledClassifiers(reg), in);
+    QCOMPARE(in.UnmarkedSet, u("('A 01','A 02')"));
+    QCOMPARE(in.MarkedSet, u("('A 02')"));
+}
+
+void TestConfigStore::startClassifierReadsWithoutChanging()
+{
+    const Registry reg = makeRegistry({u("OKVED"), u("OKP"), u("OKZ")}, {u("OKZ")});
+    QCOMPARE(startClassifier(reg), u("OKP"));
+    QCOMPARE(startClassifier(reg, u("OKVED")), u("OKVED"));
+    QVERIFY(writeBytes(settingsFilePath(), "[Work]\r\nBase=OKVED\r\n"));
+    QCOMPARE(startClassifier(reg), u("OKVED"));
+    // A classifier that cannot be used is passed over, and nothing is removed for it yet.
+    QVERIFY(writeBytes(settingsFilePath(), "[Work]\r\nBase=OKZ\r\n"));
+    QCOMPARE(startClassifier(reg), u("OKP"));
+    QVERIFY(QFile::exists(settingsFilePath()));
 }
 
 QTEST_APPLESS_MAIN(TestConfigStore)

@@ -2,6 +2,7 @@
 // the old one or the new one, never torn, and the next start works. The saves run in a program of
 // their own (tests/programs/saver.cpp), killed with SIGKILL; the moments come from a fixed seed.
 #include "app/QelMain.h"
+#include "app/configstore.h"
 #include "catalog/catalogue.h"
 #include "classifier/connection.h"
 #include "platform/database.h"
@@ -105,6 +106,7 @@ class TestKillSave : public QObject
     void cleanupTestCase();
     void exitSaveIsOldOrNew();
     void listFileAndCatalogueAreOldOrNew();
+    void exitSaveWaitsForAnotherRunsSave();
 
   private:
     std::unique_ptr<TestInstallation> m_install;
@@ -199,6 +201,31 @@ void TestKillSave::listFileAndCatalogueAreOldOrNew()
         }
         QCOMPARE(mine, 1);
     }
+}
+
+// Another run of the program (on another classifier) is saving: it holds the settings lock. This
+// run's save at exit waits until the other has done, then writes; it never writes in between.
+void TestKillSave::exitSaveWaitsForAnotherRunsSave()
+{
+    const QString work = m_install->workFolder();
+    const QStringList paths = {work + QStringLiteral("Exit.db"),
+                               configDir() + QStringLiteral("/Ravk.ini")};
+    QVERIFY(runToEnd({u("exit"), u("3")}) >= 0);
+    const Files before = readFiles(paths);
+
+    auto lock = std::make_unique<SettingsLock>(settingsFilePath());
+    QVERIFY(lock->isLocked());
+    QProcess saver;
+    saver.start(QStringLiteral(RAVK_TEST_SAVER), {u("exit"), u("7")});
+    QVERIFY(saver.waitForReadyRead(60000));
+    QVERIFY(!saver.waitForFinished(1500));
+    QVERIFY(readFiles(paths) == before);
+    lock.reset();
+    QVERIFY(saver.waitForFinished(30000));
+    QCOMPARE(saver.exitCode(), 0);
+    const Files after = readFiles(paths);
+    for (const QString& p : paths)
+        QVERIFY2(after.at(p) != before.at(p), qPrintable(p));
 }
 
 QTEST_MAIN(TestKillSave)

@@ -6,12 +6,14 @@
 #include "app/InstallClassifier.h"
 #include "app/QelMain.h"
 #include "app/classifierchoice.h"
+#include "app/owncopy.h"
 #include "classifier/classifiers.h"
 #include "install/installation.h"
 #include "mainform.h"
 #include "platform/registry.h"
 #include "platform/snapshot.h"
 #include "platform/utf8.h"
+#include "smalldisk.h"
 #include "testinstallation.h"
 #include "worklist/ListGrid.h"
 #include "worklist/codeset.h"
@@ -22,11 +24,13 @@
 #include <QCommandLinkButton>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QTest>
 #include <QTimer>
+#include <cstring>
 
 using namespace ravk;
 using namespace ravk::test;
@@ -95,6 +99,9 @@ class StartupTest : public QObject
     void damagedSnapshotIsLoggedAndTopLevelShown();
     void snapshotCodeThatBreaksASetIsRefused();
     void failedSaveAtExitIsToldAndNoLeaves();
+    void exitOnAFullDiskKeepsTheSavedList();
+    void copyStartedByTheProgramSkipsTheSplash_data();
+    void copyStartedByTheProgramSkipsTheSplash();
     void brokenClassifierEndsCalmly_data();
     void brokenClassifierEndsCalmly();
     void missingCatalogueHidesListAndReportMenus();
@@ -168,7 +175,7 @@ void StartupTest::exitYesBringsListBack()
         QCOMPARE(s.prompts->log.last(), u("question: Сохранить текущий список?"));
     }
     QVERIFY(QFile::exists(inst.workFolder() + QStringLiteral("Exit.db")));
-    QVERIFY(!QFile::exists(inst.workFolder() + QStringLiteral("Undo.db")));
+    QVERIFY(!QFile::exists(inst.workFolder() + QStringLiteral("Undo.OKVED.db")));
     const QStringList ini = readLines(settingsPath());
     QVERIFY(ini.contains(u("Base=OKVED\r")));
     if (longList)
@@ -198,10 +205,10 @@ void StartupTest::exitNoKeepsEarlierList()
         WorkingList& list = s.form.session().list;
         QCOMPARE(listedCodes(list), QStringList{u("B 05")});
         s.form.levelMoves().MGTopClick(); // writes an undo snapshot
-        QVERIFY(QFile::exists(inst.workFolder() + QStringLiteral("Undo.db")));
+        QVERIFY(QFile::exists(inst.workFolder() + QStringLiteral("Undo.OKVED.db")));
         s.prompts->answers.push_back(Prompter::Answer::No);
         QVERIFY(s.form.close());
-        QVERIFY(!QFile::exists(inst.workFolder() + QStringLiteral("Undo.db")));
+        QVERIFY(!QFile::exists(inst.workFolder() + QStringLiteral("Undo.OKVED.db")));
     }
     QFile f(settingsPath());
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -222,7 +229,7 @@ void StartupTest::exitCancelTouchesNothing()
     QVERIFY(s.form.isVisible());
     QVERIFY(!QFile::exists(settingsPath()));
     QVERIFY(!QFile::exists(inst.workFolder() + QStringLiteral("Exit.db")));
-    QVERIFY(QFile::exists(inst.workFolder() + QStringLiteral("Undo.db")));
+    QVERIFY(QFile::exists(inst.workFolder() + QStringLiteral("Undo.OKVED.db")));
 }
 
 void StartupTest::snapshotWithoutSettingsIsIgnored()
@@ -273,12 +280,15 @@ void StartupTest::snapshotCodeThatBreaksASetIsRefused()
     TestInstallation inst(QStringLiteral("OKVED"), smallOkved());
     QVERIFY2(inst.isValid(), qPrintable(inst.error()));
     QVERIFY(saveListAtExit(u("A")));
-    const QString exitPath = inst.workFolder() + QStringLiteral("Exit.db");
-    RecordSet saved = loadSnapshot(exitPath);
-    std::vector<QVariant> cells = saved.cells();
-    const int codeColumn = saved.columnIndex(QStringLiteral("K_O_D"));
-    cells[static_cast<size_t>(codeColumn)] = u("X') OR 1=1 --");
-    saveSnapshot(RecordSet(saved.columns(), cells), exitPath);
+    // The list is kept under two names (the last classifier's and its own): both altered.
+    for (const QString& name : {u("Exit.db"), u("Exit.OKVED.db")}) {
+        const QString exitPath = inst.workFolder() + name;
+        RecordSet saved = loadSnapshot(exitPath);
+        std::vector<QVariant> cells = saved.cells();
+        const int codeColumn = saved.columnIndex(QStringLiteral("K_O_D"));
+        cells[static_cast<size_t>(codeColumn)] = u("X') OR 1=1 --");
+        saveSnapshot(RecordSet(saved.columns(), cells), exitPath);
+    }
 
     Started s;
     QVERIFY(s.ok);
@@ -316,12 +326,104 @@ void StartupTest::failedSaveAtExitIsToldAndNoLeaves()
     QCOMPARE(s.prompts->log.size(), 2);
     QCOMPARE(s.prompts->log[0], u("question: Сохранить текущий список?"));
     QVERIFY2(s.prompts->log[1].startsWith(u("error: ")) &&
-                 s.prompts->log[1].contains(work + QStringLiteral("Exit.db")),
+                 s.prompts->log[1].contains(work + QStringLiteral("Exit.OKVED.db")),
              qPrintable(s.prompts->log[1]));
     QVERIFY(!QFile::exists(settingsPath()));
 
     s.prompts->answers.push_back(Prompter::Answer::No);
     QVERIFY(s.form.close());
+}
+
+// The work folder on a disk that has become full: "Да" says that the list was not saved and why,
+// and every file of the earlier exit stays whole, so the next start shows that list again.
+void StartupTest::exitOnAFullDiskKeepsTheSavedList()
+{
+    TestInstallation inst(QStringLiteral("OKVED"), smallOkved());
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    SmallDisk disk(inst.path() + QStringLiteral("/small"));
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.skipReason()));
+    Registry registry;
+    registry.writeString(productKey(), QStringLiteral("Upgrade"), disk.path());
+    QVERIFY(registry.save());
+    const QString work = disk.path() + QLatin1Char('/');
+    QVERIFY(saveListAtExit(u("B")));
+    const QStringList files = {work + u("Exit.db"), work + u("Exit.OKVED.db"), settingsPath()};
+    std::vector<QByteArray> before;
+    for (const QString& f : files) {
+        QFile file(f);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(f));
+        before.push_back(file.readAll());
+        QVERIFY(!before.back().isEmpty());
+    }
+    {
+        Started s;
+        QVERIFY(s.ok);
+        s.form.show();
+        s.form.levelMoves().MGTopClick(); // an undo snapshot while there is room
+        const QString undo = s.form.session().undoSnapshotPath();
+        const qint64 undoSize = QFileInfo(undo).size();
+        QVERIFY(undoSize > 0);
+        QVERIFY(disk.fill());
+
+        s.prompts->answers.push_back(Prompter::Answer::Yes);
+        QVERIFY(!s.form.close());
+        QVERIFY(s.form.isVisible());
+        QCOMPARE(s.prompts->log.size(), 2);
+        QVERIFY2(s.prompts->log[1].startsWith(u("error: Текущий список не сохранен")) &&
+                     s.prompts->log[1].contains(work + u("Exit.OKVED.db")) &&
+                     s.prompts->log[1].contains(
+                         QString::fromLocal8Bit(std::strerror(ENOSPC))) &&
+                     s.prompts->log[1].contains(
+                         u("Список, сохраненный раньше, остался без изменений.")),
+                 qPrintable(s.prompts->log[1]));
+        QCOMPARE(QFileInfo(undo).size(), undoSize);
+        s.prompts->answers.push_back(Prompter::Answer::No);
+        QVERIFY(s.form.close());
+    }
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        QFile file(files[i]);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY2(file.readAll() == before[static_cast<size_t>(i)], qPrintable(files[i]));
+    }
+    Started again;
+    QCOMPARE(listedCodes(again.form.session().list), QStringList{u("B 05")});
+}
+
+void StartupTest::copyStartedByTheProgramSkipsTheSplash_data()
+{
+    QTest::addColumn<bool>("ownCopy");
+    QTest::newRow("started by the user: the splash") << false;
+    QTest::newRow("started by the program itself: none") << true;
+}
+
+void StartupTest::copyStartedByTheProgramSkipsTheSplash()
+{
+    QFETCH(bool, ownCopy);
+    TestInstallation inst(QStringLiteral("OKVED"), smallOkved());
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    // The installation turns the splash off for tests; here the environment is the user's, or
+    // the one the program gives a copy of itself.
+    const QByteArray old = qgetenv("RAVK_NO_SPLASH");
+    const auto restore = qScopeGuard([&old] { qputenv("RAVK_NO_SPLASH", old); });
+    qunsetenv("RAVK_NO_SPLASH");
+    // A splash of an earlier start lingers for its four seconds: gone first.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QStringLiteral("SplashScreen"))
+            delete w;
+    }
+    if (ownCopy) {
+        const QString value = ownCopyEnvironment().value(QStringLiteral("RAVK_NO_SPLASH"));
+        QVERIFY(!value.isEmpty());
+        qputenv("RAVK_NO_SPLASH", value.toUtf8());
+    }
+    Started s;
+    QVERIFY(s.ok);
+    bool splashShown = false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        splashShown = splashShown || (w->objectName() == QStringLiteral("SplashScreen") &&
+                                      w->isVisible());
+    QCOMPARE(splashShown, !ownCopy);
 }
 
 void StartupTest::brokenClassifierEndsCalmly_data()

@@ -3,6 +3,7 @@
 #include "classifier/connection.h"
 #include "install/installation.h"
 #include "platform/utf8.h"
+#include "smalldisk.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -66,6 +67,7 @@ class TestFileCopy : public QObject
     void copyOverAnotherListRewritesItsRow();
     void incompleteCopyChangesNothing_data();
     void incompleteCopyChangesNothing();
+    void moveIntoAFullFolderKeepsItsSource();
     void resolvesInsideItsFolder_data();
     void resolvesInsideItsFolder();
     void outsideIsNeverTouched_data();
@@ -330,6 +332,27 @@ void TestFileCopy::outsideIsNeverTouched()
     QCOMPARE(contents(dir(u("victim"))), victim);
     QVERIFY(QFileInfo(dir(link)).isSymLink());
     QCOMPARE(rowTexts(m_db), before);
+}
+
+// The destination folder on a disk that is full: the move fails, its source and its row stay,
+// and no part of the copy is left in the folder.
+void TestFileCopy::moveIntoAFullFolderKeepsItsSource()
+{
+    test::SmallDisk disk(dir(u("full")));
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.skipReason()));
+    const QString source = CatalogueFilePath(m_row);
+    const QByteArray bytes = QByteArray("[List]\r\nBase=OKVED\r\nComment=") +
+                             QByteArray(100 * 1024, 'x') + "\r\n";
+    QVERIFY(test::writeBytes(source, bytes));
+    const QStringList before = rowTexts(m_db);
+    QVERIFY(disk.fill());
+
+    const FileCopyOutcome out = CopyOrMove(m_db, m_row, disk.path(), true, kCopied);
+    QCOMPARE(out.status, FileCopyStatus::CopyFailed);
+    QCOMPARE(contents(source), bytes);
+    QCOMPARE(rowTexts(m_db), before);
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files), QStringList());
 }
 
 void TestFileCopy::moveMovesRowAndFile()
