@@ -45,10 +45,10 @@ bool RtfBudget::rowHasRoom()
     return false;
 }
 
-bool RtfBudget::takePicture(qint64 bytes)
+bool RtfBudget::takePicture(qint64 kept, qint64 decoded)
 {
-    if (bytes <= m_limits.pictureBytes - m_pictureBytes) {
-        m_pictureBytes += bytes;
+    if (decoded <= m_limits.pictureBytes && kept <= m_limits.pictureBytes - m_pictureBytes) {
+        m_pictureBytes += kept;
         return true;
     }
     ++m_picturesOmitted;

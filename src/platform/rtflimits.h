@@ -20,8 +20,9 @@ struct RtfLimits {
     qsizetype paragraphLength = 30000;
     // Paragraphs of one table row, all its cells together; the rest of the row is left out.
     qsizetype paragraphsPerRow = 1000;
-    // Pixels of the pictures decoded, four bytes each, all pictures together; a picture beyond
-    // them is shown as a grey box of its size.
+    // Bytes of the pictures kept, four a pixel, all pictures together; a picture is kept at the
+    // size it is shown at when that is smaller. A picture beyond them, or one whose decoding
+    // alone would take more, is shown as a grey box of its size.
     qint64 pictureBytes = qint64(256) << 20;
     // Entries of the colour and font tables; later entries are not used.
     int colours = 4096;
@@ -61,8 +62,9 @@ class RtfBudget
     // are left out.
     bool rowHasRoom();
     void rowEnded() { m_rowParagraphs = 0; }
-    // Whether a picture of `bytes` decoded bytes may be decoded; one that may not is counted.
-    bool takePicture(qint64 bytes);
+    // Whether a picture that takes `decoded` bytes while it is decoded and `kept` bytes once
+    // kept may be decoded; one that may not is counted.
+    bool takePicture(qint64 kept, qint64 decoded);
     // Whether a table with `count` entries may take one more.
     bool colourHasRoom(qsizetype count);
     bool fontHasRoom(qsizetype count);

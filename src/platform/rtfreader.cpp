@@ -480,9 +480,14 @@ QString RtfReader::pictureName(const RtfPicture& picture, QSizeF& size)
     const QSize pixels = picture.pixelSize();
     if (pixels.isEmpty())
         return QString();
-    const qint64 bytes = qint64(pixels.width()) * pixels.height() * 4;
     size = picture.displaySize(pixels);
-    if (!m_budget.takePicture(bytes)) {
+    // A picture is kept at the size it is shown at (no larger than it is), and that is what it
+    // takes of the pictures' memory; while it is decoded it takes its whole size for a moment,
+    // which may be no more than all the pictures' memory.
+    const QSize kept = pixels.boundedTo(size.toSize().expandedTo(QSize(1, 1)));
+    const qint64 decoded = qint64(pixels.width()) * pixels.height() * 4;
+    const qint64 keptBytes = qint64(kept.width()) * kept.height() * 4;
+    if (!m_budget.takePicture(keptBytes, decoded)) {
         if (!m_placeholderAdded) {
             QImage box(8, 8, QImage::Format_RGB32);
             box.fill(QColor(0xd8, 0xd8, 0xd8));
@@ -496,9 +501,8 @@ QString RtfReader::pictureName(const RtfPicture& picture, QSizeF& size)
         return QString();
     // Kept at the size it is shown at: a large picture drawn smaller on every paint would take
     // its full size in memory and in time.
-    const QSize shown = size.toSize().expandedTo(QSize(1, 1));
-    if (image.width() > shown.width() || image.height() > shown.height())
-        image = image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (image.size() != kept)
+        image = image.scaled(kept, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const QString name = QStringLiteral("rtf-image-%1").arg(++m_imageCount);
     m_sink.addImage(name, image);
     return name;

@@ -681,12 +681,14 @@ QStringList picturesOf(const QTextDocument& document)
             const QSize size = document.resource(QTextDocument::ImageResource, QUrl(image.name()))
                                    .value<QImage>()
                                    .size();
-            out << QStringLiteral("%1 %2x%3 shown %4x%5")
-                       .arg(image.name())
-                       .arg(size.width())
-                       .arg(size.height())
-                       .arg(image.width())
-                       .arg(image.height());
+            // Pictures side by side with the same format are one fragment.
+            for (int i = 0; i < it.fragment().length(); ++i)
+                out << QStringLiteral("%1 %2x%3 shown %4x%5")
+                           .arg(image.name())
+                           .arg(size.width())
+                           .arg(size.height())
+                           .arg(image.width())
+                           .arg(image.height());
         }
     }
     return out;
@@ -721,6 +723,24 @@ void TestRtfReader::largePictureKeptAtItsShownSize()
     QTextDocument document;
     QVERIFY(readRtf(rtf(pictureOf(pngOf(QSize(400, 200)), 600, 300)), document).ok);
     QCOMPARE(picturesOf(document), QStringList{u("rtf-image-1 40x20 shown 40x20")});
+
+    // What is kept counts, not what was decoded: room for one whole 400x200 picture holds three
+    // shown small; one whose decoding alone takes more than that room is a grey box however small
+    // it is shown.
+    RtfLimits limits;
+    limits.pictureBytes = 400 * 200 * 4;
+    const QByteArray small = pictureOf(pngOf(QSize(400, 200)), 600, 300);
+    QTextDocument three;
+    const RtfResult result = readRtf(
+        rtf(small + small + small + pictureOf(pngOf(QSize(400, 201)), 600, 300)), three, limits);
+    QVERIFY(result.ok);
+    QCOMPARE(picturesOf(three),
+             QStringList({u("rtf-image-1 40x20 shown 40x20"), u("rtf-image-2 40x20 shown 40x20"),
+                          u("rtf-image-3 40x20 shown 40x20"),
+                          u("rtf-image-placeholder 8x8 shown 40x20")}));
+    QCOMPARE(result.omitted.size(), 1);
+    QVERIFY2(result.omitted.first().contains(u("Не показано рисунков: 1")),
+             qPrintable(result.omitted.first()));
 }
 
 void TestRtfReader::fileReadInPart()
