@@ -14,9 +14,11 @@
 
 #include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTextDocument>
+#include <limits>
 
 namespace ravk
 {
@@ -27,6 +29,9 @@ constexpr int kMargin = 12; // pixels around the page
 // A document read and laid out this quickly is whole before open() returns: no progress line
 // flashes by, and the view never holds the program up for longer.
 constexpr int kShownAtOnceMs = 100;
+// A file this small is whole before open() returns however busy the machine is: it takes a few
+// milliseconds, and what follows open() can count on the document.
+constexpr qint64 kSmallFileBytes = 64 * 1024;
 
 QString readingText(int percent)
 {
@@ -68,7 +73,8 @@ void ReportView::readFile(const QString& path, bool errorBox)
     {
         const WaitGuard wait;
         startReading(path, errorBox);
-        whole = m_loader->finishWithin(kShownAtOnceMs);
+        const bool small = QFileInfo(path).size() <= kSmallFileBytes;
+        whole = m_loader->finishWithin(small ? std::numeric_limits<int>::max() : kShownAtOnceMs);
     }
     if (whole) {
         readingDone();
