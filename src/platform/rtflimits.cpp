@@ -47,8 +47,15 @@ bool RtfBudget::rowHasRoom()
 
 bool RtfBudget::takePicture(qint64 kept, qint64 decoded)
 {
-    if (decoded <= m_limits.pictureBytes && kept <= m_limits.pictureBytes - m_pictureBytes) {
+    // Decoding takes time as well as memory: all pictures together may decode four times the
+    // pictures' memory, and no more.
+    const qint64 work = m_limits.pictureBytes > std::numeric_limits<qint64>::max() / 4
+                            ? std::numeric_limits<qint64>::max()
+                            : m_limits.pictureBytes * 4;
+    if (decoded <= m_limits.pictureBytes && kept <= m_limits.pictureBytes - m_pictureBytes &&
+        decoded <= work - m_decodedBytes) {
         m_pictureBytes += kept;
+        m_decodedBytes += decoded;
         return true;
     }
     ++m_picturesOmitted;

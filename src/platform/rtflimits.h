@@ -22,7 +22,8 @@ struct RtfLimits {
     qsizetype paragraphsPerRow = 1000;
     // Bytes of the pictures kept, four a pixel, all pictures together; a picture is kept at the
     // size it is shown at when that is smaller. A picture beyond them, or one whose decoding
-    // alone would take more, is shown as a grey box of its size.
+    // alone would take more, is shown as a grey box of its size; so is one past four times these
+    // bytes decoded, all pictures together.
     qint64 pictureBytes = qint64(256) << 20;
     // Entries of the colour and font tables; later entries are not used.
     int colours = 4096;
@@ -82,6 +83,7 @@ class RtfBudget
     qsizetype m_characters = 0;
     qsizetype m_rowParagraphs = 0;
     qint64 m_pictureBytes = 0;
+    qint64 m_decodedBytes = 0;
     int m_picturesOmitted = 0;
     unsigned m_omitted = 0;
     bool m_spent = false;

@@ -724,22 +724,23 @@ void TestRtfReader::largePictureKeptAtItsShownSize()
     QVERIFY(readRtf(rtf(pictureOf(pngOf(QSize(400, 200)), 600, 300)), document).ok);
     QCOMPARE(picturesOf(document), QStringList{u("rtf-image-1 40x20 shown 40x20")});
 
-    // What is kept counts, not what was decoded: room for one whole 400x200 picture holds three
-    // shown small; one whose decoding alone takes more than that room is a grey box however small
-    // it is shown.
+    // What is kept counts, not what was decoded: room for one whole 400x200 picture holds four
+    // shown small (the decoding of four times the room); the fifth is a grey box, and so is one
+    // whose decoding alone takes more than the room, however small it is shown.
     RtfLimits limits;
     limits.pictureBytes = 400 * 200 * 4;
     const QByteArray small = pictureOf(pngOf(QSize(400, 200)), 600, 300);
-    QTextDocument three;
-    const RtfResult result = readRtf(
-        rtf(small + small + small + pictureOf(pngOf(QSize(400, 201)), 600, 300)), three, limits);
+    QTextDocument many;
+    const RtfResult result =
+        readRtf(rtf(pictureOf(pngOf(QSize(400, 201)), 600, 300) + small.repeated(5)), many, limits);
     QVERIFY(result.ok);
-    QCOMPARE(picturesOf(three),
-             QStringList({u("rtf-image-1 40x20 shown 40x20"), u("rtf-image-2 40x20 shown 40x20"),
-                          u("rtf-image-3 40x20 shown 40x20"),
+    QCOMPARE(picturesOf(many),
+             QStringList({u("rtf-image-placeholder 8x8 shown 40x20"),
+                          u("rtf-image-1 40x20 shown 40x20"), u("rtf-image-2 40x20 shown 40x20"),
+                          u("rtf-image-3 40x20 shown 40x20"), u("rtf-image-4 40x20 shown 40x20"),
                           u("rtf-image-placeholder 8x8 shown 40x20")}));
     QCOMPARE(result.omitted.size(), 1);
-    QVERIFY2(result.omitted.first().contains(u("Не показано рисунков: 1")),
+    QVERIFY2(result.omitted.first().contains(u("Не показано рисунков: 2")),
              qPrintable(result.omitted.first()));
 }
 
