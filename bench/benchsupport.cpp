@@ -28,6 +28,11 @@ void useCpuTime(bool on)
     g_cpuTime = on;
 }
 
+bool usesCpuTime()
+{
+    return g_cpuTime;
+}
+
 double timeMs(const std::function<void()>& work)
 {
     if (g_cpuTime) {
@@ -119,6 +124,12 @@ void Report::limitLine(const QString& name, double ms, double floorMs, double li
 {
     line(name, ms, floorMs, -1, QStringLiteral("<%1 ms").arg(limitMs, 0, 'f', 1),
          ms < limitMs ? QStringLiteral("PASS") : QStringLiteral("FAIL"), note);
+}
+
+void Report::targetLine(const QString& name, double ms, const QString& target, bool met,
+                        const QString& note)
+{
+    line(name, ms, -1, -1, target, met ? QStringLiteral("PASS") : QStringLiteral("FAIL"), note);
 }
 
 void Report::infoLine(const QString& name, double ms, const QString& note)

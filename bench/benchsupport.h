@@ -41,6 +41,7 @@ class BenchForm : public TQelForm
 // machine shared with other work, where waiting for a processor would count as work).
 double timeMs(const std::function<void()>& work);
 void useCpuTime(bool on);
+bool usesCpuTime();
 double median(std::vector<double> values);
 
 // Shows the window and processes events until it is active (or two seconds have passed).
@@ -72,6 +73,9 @@ class Report
     // A scenario with an absolute limit in milliseconds (ms < limit); floorMs < 0 prints "-".
     void limitLine(const QString& name, double ms, double floorMs, double limitMs,
                    const QString& note = QString());
+    // A scenario with a target of its own, said in words, and whether it was met.
+    void targetLine(const QString& name, double ms, const QString& target, bool met,
+                    const QString& note = QString());
     // A scenario without a target, shown for comparison; it never fails.
     void infoLine(const QString& name, double ms, const QString& note = QString());
 

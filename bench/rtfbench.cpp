@@ -3,6 +3,7 @@
 #include "benchhost.h"
 #include "platform/rtfreader.h"
 #include "report/ReportView.h"
+#include "rtfbounds.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
@@ -111,6 +112,11 @@ QByteArray generateRtfReport(int rows)
 
 void rtfBenchmark(int runs, Report& report, QTextStream& log)
 {
+    // The child process of the bounds below shows its document and does nothing else.
+    QTextStream out(stdout);
+    if (runRtfBoundsChild(out))
+        return;
+
     const int rows = 20000;
     const QByteArray data = generateRtfReport(rows);
     log << "# rtf: " << data.size() / 1024 << " KB, " << rows << " table rows" << Qt::endl;
@@ -182,6 +188,8 @@ void rtfBenchmark(int runs, Report& report, QTextStream& log)
     }
     report.limitLine(QStringLiteral("rtf_read_and_show"), median(shownTimes), -1, 1000,
                      shape + cpuNote(shownCpu));
+
+    rtfBoundsBenchmark(report, log);
 }
 
 } // namespace ravk::bench

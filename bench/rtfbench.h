@@ -14,7 +14,8 @@ namespace ravk::bench
 QByteArray generateRtfReport(int rows);
 
 // Reads the generated 20,000-row report into a document, then lays it out at a view's width;
-// one report line for the reading and one for reading and layout together.
+// one report line for the reading and one for reading and layout together; then the report view
+// on documents beyond its bounds (rtfbounds.h).
 void rtfBenchmark(int runs, Report& report, QTextStream& log);
 
 } // namespace ravk::bench

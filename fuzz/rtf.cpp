@@ -24,5 +24,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A document that was not read whole says why.
     if (result.ok == !result.error.isEmpty())
         std::abort();
+
+    // The same input within small bounds, so that what is cut at a bound is tried too.
+    RtfLimits small;
+    small.paragraphs = 20;
+    small.characters = 300;
+    small.paragraphLength = 7;
+    small.paragraphsPerRow = 3;
+    small.pictureBytes = 4096;
+    small.colours = 3;
+    small.fonts = 2;
+    QTextDocument bounded;
+    const RtfResult cut = readRtf(bytes, bounded, small);
+    if (cut.ok == !cut.error.isEmpty())
+        std::abort();
     return 0;
 }

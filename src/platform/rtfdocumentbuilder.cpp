@@ -2,6 +2,7 @@
 
 #include <QTextDocument>
 #include <QTextTable>
+#include <QUrl>
 #include <algorithm>
 
 namespace ravk
@@ -10,13 +11,39 @@ namespace ravk
 namespace
 {
 
-constexpr int kRowsPerTable = 100;
+// A long table is shown as tables of a few rows each (see addTable): at most this many rows, and
+// no more cells or paragraphs than these once a part has its first row.
+constexpr size_t kRowsPerTable = 100;
+constexpr qsizetype kCellsPerTable = 1000;
+constexpr qsizetype kParagraphsPerTable = 1000;
+
+qsizetype paragraphsOf(const RtfRow& row)
+{
+    qsizetype n = 0;
+    for (const RtfCell& cell : row.cells)
+        n += std::max<qsizetype>(1, static_cast<qsizetype>(cell.paragraphs.size()));
+    return n;
+}
 
 } // namespace
 
-RtfDocumentBuilder::RtfDocumentBuilder(QTextDocument& document) : m_cursor(&document)
+qsizetype rtfBlockCount(const RtfTable& table)
+{
+    qsizetype n = 0;
+    for (const RtfRow& row : table.rows)
+        n += paragraphsOf(row);
+    return n;
+}
+
+RtfDocumentBuilder::RtfDocumentBuilder(QTextDocument& document)
+    : m_document(document), m_cursor(&document)
 {
     m_cursor.movePosition(QTextCursor::End);
+}
+
+void RtfDocumentBuilder::addImage(const QString& name, const QImage& image)
+{
+    m_document.addResource(QTextDocument::ImageResource, QUrl(name), image);
 }
 
 void RtfDocumentBuilder::writeRuns(QTextCursor& cursor, const RtfParagraph& paragraph)
@@ -29,7 +56,12 @@ void RtfDocumentBuilder::writeRuns(QTextCursor& cursor, const RtfParagraph& para
     }
 }
 
-void RtfDocumentBuilder::addParagraph(const RtfParagraph& paragraph)
+void RtfDocumentBuilder::addParagraph(RtfParagraph&& paragraph)
+{
+    writeParagraph(paragraph);
+}
+
+void RtfDocumentBuilder::writeParagraph(const RtfParagraph& paragraph)
 {
     const QTextCharFormat mark =
         paragraph.runs.empty() ? QTextCharFormat() : paragraph.runs.front().format;
@@ -41,10 +73,10 @@ void RtfDocumentBuilder::addParagraph(const RtfParagraph& paragraph)
     m_blockPending = true;
 }
 
-void RtfDocumentBuilder::finish(const RtfParagraph& last)
+void RtfDocumentBuilder::finish(RtfParagraph&& last)
 {
     if (!last.isEmpty())
-        addParagraph(last);
+        writeParagraph(last);
 }
 
 void RtfDocumentBuilder::writeCell(QTextCursor cursor, const RtfCell& cell)
@@ -64,7 +96,7 @@ void RtfDocumentBuilder::writeCell(QTextCursor cursor, const RtfCell& cell)
     }
 }
 
-void RtfDocumentBuilder::addTable(const RtfTable& table)
+void RtfDocumentBuilder::addTable(RtfTable&& table)
 {
     const RtfRow* widest = nullptr;
     for (const RtfRow& row : table.rows) {
@@ -73,8 +105,7 @@ void RtfDocumentBuilder::addTable(const RtfTable& table)
     }
     if (!widest || widest->cells.empty())
         return;
-    const int rows = static_cast<int>(table.rows.size());
-    const int columns = static_cast<int>(widest->cells.size());
+    const size_t columns = widest->cells.size();
 
     QTextTableFormat format;
     // Borders of half a pixel around the table and around every cell, with no space between the
@@ -105,30 +136,49 @@ void RtfDocumentBuilder::addTable(const RtfTable& table)
     }
 
     // The layout finds the column of every cell by walking the table's cells, which costs the
-    // square of the table's size: a long table is shown as tables of a few rows each, one below
-    // the other, joined by blocks of no height.
-    QTextBlockFormat joint;
-    joint.setLineHeight(0, QTextBlockFormat::FixedHeight);
-    QTextCharFormat jointChars;
-    jointChars.setFontPointSize(1);
-    for (int first = 0; first < rows; first += kRowsPerTable) {
-        const int count = std::min(kRowsPerTable, rows - first);
-        if (first > 0) {
-            m_cursor.setBlockFormat(joint);
-            m_cursor.setBlockCharFormat(jointChars);
+    // square of the table's size, and it lays a table out whole: a long table is shown as tables
+    // of a few rows each, one below the other, joined by blocks of no height.
+    size_t first = 0;
+    while (first < table.rows.size()) {
+        size_t count = 0;
+        qsizetype cells = 0;
+        qsizetype paragraphs = 0;
+        while (first + count < table.rows.size() && count < kRowsPerTable &&
+               (count == 0 || (cells < kCellsPerTable && paragraphs < kParagraphsPerTable))) {
+            const RtfRow& row = table.rows[first + count];
+            cells += static_cast<qsizetype>(row.cells.size());
+            paragraphs += paragraphsOf(row);
+            ++count;
         }
-        QTextTable* inserted = m_cursor.insertTable(count, columns, format);
-        for (int r = 0; r < count; ++r) {
-            const RtfRow& row = table.rows[static_cast<size_t>(first + r)];
-            for (int c = 0; c < static_cast<int>(row.cells.size()); ++c)
-                writeCell(inserted->cellAt(r, c).firstCursorPosition(),
-                          row.cells[static_cast<size_t>(c)]);
-        }
-        // Go on in the empty block that follows every table.
-        m_cursor = inserted->lastCursorPosition();
-        m_cursor.movePosition(QTextCursor::NextBlock);
+        writeTablePart(table, first, count, columns, format);
+        first += count;
     }
     m_blockPending = false;
+}
+
+void RtfDocumentBuilder::writeTablePart(const RtfTable& table, size_t first, size_t count,
+                                        size_t columns, const QTextTableFormat& format)
+{
+    if (first > 0) {
+        QTextBlockFormat joint;
+        joint.setLineHeight(0, QTextBlockFormat::FixedHeight);
+        QTextCharFormat jointChars;
+        jointChars.setFontPointSize(1);
+        m_cursor.setBlockFormat(joint);
+        m_cursor.setBlockCharFormat(jointChars);
+    }
+    QTextTable* inserted =
+        m_cursor.insertTable(static_cast<int>(count), static_cast<int>(columns), format);
+    for (size_t r = 0; r < count; ++r) {
+        const RtfRow& row = table.rows[first + r];
+        for (size_t c = 0; c < row.cells.size(); ++c)
+            writeCell(
+                inserted->cellAt(static_cast<int>(r), static_cast<int>(c)).firstCursorPosition(),
+                row.cells[c]);
+    }
+    // Go on in the empty block that follows every table.
+    m_cursor = inserted->lastCursorPosition();
+    m_cursor.movePosition(QTextCursor::NextBlock);
 }
 
 } // namespace ravk

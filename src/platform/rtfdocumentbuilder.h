@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
@@ -24,6 +25,7 @@ struct RtfRun {
 struct RtfParagraph {
     QTextBlockFormat format;
     std::vector<RtfRun> runs;
+    qsizetype length = 0; // characters, a picture counting as one
     bool isEmpty() const { return runs.empty(); }
 };
 
@@ -44,26 +46,46 @@ struct RtfTable {
     std::vector<RtfRow> rows;
 };
 
+// Where the reader puts what it has read, in the order of the document: paragraphs, tables, the
+// pictures that runs name, and at last the paragraph that no paragraph mark ended.
+class RtfSink
+{
+  public:
+    virtual ~RtfSink() = default;
+    virtual void addParagraph(RtfParagraph&& paragraph) = 0;
+    virtual void addTable(RtfTable&& table) = 0;
+    virtual void addImage(const QString& name, const QImage& image) = 0;
+    virtual void finish(RtfParagraph&& last) = 0;
+};
+
 // Writes paragraphs and tables into a document, one after the other. A paragraph mark is
 // written only when something follows it, so that the document does not end in an empty line
 // that the source never showed.
-class RtfDocumentBuilder
+class RtfDocumentBuilder : public RtfSink
 {
   public:
     explicit RtfDocumentBuilder(QTextDocument& document);
 
-    void addParagraph(const RtfParagraph& paragraph);
-    void addTable(const RtfTable& table);
+    void addParagraph(RtfParagraph&& paragraph) override;
+    void addTable(RtfTable&& table) override;
+    void addImage(const QString& name, const QImage& image) override;
     // The last paragraph, which no paragraph mark ended.
-    void finish(const RtfParagraph& last);
+    void finish(RtfParagraph&& last) override;
 
   private:
+    void writeParagraph(const RtfParagraph& paragraph);
     void writeRuns(QTextCursor& cursor, const RtfParagraph& paragraph);
     void writeCell(QTextCursor cursor, const RtfCell& cell);
+    void writeTablePart(const RtfTable& table, size_t first, size_t count, size_t columns,
+                        const QTextTableFormat& format);
 
+    QTextDocument& m_document;
     QTextCursor m_cursor;
     bool m_blockPending = false;
 };
+
+// What one item of a document costs to lay out: its paragraphs, a cell counting as one too.
+qsizetype rtfBlockCount(const RtfTable& table);
 
 // Lengths in the source are in twips (1/1440 inch); the document measures in pixels at 96 dpi.
 inline qreal twipsToPixels(int twips)

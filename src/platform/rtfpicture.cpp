@@ -4,6 +4,8 @@
 #include "rtfformat.h"
 #include "rtftokenizer.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <algorithm>
 
 namespace ravk
@@ -61,6 +63,16 @@ void RtfPicture::addBinary(QByteArrayView bytes)
         m_data.append(bytes);
 }
 
+QSize RtfPicture::pixelSize() const
+{
+    if (!wanted() || m_data.isEmpty())
+        return QSize();
+    QBuffer buffer;
+    buffer.setData(m_data);
+    QImageReader reader(&buffer, m_kind == Png ? "PNG" : "JPEG");
+    return reader.size();
+}
+
 QImage RtfPicture::image() const
 {
     if (!wanted() || m_data.isEmpty())
@@ -68,10 +80,10 @@ QImage RtfPicture::image() const
     return QImage::fromData(m_data, m_kind == Png ? "PNG" : "JPEG");
 }
 
-QSizeF RtfPicture::displaySize(const QImage& image) const
+QSizeF RtfPicture::displaySize(const QSize& pixels) const
 {
-    const qreal width = m_widthGoal > 0 ? twipsToPixels(m_widthGoal) : image.width();
-    const qreal height = m_heightGoal > 0 ? twipsToPixels(m_heightGoal) : image.height();
+    const qreal width = m_widthGoal > 0 ? twipsToPixels(m_widthGoal) : pixels.width();
+    const qreal height = m_heightGoal > 0 ? twipsToPixels(m_heightGoal) : pixels.height();
     return QSizeF(width * m_scaleX / 100.0, height * m_scaleY / 100.0);
 }
 

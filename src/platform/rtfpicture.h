@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QImage>
+#include <QSize>
 #include <QSizeF>
 
 namespace ravk
@@ -21,10 +22,13 @@ class RtfPicture
     void addHex(QByteArrayView text);
     void addBinary(QByteArrayView bytes);
 
+    // The size of the image in pixels, read from its header; empty when the picture is of
+    // another kind or its data is not an image.
+    QSize pixelSize() const;
     // The decoded image, null when the picture is of another kind or its data is not an image.
     QImage image() const;
-    // The size to show it at, in pixels, given the decoded image.
-    QSizeF displaySize(const QImage& image) const;
+    // The size to show it at, in pixels, given the image's size in pixels.
+    QSizeF displaySize(const QSize& pixels) const;
 
   private:
     bool wanted() const { return m_kind == Png || m_kind == Jpeg; }

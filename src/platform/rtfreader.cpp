@@ -9,9 +9,9 @@
 #include "utf8.h"
 
 #include <QColor>
-#include <QFile>
 #include <QHash>
 #include <QImage>
+#include <QScopeGuard>
 #include <QTextDocument>
 #include <QUrl>
 #include <algorithm>
@@ -27,6 +27,10 @@ namespace
 constexpr size_t kMaxDepth = 500;
 // Word processors allow 63 columns; cells beyond this go into the last one.
 constexpr size_t kMaxColumns = 64;
+// How often the reader looks whether it is to stop, in tokens.
+constexpr int kTokensBetweenChecks = 1024;
+// The picture shown in place of one that is not decoded: a grey box, drawn at the picture's size.
+const QString kPlaceholderName = QStringLiteral("rtf-image-placeholder");
 
 // NestedRow: the properties of a row of a table inside a cell, of which only the row's end counts.
 enum class Destination { Text, Skip, FontTable, ColorTable, Picture, NestedRow };
@@ -47,12 +51,13 @@ struct FontEntry {
 class RtfReader
 {
   public:
-    RtfReader(const QByteArray& data, QTextDocument& document)
-        : m_document(document), m_tokens(data), m_builder(document)
+    RtfReader(const QByteArray& data, RtfSink& sink, const RtfLimits& limits,
+              RtfReadControl* control)
+        : m_tokens(data), m_sink(sink), m_budget(limits), m_control(control)
     {
     }
 
-    RtfResult read();
+    RtfResult read(bool inputCut);
 
   private:
     GroupState& top() { return m_stack.back(); }
@@ -89,10 +94,15 @@ class RtfReader
     void commitFont();
     void colorTableText(QByteArrayView bytes);
     void finishPicture();
+    QString pictureName(const RtfPicture& picture, QSizeF& size);
 
-    QTextDocument& m_document;
+    // A paragraph is complete in the body or in a cell.
+    void paragraphDone() { m_budget.paragraphDone(); }
+
     RtfTokenizer m_tokens;
-    RtfDocumentBuilder m_builder;
+    RtfSink& m_sink;
+    RtfBudget m_budget;
+    RtfReadControl* m_control;
     RtfTextDecoder m_decoder;
     std::vector<GroupState> m_stack;
     size_t m_overflow = 0; // groups opened beyond the depth limit and not yet closed
@@ -115,6 +125,9 @@ class RtfReader
     bool m_colorGiven = false;
     RtfPicture m_picture;
     int m_imageCount = 0;
+    bool m_placeholderAdded = false;
+
+    bool m_cancelled = false;
 
     RtfParagraph m_paragraph;
     RtfCharProps m_runProps; // the properties of the paragraph's last run
@@ -185,28 +198,54 @@ bool isUnwanted(QChar c)
 
 void RtfReader::appendToParagraph(const QString& text)
 {
-    if (text.isEmpty() || top().chars.hidden)
+    if (text.isEmpty() || top().chars.hidden || m_budget.spent())
         return;
     QString clean = text;
     if (std::any_of(text.cbegin(), text.cend(), isUnwanted))
         clean.removeIf(isUnwanted);
     if (clean.isEmpty())
         return;
-    beginContent();
-    const RtfCharProps& props = top().chars;
-    if (m_paragraph.runs.empty() || m_paragraph.runs.back().image || !(m_runProps == props)) {
-        m_paragraph.runs.push_back(RtfRun{QString(), charFormat(props), false});
-        m_runProps = props;
+    // Text beyond the document's characters is left out, and reading stops there.
+    const bool cut = clean.size() > m_budget.charactersLeft();
+    if (cut)
+        clean.truncate(std::max<qsizetype>(0, m_budget.charactersLeft()));
+    const auto spend = qScopeGuard([&] { m_budget.spendCharacters(clean.size(), cut); });
+    const qsizetype paragraphLength = m_budget.limits().paragraphLength;
+    qsizetype from = 0;
+    while (from < clean.size()) {
+        // A paragraph that reaches its length goes on in a new one.
+        if (m_paragraph.length >= paragraphLength) {
+            endParagraph();
+            if (m_budget.spent())
+                return;
+        }
+        beginContent();
+        const RtfCharProps& props = top().chars;
+        if (m_paragraph.runs.empty() || m_paragraph.runs.back().image || !(m_runProps == props)) {
+            m_paragraph.runs.push_back(RtfRun{QString(), charFormat(props), false});
+            m_runProps = props;
+        }
+        const qsizetype part = std::min(clean.size() - from, paragraphLength - m_paragraph.length);
+        m_paragraph.runs.back().text += QStringView(clean).sliced(from, part);
+        m_paragraph.length += part;
+        from += part;
     }
-    m_paragraph.runs.back().text += clean;
 }
 
 void RtfReader::appendImage(const QTextImageFormat& format)
 {
-    if (top().chars.hidden)
+    if (top().chars.hidden || m_budget.spent())
         return;
+    if (m_budget.charactersLeft() <= 0) {
+        m_budget.spendCharacters(0, true);
+        return;
+    }
+    m_budget.spendCharacters(1, false);
+    if (m_paragraph.length >= m_budget.limits().paragraphLength)
+        endParagraph();
     beginContent();
     m_paragraph.runs.push_back(RtfRun{QString(), format, true});
+    ++m_paragraph.length;
 }
 
 // Content is about to go into the current paragraph: a paragraph outside a table ends the table
@@ -273,11 +312,15 @@ void RtfReader::endParagraph()
     m_paragraph.format = blockFormat(top().para);
     if (top().para.inTable) {
         m_tableMode = true;
-        m_cell.paragraphs.push_back(std::move(m_paragraph));
+        if (m_budget.rowHasRoom()) {
+            m_cell.paragraphs.push_back(std::move(m_paragraph));
+            paragraphDone();
+        }
     } else {
         if (m_tableMode)
             flushTable();
-        m_builder.addParagraph(m_paragraph);
+        m_sink.addParagraph(std::move(m_paragraph));
+        paragraphDone();
     }
     m_paragraph = RtfParagraph();
 }
@@ -298,7 +341,10 @@ void RtfReader::endCell()
 {
     m_tableMode = true;
     m_paragraph.format = blockFormat(top().para);
-    m_cell.paragraphs.push_back(std::move(m_paragraph));
+    if (m_budget.rowHasRoom()) {
+        m_cell.paragraphs.push_back(std::move(m_paragraph));
+        paragraphDone();
+    }
     m_paragraph = RtfParagraph();
     pushCell();
 }
@@ -318,6 +364,7 @@ void RtfReader::endRow()
     m_row.borders = m_rowDefinition.borders;
     m_table.rows.push_back(std::move(m_row));
     m_row = RtfRow();
+    m_budget.rowEnded();
 }
 
 // A row of a table inside a cell: its cells stay in the outer cell, separated by tabs, one
@@ -327,7 +374,10 @@ void RtfReader::endNestedRow()
     if (m_paragraph.isEmpty())
         return;
     m_paragraph.format = blockFormat(top().para);
-    m_cell.paragraphs.push_back(std::move(m_paragraph));
+    if (m_budget.rowHasRoom()) {
+        m_cell.paragraphs.push_back(std::move(m_paragraph));
+        paragraphDone();
+    }
     m_paragraph = RtfParagraph();
 }
 
@@ -335,16 +385,20 @@ void RtfReader::flushTable()
 {
     if (!m_paragraph.isEmpty()) {
         m_paragraph.format = blockFormat(top().para);
-        m_cell.paragraphs.push_back(std::move(m_paragraph));
+        if (m_budget.rowHasRoom()) {
+            m_cell.paragraphs.push_back(std::move(m_paragraph));
+            paragraphDone();
+        }
         m_paragraph = RtfParagraph();
     }
     if (!m_cell.paragraphs.empty())
         pushCell();
     m_tableMode = true;
     endRow();
-    m_builder.addTable(m_table);
+    m_sink.addTable(std::move(m_table));
     m_table = RtfTable();
     m_tableMode = false;
+    m_budget.rowEnded();
 }
 
 void RtfReader::finishDocument()
@@ -352,9 +406,10 @@ void RtfReader::finishDocument()
     flushBytes();
     if (m_tableMode) {
         flushTable();
+        m_sink.finish(RtfParagraph());
     } else {
         m_paragraph.format = blockFormat(top().para);
-        m_builder.finish(m_paragraph);
+        m_sink.finish(std::move(m_paragraph));
     }
     m_paragraph = RtfParagraph();
 }
@@ -363,10 +418,12 @@ void RtfReader::finishDocument()
 
 void RtfReader::fontTableText(const QString& text)
 {
+    // Font names are short; a longer one is kept as far as this.
+    constexpr qsizetype kNameLength = 256;
     for (const QChar c : text) {
         if (c == u';')
             commitFont();
-        else
+        else if (m_fontEntry.name.size() < kNameLength)
             m_fontEntry.name.append(c);
     }
 }
@@ -374,9 +431,11 @@ void RtfReader::fontTableText(const QString& text)
 void RtfReader::commitFont()
 {
     if (m_fontNumber >= 0) {
-        m_fontEntry.name = m_fontEntry.name.trimmed();
-        m_fonts.insert(m_fontNumber, m_fontEntry);
-        m_formatCached = false;
+        if (m_fonts.contains(m_fontNumber) || m_budget.fontHasRoom(m_fonts.size())) {
+            m_fontEntry.name = m_fontEntry.name.trimmed();
+            m_fonts.insert(m_fontNumber, m_fontEntry);
+            m_formatCached = false;
+        }
     }
     m_fontNumber = -1;
     m_fontEntry = FontEntry();
@@ -387,10 +446,12 @@ void RtfReader::colorTableText(QByteArrayView bytes)
     for (const char c : bytes) {
         if (c != ';')
             continue;
-        m_colors.push_back(m_colorGiven ? QColor(m_red, m_green, m_blue) : QColor());
+        if (m_budget.colourHasRoom(static_cast<qsizetype>(m_colors.size()))) {
+            m_colors.push_back(m_colorGiven ? QColor(m_red, m_green, m_blue) : QColor());
+            m_formatCached = false;
+        }
         m_red = m_green = m_blue = 0;
         m_colorGiven = false;
-        m_formatCached = false;
     }
 }
 
@@ -398,19 +459,53 @@ void RtfReader::finishPicture()
 {
     const RtfPicture picture = std::move(m_picture);
     m_picture = RtfPicture();
-    if (top().destination != Destination::Text)
+    if (top().destination != Destination::Text || top().chars.hidden || m_budget.spent())
         return;
-    const QImage image = picture.image();
-    if (image.isNull())
+    QSizeF size;
+    const QString name = pictureName(picture, size);
+    if (name.isEmpty())
         return;
-    const QString name = QStringLiteral("rtf-image-%1").arg(++m_imageCount);
-    m_document.addResource(QTextDocument::ImageResource, QUrl(name), image);
     QTextImageFormat format;
     format.setName(name);
-    const QSizeF size = picture.displaySize(image);
     format.setWidth(size.width());
     format.setHeight(size.height());
     appendImage(format);
+}
+
+// Decodes a picture within what is left for pictures and hands it to the sink; gives its name and
+// the size to show it at. A picture beyond the pictures' bytes gets the grey box; one that is no
+// image (or of a kind not shown) gets nothing.
+QString RtfReader::pictureName(const RtfPicture& picture, QSizeF& size)
+{
+    const QSize pixels = picture.pixelSize();
+    if (pixels.isEmpty())
+        return QString();
+    size = picture.displaySize(pixels);
+    // A picture is kept at the size it is shown at (no larger than it is), and that is what it
+    // takes of the pictures' memory; while it is decoded it takes its whole size for a moment,
+    // which may be no more than all the pictures' memory.
+    const QSize kept = pixels.boundedTo(size.toSize().expandedTo(QSize(1, 1)));
+    const qint64 decoded = qint64(pixels.width()) * pixels.height() * 4;
+    const qint64 keptBytes = qint64(kept.width()) * kept.height() * 4;
+    if (!m_budget.takePicture(keptBytes, decoded)) {
+        if (!m_placeholderAdded) {
+            QImage box(8, 8, QImage::Format_RGB32);
+            box.fill(QColor(0xd8, 0xd8, 0xd8));
+            m_sink.addImage(kPlaceholderName, box);
+            m_placeholderAdded = true;
+        }
+        return kPlaceholderName;
+    }
+    QImage image = picture.image();
+    if (image.isNull())
+        return QString();
+    // Kept at the size it is shown at: a large picture drawn smaller on every paint would take
+    // its full size in memory and in time.
+    if (image.size() != kept)
+        image = image.scaled(kept, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QString name = QStringLiteral("rtf-image-%1").arg(++m_imageCount);
+    m_sink.addImage(name, image);
+    return name;
 }
 
 // ---- tokens ----
@@ -445,7 +540,12 @@ void RtfReader::handleBytes(QByteArrayView bytes)
         if (!m_bytes.isEmpty() && codePage != m_bytesCodePage)
             flushBytes();
         m_bytesCodePage = codePage;
-        m_bytes.append(bytes);
+        // No byte gives more than one character: bytes beyond the characters still to be shown
+        // are not kept.
+        // One byte more than fits is kept, so that the text tells it was cut.
+        const qsizetype room = m_budget.charactersLeft() - m_bytes.size();
+        m_bytes.append(
+            bytes.first(room >= bytes.size() ? bytes.size() : std::max<qsizetype>(0, room + 1)));
         break;
     }
     case Destination::FontTable:
@@ -699,11 +799,20 @@ void RtfReader::handleWord(const RtfToken& token)
     }
 }
 
-RtfResult RtfReader::read()
+RtfResult RtfReader::read(bool inputCut)
 {
     m_stack.push_back(GroupState());
     bool closed = false;
-    while (!closed) {
+    int untilCheck = kTokensBetweenChecks;
+    while (!closed && !m_budget.spent()) {
+        if (m_control && --untilCheck == 0) {
+            untilCheck = kTokensBetweenChecks;
+            m_control->position.store(m_tokens.position(), std::memory_order_relaxed);
+            if (m_control->cancel.load(std::memory_order_relaxed)) {
+                m_cancelled = true;
+                break;
+            }
+        }
         const RtfToken token = m_tokens.next();
         if (token.type == RtfToken::End)
             break;
@@ -773,11 +882,24 @@ RtfResult RtfReader::read()
         }
     }
     RtfResult result;
-    if (!closed) {
-        finishDocument();
-        result.error = u("Документ RTF обрывается: файл неполон или поврежден.");
+    if (m_control)
+        m_control->position.store(m_tokens.position(), std::memory_order_relaxed);
+    if (m_cancelled) {
+        result.cancelled = true;
+        result.error = u("Чтение документа прервано.");
         return result;
     }
+    if (!closed) {
+        finishDocument();
+        // The end of a file read only in part, or of a document cut at a bound, is no fault.
+        if (!m_budget.spent() && !inputCut) {
+            result.error = u("Документ RTF обрывается: файл неполон или поврежден.");
+            return result;
+        }
+        if (!m_budget.spent())
+            m_budget.omit(RtfBudget::Omitted::RestOfFile);
+    }
+    result.omitted = m_budget.sentences();
     if (m_tooDeep) {
         result.error = u("Документ RTF вложен слишком глубоко; часть его пропущена.");
         return result;
@@ -797,9 +919,9 @@ bool looksLikeRtf(const QByteArray& data)
 
 } // namespace
 
-RtfResult readRtf(const QByteArray& data, QTextDocument& document)
+RtfResult readRtf(const QByteArray& data, RtfSink& sink, const RtfLimits& limits, bool inputCut,
+                  RtfReadControl* control)
 {
-    document.clear();
     RtfResult result;
     if (data.isEmpty()) {
         result.error = u("Файл пуст.");
@@ -809,24 +931,7 @@ RtfResult readRtf(const QByteArray& data, QTextDocument& document)
         result.error = u("Файл не является документом RTF.");
         return result;
     }
-    const bool undo = document.isUndoRedoEnabled();
-    document.setUndoRedoEnabled(false);
-    QTextCursor batch(&document);
-    batch.beginEditBlock();
-    result = RtfReader(data, document).read();
-    batch.endEditBlock();
-    document.setUndoRedoEnabled(undo);
-    return result;
-}
-
-RtfResult readRtfFile(const QString& path, QTextDocument& document)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        document.clear();
-        return RtfResult{false, u("Не удалось открыть файл ") + path};
-    }
-    return readRtf(file.readAll(), document);
+    return RtfReader(data, sink, limits, control).read(inputCut);
 }
 
 } // namespace ravk

@@ -41,6 +41,8 @@ class RtfTokenizer
     // Takes raw bytes (the data of \binN), at most up to the end of the input.
     QByteArrayView takeBytes(qsizetype count);
     bool atEnd() const { return m_pos >= m_data.size(); }
+    // Bytes of the input read so far.
+    qsizetype position() const { return m_pos; }
 
   private:
     RtfToken readControl();

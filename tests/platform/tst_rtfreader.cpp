@@ -1,3 +1,4 @@
+#include "platform/rtfdocumentbuilder.h"
 #include "platform/rtfreader.h"
 #include "platform/utf8.h"
 
@@ -95,6 +96,14 @@ class TestRtfReader : public QObject
     void badInput();
     void deepNesting();
     void longParagraph();
+    void limits_data();
+    void limits();
+    void defaultLimits_data();
+    void defaultLimits();
+    void pictureBudget();
+    void largePictureKeptAtItsShownSize();
+    void fileReadInPart();
+    void cancelled();
     void rereadReplacesContent();
     void missingFile();
     void wordProcessorReport();
@@ -513,16 +522,267 @@ void TestRtfReader::deepNesting()
 
 void TestRtfReader::longParagraph()
 {
-    // 50 MB of one paragraph, with a little formatting at the end.
+    // 50 MB of one paragraph, with a little formatting at the end, read without bounds.
     const qsizetype size = 50 * 1024 * 1024;
     QByteArray input = "{\\rtf1 ";
     input.append(QByteArray(size, 'a'));
     input.append("{\\b z}}");
     QTextDocument document;
-    QVERIFY(readRtf(input, document).ok);
+    QVERIFY(readRtf(input, document, RtfLimits::none()).ok);
     QCOMPARE(document.blockCount(), 1);
     QCOMPARE(document.characterCount(), size + 2); // and the paragraph mark
     QCOMPARE(formatOf(document, u("z")).fontWeight(), int(QFont::Bold));
+}
+
+Q_DECLARE_METATYPE(ravk::RtfLimits)
+
+void TestRtfReader::limits_data()
+{
+    // Small limits on small documents: what stays, what goes, and what the reader says about it.
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<RtfLimits>("limits");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("omitted"); // a word of the sentence, or "" for none
+
+    RtfLimits paragraphs;
+    paragraphs.paragraphs = 3;
+    QTest::newRow("paragraphs") << rtf("a\\par b\\par c\\par d\\par e") << paragraphs
+                                << u("a\nb\nc") << u("первые 3 абзацев");
+    QTest::newRow("paragraphs, just enough")
+        << rtf("a\\par b\\par c") << paragraphs << u("a\nb\nc") << QString();
+    QTest::newRow("paragraphs in cells")
+        << rtf("x\\par\\trowd\\cellx9\\cellx19\\pard\\intbl a\\cell b\\cell\\row "
+               "\\trowd\\cellx9\\pard\\intbl c\\cell\\row y\\par")
+        << paragraphs << u("x\na\nb\n") << u("абзацев");
+
+    RtfLimits characters;
+    characters.characters = 5;
+    QTest::newRow("characters") << rtf("abc\\par defgh\\par ij") << characters << u("abc\nde")
+                                << u("первые 5 знаков");
+    QTest::newRow("characters in hexadecimal bytes")
+        << rtf("\\'e0\\'e1\\'e2\\'e3\\'e4\\'e5\\'e6") << characters << u("абвгд") << u("знаков");
+
+    RtfLimits length;
+    length.paragraphLength = 4;
+    QTest::newRow("long paragraph goes on") << rtf("abcdefghij\\par {\\b klmn}op") << length
+                                            << u("abcd\nefgh\nij\nklmn\nop") << QString();
+
+    RtfLimits row;
+    row.paragraphsPerRow = 2;
+    QTest::newRow("row")
+        << rtf("\\trowd\\cellx9\\cellx19\\cellx29\\pard\\intbl a\\par b\\cell c\\cell "
+               "d\\cell\\row\\trowd\\pard\\intbl e\\cell\\row")
+        << row << u("\na\nb\n\n\ne\n\n\n") << u("Строки таблиц");
+    QTest::newRow("cells without a row end")
+        << rtf("\\trowd\\cellx9\\pard\\intbl " + QByteArray("a\\cell ").repeated(5000)) << row
+        << u("\na\na") + QString(63, QLatin1Char('\n')) << u("Строки таблиц");
+
+    RtfLimits colours;
+    colours.colours = 2;
+    QTest::newRow("colours") << rtf("{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
+                                    "\\cf1 red\\cf2 blue")
+                             << colours << u("redblue") << u("первые 2 цветов");
+
+    RtfLimits fonts;
+    fonts.fonts = 1;
+    QTest::newRow("fonts") << QByteArray("{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Courier;}}\\f1 x}")
+                           << fonts << u("x") << u("первые 1 шрифтов");
+}
+
+void TestRtfReader::limits()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(RtfLimits, limits);
+    QFETCH(QString, text);
+    QFETCH(QString, omitted);
+    QTextDocument document;
+    const RtfResult result = readRtf(input, document, limits);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(blocksText(document), text);
+    if (omitted.isEmpty()) {
+        QCOMPARE(result.omitted, QStringList());
+    } else {
+        QCOMPARE(result.omitted.size(), 1);
+        QVERIFY2(result.omitted.first().contains(omitted), qPrintable(result.omitted.first()));
+    }
+}
+
+void TestRtfReader::defaultLimits_data()
+{
+    // Scaled-down versions of documents that took minutes and gigabytes to show: beyond the
+    // bounds every reader has unless it is told otherwise.
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("omitted");
+    QTest::addColumn<int>("blocks"); // at most
+
+    QTest::newRow("300,001 paragraphs")
+        << rtf(QByteArray("\\par ").repeated(300001)) << u("первые 300") << 300000;
+    QTest::newRow("colour table of 100,000 entries")
+        << QByteArray("{\\rtf1{\\colortbl;" + QByteArray(100000, ';') + "}\\cf5000 x}")
+        << u("первые 4") << 1;
+    QTest::newRow("10,000 cells without a row end")
+        << rtf("\\trowd\\cellx9\\pard\\intbl " + QByteArray("a\\cell ").repeated(10000))
+        << u("Строки таблиц") << 1002;
+    QTest::newRow("a paragraph of 100,000 letters")
+        << rtf(QByteArray(100000, 'a')) << QString() << 4;
+}
+
+void TestRtfReader::defaultLimits()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QString, omitted);
+    QFETCH(int, blocks);
+    QTextDocument document;
+    const RtfResult result = readRtf(input, document);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QVERIFY2(document.blockCount() <= blocks, qPrintable(QString::number(document.blockCount())));
+    if (omitted.isEmpty()) {
+        QCOMPARE(result.omitted, QStringList());
+        QCOMPARE(document.blockCount(), blocks);
+    } else {
+        QCOMPARE(result.omitted.size(), 1);
+        QVERIFY2(result.omitted.first().contains(omitted), qPrintable(result.omitted.first()));
+    }
+}
+
+namespace
+{
+
+QByteArray pngOf(const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+QByteArray pictureOf(const QByteArray& png, int widthGoal = 0, int heightGoal = 0)
+{
+    QByteArray out = "{\\pict\\pngblip";
+    if (widthGoal > 0)
+        out += "\\picwgoal" + QByteArray::number(widthGoal) + "\\pichgoal" +
+               QByteArray::number(heightGoal);
+    return out + " " + png.toHex() + "}";
+}
+
+// The pictures of the document, in order: the name of each and the size of its image.
+QStringList picturesOf(const QTextDocument& document)
+{
+    QStringList out;
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (!f.isImageFormat())
+                continue;
+            const QTextImageFormat image = f.toImageFormat();
+            const QSize size = document.resource(QTextDocument::ImageResource, QUrl(image.name()))
+                                   .value<QImage>()
+                                   .size();
+            // Pictures side by side with the same format are one fragment.
+            for (int i = 0; i < it.fragment().length(); ++i)
+                out << QStringLiteral("%1 %2x%3 shown %4x%5")
+                           .arg(image.name())
+                           .arg(size.width())
+                           .arg(size.height())
+                           .arg(image.width())
+                           .arg(image.height());
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void TestRtfReader::pictureBudget()
+{
+    // Room for two pictures of 10x10 pixels (400 bytes each): the third and the fourth are grey
+    // boxes of their size, and the reader says how many.
+    const QByteArray png = pngOf(QSize(10, 10));
+    RtfLimits limits;
+    limits.pictureBytes = 900;
+    QTextDocument document;
+    const RtfResult result =
+        readRtf(rtf(pictureOf(png) + pictureOf(png) + pictureOf(png, 300, 150) + pictureOf(png)),
+                document, limits);
+    QVERIFY(result.ok);
+    QCOMPARE(picturesOf(document),
+             QStringList({u("rtf-image-1 10x10 shown 10x10"), u("rtf-image-2 10x10 shown 10x10"),
+                          u("rtf-image-placeholder 8x8 shown 20x10"),
+                          u("rtf-image-placeholder 8x8 shown 10x10")}));
+    QCOMPARE(result.omitted.size(), 1);
+    QVERIFY2(result.omitted.first().contains(u("Не показано рисунков: 2")),
+             qPrintable(result.omitted.first()));
+}
+
+void TestRtfReader::largePictureKeptAtItsShownSize()
+{
+    // 400x200 pixels shown 40x20 (600x300 twips): kept at the size it is shown at.
+    QTextDocument document;
+    QVERIFY(readRtf(rtf(pictureOf(pngOf(QSize(400, 200)), 600, 300)), document).ok);
+    QCOMPARE(picturesOf(document), QStringList{u("rtf-image-1 40x20 shown 40x20")});
+
+    // What is kept counts, not what was decoded: room for one whole 400x200 picture holds four
+    // shown small (the decoding of four times the room); the fifth is a grey box, and so is one
+    // whose decoding alone takes more than the room, however small it is shown.
+    RtfLimits limits;
+    limits.pictureBytes = 400 * 200 * 4;
+    const QByteArray small = pictureOf(pngOf(QSize(400, 200)), 600, 300);
+    QTextDocument many;
+    const RtfResult result =
+        readRtf(rtf(pictureOf(pngOf(QSize(400, 201)), 600, 300) + small.repeated(5)), many, limits);
+    QVERIFY(result.ok);
+    QCOMPARE(picturesOf(many),
+             QStringList({u("rtf-image-placeholder 8x8 shown 40x20"),
+                          u("rtf-image-1 40x20 shown 40x20"), u("rtf-image-2 40x20 shown 40x20"),
+                          u("rtf-image-3 40x20 shown 40x20"), u("rtf-image-4 40x20 shown 40x20"),
+                          u("rtf-image-placeholder 8x8 shown 40x20")}));
+    QCOMPARE(result.omitted.size(), 1);
+    QVERIFY2(result.omitted.first().contains(u("Не показано рисунков: 2")),
+             qPrintable(result.omitted.first()));
+}
+
+void TestRtfReader::fileReadInPart()
+{
+    // A file longer than the bytes read: its beginning, with no fault, and the reader says so.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u("long.rtf"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(rtf(QByteArray("abc\\par ").repeated(1000)));
+    file.close();
+    RtfLimits limits;
+    limits.fileBytes = 100;
+    QTextDocument document;
+    const RtfResult result = readRtfFile(path, document, limits);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QVERIFY(document.blockCount() > 1 && document.blockCount() < 20);
+    QCOMPARE(result.omitted.size(), 1);
+    QVERIFY2(result.omitted.first().contains(u("файла")), qPrintable(result.omitted.first()));
+}
+
+void TestRtfReader::cancelled()
+{
+    // A reading told to stop stops within a few thousand tokens and says it was stopped.
+    const QByteArray input = rtf(QByteArray("a\\par ").repeated(20000));
+    RtfReadControl control;
+    control.cancel = true;
+    QTextDocument document;
+    RtfDocumentBuilder builder(document);
+    const RtfResult result = readRtf(input, builder, RtfLimits(), false, &control);
+    QVERIFY(result.cancelled);
+    QVERIFY(!result.ok);
+    QVERIFY(document.blockCount() < 2000);
+    QVERIFY(control.position.load() < input.size() / 10);
+
+    // Not stopped, it reports every byte read.
+    RtfReadControl following;
+    QTextDocument whole;
+    RtfDocumentBuilder all(whole);
+    QVERIFY(readRtf(input, all, RtfLimits(), false, &following).ok);
+    QCOMPARE(following.position.load(), input.size());
 }
 
 void TestRtfReader::rereadReplacesContent()
