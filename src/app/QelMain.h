@@ -28,6 +28,7 @@ namespace ravk
 {
 
 class CodeCard;
+class CodesExchange;
 class CodeSearch;
 class LevelMoves;
 class MainCommands;
@@ -85,6 +86,7 @@ class TQelForm : public QMainWindow, public ListHost, public WindowHost, public 
     TContextFinding* contextSearchWindow() const { return m_contextSearch; }
     TListCatalog* catalogWindow() const { return m_catalog; }
     TReportClass* reportWindow() const { return m_report; }
+    CodesExchange& codesExchange() { return *m_codes; }
     ReportView* reportView() const { return m_reportView; }
     SearchLine* searchLine() const { return m_searchLine; }
     bool reportViewShown() const;
@@ -192,6 +194,7 @@ class TQelForm : public QMainWindow, public ListHost, public WindowHost, public 
     std::unique_ptr<ListCommands> m_commands;
     std::unique_ptr<LevelMoves> m_moves;
     std::unique_ptr<CodeSearch> m_search;
+    std::unique_ptr<CodesExchange> m_codes; // codes from and to other programs
 
     bool FirstActivation = false;
     QString m_startClassifier;
