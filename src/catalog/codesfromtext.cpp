@@ -37,17 +37,15 @@ bool isFieldSeparator(QChar c)
     return c == QLatin1Char('\t') || c == QLatin1Char(';') || c == QLatin1Char(',');
 }
 
-// The fields of a line: cut at tabs and semicolons, or at commas when there is neither (a file
-// of comma-separated values). Quotes around a field stay: the typed code drops them.
+// The fields of a line: cut at tabs, semicolons and commas. Quotes around a field stay: the typed
+// code drops them.
 QList<QStringView> fieldsOf(QStringView line)
 {
-    const bool commas = !line.contains(QLatin1Char('\t')) && !line.contains(QLatin1Char(';'));
     QList<QStringView> fields;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= line.size(); ++i) {
         const bool end = i == line.size();
-        if (end || line[i] == QLatin1Char('\t') || line[i] == QLatin1Char(';') ||
-            (commas && line[i] == QLatin1Char(','))) {
+        if (end || isFieldSeparator(line[i])) {
             fields << trimmed(line.sliced(start, i - start));
             start = i + 1;
         }
@@ -136,25 +134,26 @@ FieldCode fieldCode(const NameIndex& index, QStringView field)
         out.written = field;
         return out;
     }
+    // The words at the start, longest first: the first that is a code is taken; one written like
+    // a code of this classifier that names none ends the search ("0302 99 999 9" is not the
+    // heading 0302 followed by other numbers).
     const QList<qsizetype> ends = leadingWordEnds(field, 5);
     for (qsizetype k = ends.size(); k-- > 0;) {
         const qsizetype end = ends[k];
-        if (end == field.size())
-            continue; // the whole field, tried above
         const QStringView prefix = field.first(end);
-        if (const int id = index.idOfTypedCode(prefix); id >= 0) {
+        const int id = end == field.size() ? -1 : index.idOfTypedCode(prefix);
+        // A lone section letter is a code only before a name ("A Растениеводство"), not before
+        // a number ("A 01.11" of another classifier).
+        const bool loneLetter = k == 0 && ends.size() > 1 && prefix.trimmed().size() == 1;
+        if (id >= 0 && !loneLetter) {
             if (isNumbering(field, end))
                 return FieldCode();
             out.id = id;
             out.written = prefix;
             return out;
         }
-    }
-    // Not a code here: written like one of this classifier, or like a code at all.
-    for (qsizetype k = ends.size(); k-- > 0;) {
-        const QStringView prefix = field.first(ends[k]);
-        if (typedCodeShaped(index.finder(), prefix)) {
-            if (isNumbering(field, ends[k]))
+        if (id < 0 && typedCodeShaped(index.finder(), prefix)) {
+            if (isNumbering(field, end))
                 return FieldCode();
             out.shaped = true;
             out.written = prefix;
