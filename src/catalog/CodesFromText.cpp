@@ -53,7 +53,7 @@ TCodesFromText::TCodesFromText(WindowHost& host, std::shared_ptr<const NameIndex
     m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->setColumnWidth(0, m_grid->fontMetrics().horizontalAdvance(u("0000 00 000 0")) + 24);
-    layout->addWidget(m_grid, 1);
+    layout->addWidget(m_grid, 3);
 
     auto* lower = new QHBoxLayout;
     auto* missing = new QGroupBox(u("Не найдены: %1").arg(m_found.notFound.size()), this);
@@ -64,6 +64,8 @@ TCodesFromText::TCodesFromText(WindowHost& host, std::shared_ptr<const NameIndex
     m_notFound->setReadOnly(true);
     m_notFound->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_notFound->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // A few lines are enough: the found codes are what the window is for.
+    m_notFound->setMinimumHeight(m_notFound->fontMetrics().lineSpacing() * 4);
     missingLayout->addWidget(m_notFound);
     auto* copy = new QPushButton(u("Копировать"), missing);
     copy->setObjectName(QStringLiteral("NotFoundCopy"));
@@ -92,7 +94,7 @@ TCodesFromText::TCodesFromText(WindowHost& host, std::shared_ptr<const NameIndex
     opLayout->addWidget(m_marked);
     opLayout->addStretch(1);
     lower->addWidget(operation);
-    layout->addLayout(lower);
+    layout->addLayout(lower, 1);
 
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_buttons->setObjectName(QStringLiteral("Buttons"));
