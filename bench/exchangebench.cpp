@@ -39,8 +39,9 @@ void runExchangeBenchmarks(BenchForm& form, const BenchClassifier& c, int runs, 
         index = std::make_shared<const NameIndex>(
             loadNameIndex(s.classifierDb, s.ClassifierIndex, s.TableName));
     });
-    report.infoLine(QStringLiteral("exchange_name_index_build"), built,
-                    QStringLiteral("codes=%1, read once when the search line has not").arg(index->size()));
+    report.infoLine(
+        QStringLiteral("exchange_name_index_build"), built,
+        QStringLiteral("codes=%1, read once when the search line has not").arg(index->size()));
 
     // A column copied from a spreadsheet: a header, then code and a name per line.
     QString text = QStringLiteral("Код\tНаименование\r\n");
@@ -106,12 +107,11 @@ void runExchangeBenchmarks(BenchForm& form, const BenchClassifier& c, int runs, 
             }));
             rows = list.count();
         }
-        report.ratioLine(mode == ListLoadMode::Replace ? QStringLiteral("exchange_apply_replace")
-                                                       : QStringLiteral("exchange_apply_union"),
-                         median(times), median(floors), 1.5,
-                         QStringLiteral("codes=%1 rows=%2, from the top level")
-                             .arg(codes.ids.size())
-                             .arg(rows));
+        report.ratioLine(
+            mode == ListLoadMode::Replace ? QStringLiteral("exchange_apply_replace")
+                                          : QStringLiteral("exchange_apply_union"),
+            median(times), median(floors), 1.5,
+            QStringLiteral("codes=%1 rows=%2, from the top level").arg(codes.ids.size()).arg(rows));
     }
 
     // Copying the list (the pasted codes and the top level) with names to the clipboard.
@@ -131,8 +131,7 @@ void runExchangeBenchmarks(BenchForm& form, const BenchClassifier& c, int runs, 
 
     if (auto* prompts = dynamic_cast<BenchPrompter*>(&form.prompter());
         prompts && !prompts->log.isEmpty()) {
-        log << "# exchange said: " << prompts->log.join(QStringLiteral("; ")).left(300)
-            << Qt::endl;
+        log << "# exchange said: " << prompts->log.join(QStringLiteral("; ")).left(300) << Qt::endl;
         prompts->log.clear();
     }
 }

@@ -94,8 +94,9 @@ void CodesExchange::codesFromFile()
         m_host.prompter().error(codesFileUnreadableMessage(QDir::toNativeSeparators(path)));
         return;
     }
-    openCodesWindow(decoded.text, u("Файл %1, кодировка %2")
-                                      .arg(QDir::toNativeSeparators(path), decoded.encoding));
+    openCodesWindow(
+        decoded.text,
+        u("Файл %1, кодировка %2").arg(QDir::toNativeSeparators(path), decoded.encoding));
 }
 
 void CodesExchange::openCodesWindow(const QString& text, const QString& source)

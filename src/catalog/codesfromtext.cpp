@@ -63,7 +63,7 @@ QStringView firstField(QStringView line)
 
 // What the first field of a list's line holds.
 struct FieldCode {
-    int id = -1;        // the code it names
+    int id = -1;         // the code it names
     bool shaped = false; // written like a code (of this classifier or any), naming none here
     QStringView written; // the words taken for the code
 };
@@ -369,14 +369,13 @@ ListLoad applyFoundCodes(WindowHost& host, TOperation& operation, const NameInde
                          const std::vector<int>& ids, ListLoadMode mode, bool marked)
 {
     const QString set = foundCodesSet(index, ids);
-    const bool asMarked =
-        marked && (mode == ListLoadMode::Replace || mode == ListLoadMode::Union);
+    const bool asMarked = marked && (mode == ListLoadMode::Replace || mode == ListLoadMode::Union);
     return asMarked ? combineWithList(host, operation, QString(), set, mode)
                     : combineWithList(host, operation, set, QString(), mode);
 }
 
 TextCodesModel::TextCodesModel(std::shared_ptr<const NameIndex> index, std::vector<int> ids,
-                                 QObject* parent)
+                               QObject* parent)
     : QAbstractTableModel(parent), m_index(std::move(index)), m_ids(std::move(ids))
 {
 }

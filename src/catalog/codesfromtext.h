@@ -27,10 +27,10 @@ enum class CodesTextKind {
 // файла..." find them.
 struct CodesInText {
     CodesTextKind kind = CodesTextKind::Running;
-    bool header = false;   // a list whose first line, naming no code, was taken for its header
-    std::vector<int> ids;  // the codes found (numbers of the name index), in text order, each once
-    QStringList notFound;  // words written like codes that name none here, in text order, each once
-    int skippedLines = 0;  // lines of a list whose first field is no code at all (header aside)
+    bool header = false;  // a list whose first line, naming no code, was taken for its header
+    std::vector<int> ids; // the codes found (numbers of the name index), in text order, each once
+    QStringList notFound; // words written like codes that name none here, in text order, each once
+    int skippedLines = 0; // lines of a list whose first field is no code at all (header aside)
 };
 
 // Finds the codes in `text`, every decision about a single word through the name index's typed
@@ -74,7 +74,7 @@ class TextCodesModel : public QAbstractTableModel
 
   public:
     TextCodesModel(std::shared_ptr<const NameIndex> index, std::vector<int> ids,
-                    QObject* parent = nullptr);
+                   QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -90,8 +90,9 @@ QString codesHtml(const std::vector<CodeOut>& codes)
         size += c.code.size() + c.name.size() + 2 * cell.size() + 30;
     QString out;
     out.reserve(size);
-    out += QLatin1String("<html><head><meta charset=\"utf-8\"><style>td.t{mso-number-format:\"\\@\";}"
-                         "</style></head><body><table>\n");
+    out +=
+        QLatin1String("<html><head><meta charset=\"utf-8\"><style>td.t{mso-number-format:\"\\@\";}"
+                      "</style></head><body><table>\n");
     for (const CodeOut& c : codes) {
         out += QLatin1String("<tr>");
         out += cell;

@@ -134,9 +134,9 @@ void TestCodesExchange::operationsThroughWindow_data()
     // The list: A, B (marked), C. The text names A 01.1, B 05, A 02 and B.
     QTest::newRow("replace") << u("OpReplace") << false << codes({"A 01.1", "A 02", "B", "B 05"})
                              << QStringList() << QStringList();
-    QTest::newRow("replace marked") << u("OpReplace") << true
-                                    << codes({"A 01.1", "A 02", "B", "B 05"})
-                                    << codes({"A 01.1", "A 02", "B", "B 05"}) << QStringList();
+    QTest::newRow("replace marked")
+        << u("OpReplace") << true << codes({"A 01.1", "A 02", "B", "B 05"})
+        << codes({"A 01.1", "A 02", "B", "B 05"}) << QStringList();
     QTest::newRow("union") << u("OpUnion") << false
                            << codes({"A", "A 01.1", "A 02", "B", "B 05", "C"}) << codes({"B"})
                            << QStringList();
@@ -205,7 +205,8 @@ void TestCodesExchange::cancelAndNotFoundCopy()
     bool okEnabled = true;
     whenModal<TCodesFromText>([&](TCodesFromText* w) {
         shown = true;
-        okEnabled = child<QDialogButtonBox>(w, "Buttons")->button(QDialogButtonBox::Ok)->isEnabled();
+        okEnabled =
+            child<QDialogButtonBox>(w, "Buttons")->button(QDialogButtonBox::Ok)->isEnabled();
         QTest::mouseClick(child<QPushButton>(w, "NotFoundCopy"), Qt::LeftButton);
         w->reject();
     });
@@ -244,8 +245,9 @@ void TestCodesExchange::nothingToTake()
     s.run(Cmd::MPasteCodes);
     QGuiApplication::clipboard()->setText(u("Добрый день, счет во вложении."));
     s.run(Cmd::MPasteCodes);
-    QCOMPARE(s.prompts->log, QStringList({u("message: В буфере обмена нет текста."),
-                                          u("message: В тексте нет кодов классификатора «ОКВЭД».")}));
+    QCOMPARE(s.prompts->log,
+             QStringList({u("message: В буфере обмена нет текста."),
+                          u("message: В тексте нет кодов классификатора «ОКВЭД».")}));
 }
 
 void TestCodesExchange::codesFromFile()
@@ -260,7 +262,8 @@ void TestCodesExchange::codesFromFile()
     {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("\xCA\xEE\xE4;\xC8\xEC\xFF\r\n01.2;\xEE\xE2\xEE\xF9\xE8\r\nB 05.1;\xF3\xE3\xEE\xEB\xFC\r\n");
+        f.write("\xCA\xEE\xE4;\xC8\xEC\xFF\r\n01.2;\xEE\xE2\xEE\xF9\xE8\r\nB "
+                "05.1;\xF3\xE3\xEE\xEB\xFC\r\n");
     }
     QString title;
     whenModal<QFileDialog>([&](QFileDialog* dialog) {

@@ -121,12 +121,15 @@ void TestCodesFromText::realTexts_data()
         "\"Код\";\"Вид деятельности\"\n\"01.11\";\"Выращивание зерновых\"\n\"10.20\";\"Рыба\"\n"
         "\"46.38.99\";\"нет\"\n",
         L, "A 01.11|C 10.20", "46.38.99");
-    row("okved one line", "okved2014", OKVED, "01.11, 01.13; 10.20", L,
-        "A 01.11|A 01.13|C 10.20", "");
+    row("okved one line", "okved2014", OKVED, "01.11, 01.13; 10.20", L, "A 01.11|A 01.13|C 10.20",
+        "");
     row("okved paragraph", "okved2014", OKVED,
         "Основной вид деятельности по ОКВЭД2 01.11, дополнительные: 01.13 и 10.20. Работаем с "
         "2014 года, 25 сотрудников, выручка 10,5 млн.",
         R, "A 01.11|A 01.13|C 10.20", "");
+    // The earlier edition: its own codes, and one of the later edition that it lacks.
+    row("okved 2001 column", "okved2001", OKVED, "Коды ОКВЭД\n01.11.1\n15.11\n01.11.11\n", L,
+        "A 01.11.1|D 15.11", "01.11.11");
     row("okpd codes in okved", "okved2014", OKVED, "10.20.11.110\n01.11.11.111\n", L, "",
         "10.20.11.110|01.11.11.111");
 
@@ -167,8 +170,8 @@ void TestCodesFromText::fileEncodings_data()
     QTest::addColumn<QString>("encoding");
     const QString text = u("Код\tНаименование\r\n01.11\tПшеница\r\n");
     QTest::newRow("utf-8") << text.toUtf8() << text << QStringLiteral("UTF-8");
-    QTest::newRow("utf-8 with mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << text
-                                     << QStringLiteral("UTF-8");
+    QTest::newRow("utf-8 with mark")
+        << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << text << QStringLiteral("UTF-8");
     // "Код\tПшеница" in Windows-1251.
     QTest::newRow("windows-1251") << QByteArray("\xCA\xEE\xE4\t01.11\t\xCF\xF8\xE5\xED\xE8\xF6\xE0")
                                   << u("Код\t01.11\tПшеница") << QStringLiteral("Windows-1251");
@@ -206,11 +209,10 @@ void TestCodesFromText::foundCodesApplied_data()
     QTest::newRow("union marked") << 2 << true
                                   << codes({"A 01.1", "A 01.2", "A 02", "B 05", "B 05.1"})
                                   << codes({"A 01.2", "A 02", "B 05.1"}) << QString();
-    QTest::newRow("intersect") << 3 << false << codes({"A 01.2"}) << codes({"A 01.2"})
-                               << QString();
+    QTest::newRow("intersect") << 3 << false << codes({"A 01.2"}) << codes({"A 01.2"}) << QString();
     // Intersection keeps the working list's own marks whatever the box says.
-    QTest::newRow("intersect marked") << 3 << true << codes({"A 01.2"}) << codes({"A 01.2"})
-                                      << QString();
+    QTest::newRow("intersect marked")
+        << 3 << true << codes({"A 01.2"}) << codes({"A 01.2"}) << QString();
     QTest::newRow("exclude") << 4 << false << codes({"A 01.1", "B 05"}) << QStringList()
                              << QString();
 }
