@@ -1,6 +1,6 @@
-// Benchmarks on large generated data. The groups startup, lists, browse, search, catalog and
-// searchline run on a generated classifier in a temporary installation; the other groups build
-// their own data.
+// Benchmarks on large generated data. The groups startup, lists, browse, search, catalog,
+// searchline and exchange run on a generated classifier in a temporary installation; the other
+// groups build their own data.
 // Prints one line per scenario:
 //   scenario | median_ms | floor_ms | ratio | target | result | note
 // The floor is the database engine running the same statement and fetching all its rows.
@@ -42,8 +42,8 @@ struct Options {
 };
 
 // Groups that need the installed classifier, in the order they run.
-const std::vector<QByteArray> kInstallationGroups = {"startup", "lists",   "browse",
-                                                     "search",  "catalog", "searchline"};
+const std::vector<QByteArray> kInstallationGroups = {"startup", "lists",      "browse",  "search",
+                                                     "catalog", "searchline", "exchange"};
 
 // Groups that build their own data.
 struct StandaloneGroup {
@@ -180,6 +180,8 @@ void runInstallationGroups(const Options& options, const QString& tempPath,
             scenarios.catalogue();
         if (wanted("searchline"))
             scenarios.searchLine(tempPath);
+        if (wanted("exchange"))
+            scenarios.exchange();
     }
     if (wanted("startup"))
         scenarios.settingsFileOfManyKeys();

@@ -3,6 +3,7 @@
 #include "app/configstore.h"
 #include "card/NamesPanel.h"
 #include "catalogbench.h"
+#include "exchangebench.h"
 #include "classifier/connection.h"
 #include "classifier/statements.h"
 #include "platform/profile.h"
@@ -554,6 +555,11 @@ void Scenarios::search()
 void Scenarios::catalogue()
 {
     runCatalogueBenchmarks(*m_form, m_c, m_runs, m_report, m_log);
+}
+
+void Scenarios::exchange()
+{
+    runExchangeBenchmarks(*m_form, m_c, m_runs, m_report, m_log);
 }
 
 void Scenarios::searchLine(const QString& tempPath)

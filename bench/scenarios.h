@@ -50,6 +50,7 @@ class Scenarios
     void catalogue();
     // The search line (searchlinebench.h); `tempPath` takes its copies of files.
     void searchLine(const QString& tempPath);
+    void exchange();
 
   private:
     // Puts the 100,000-row list with its 50,000 marks back.

@@ -13,6 +13,7 @@
 #include "card/NamesPanel.h"
 #include "card/TextViewForm.h"
 #include "catalog/CatList.h"
+#include "catalog/CodesExchange.h"
 #include "catalog/Commentary.h"
 #include "catalog/ListSaveDialog.h"
 #include "catalog/filecopy.h"
@@ -103,6 +104,8 @@ TQelForm::TQelForm(QWidget* parent)
     m_status = new MainStatusBar(statusBar());
     m_s.list.setStatusSink(m_status);
     buildCentral();
+    m_codes = std::make_unique<CodesExchange>(*this, this,
+                                              [this] { return m_searchLine->engine().index(); });
 
     connect(&m_s.list, &WorkingList::markCountChanged, m_status, &MainStatusBar::setMarkCount);
     // The undo command mirrors the list's undo availability.
@@ -212,6 +215,18 @@ void TQelForm::runCommand(Cmd id)
         break;
     case Cmd::MSearchLine:
         m_searchLine->focusLine();
+        break;
+    case Cmd::MPasteCodes:
+        m_codes->pasteCodes();
+        break;
+    case Cmd::MCodesFromFile:
+        m_codes->codesFromFile();
+        break;
+    case Cmd::MCopyCodes:
+        m_codes->copyCodes();
+        break;
+    case Cmd::MSaveCodesTable:
+        m_codes->saveCodesTable();
         break;
     case Cmd::MChooseClassifier:
         MChooseClassifierClick();

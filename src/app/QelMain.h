@@ -29,6 +29,7 @@ namespace ravk
 {
 
 class CodeCard;
+class CodesExchange;
 class CodeSearch;
 class LevelMoves;
 class MainCommands;
@@ -90,6 +91,7 @@ class TQelForm : public QMainWindow,
     TContextFinding* contextSearchWindow() const { return m_contextSearch; }
     TListCatalog* catalogWindow() const { return m_catalog; }
     TReportClass* reportWindow() const { return m_report; }
+    CodesExchange& codesExchange() { return *m_codes; }
     ReportView* reportView() const { return m_reportView; }
     SearchLine* searchLine() const { return m_searchLine; }
     bool reportViewShown() const;
@@ -201,6 +203,7 @@ class TQelForm : public QMainWindow,
     std::unique_ptr<ListCommands> m_commands;
     std::unique_ptr<LevelMoves> m_moves;
     std::unique_ptr<CodeSearch> m_search;
+    std::unique_ptr<CodesExchange> m_codes; // codes from and to other programs
 
     bool FirstActivation = false;
     QString m_startClassifier;

@@ -136,14 +136,10 @@ ListLoad readListForView(const QString& path, const QString& keyword)
     return load;
 }
 
-ListLoad LoadList(WindowHost& host, TOperation& operation, const QString& path,
-                  const QString& keyword, ListLoadMode mode)
+ListLoad combineWithList(WindowHost& host, TOperation& operation, const QString& listUnmarked,
+                         const QString& listMarked, ListLoadMode mode)
 {
-    ListLoad load = readListForView(path, keyword);
-    // A file that gives no codes is not taken for an empty list: the working list stays.
-    if (!load.message.isEmpty())
-        return load;
-
+    ListLoad load;
     // The list is changed only when it can be brought back.
     try {
         host.SaveUndoSnapshot();
@@ -158,15 +154,15 @@ ListLoad LoadList(WindowHost& host, TOperation& operation, const QString& path,
     switch (mode) {
     case ListLoadMode::Replace:
     case ListLoadMode::Union:
-        operation.SetOperandUnmarked(load.sets.unmarked);
-        operation.SetOperandMarked(load.sets.marked);
+        operation.SetOperandUnmarked(listUnmarked);
+        operation.SetOperandMarked(listMarked);
         load.resultNotEmpty = mode == ListLoadMode::Replace
                                   ? operation.ReplaceList(unmarked, marked)
                                   : operation.UnionList(unmarked, marked);
         break;
     case ListLoadMode::Intersect:
     case ListLoadMode::Exclude:
-        operation.SetOperandUnmarked(ListAllCodes(load.sets.unmarked, load.sets.marked));
+        operation.SetOperandUnmarked(ListAllCodes(listUnmarked, listMarked));
         operation.SetOperandMarked(QString());
         load.resultNotEmpty = mode == ListLoadMode::Intersect
                                   ? operation.IntersectList(unmarked, marked)
@@ -182,6 +178,18 @@ ListLoad LoadList(WindowHost& host, TOperation& operation, const QString& path,
     host.ShowCurrentCode();
     host.RefreshNamesPanel();
     load.loaded = true;
+    return load;
+}
+
+ListLoad LoadList(WindowHost& host, TOperation& operation, const QString& path,
+                  const QString& keyword, ListLoadMode mode)
+{
+    const ListLoad read = readListForView(path, keyword);
+    // A file that gives no codes is not taken for an empty list: the working list stays.
+    if (!read.message.isEmpty())
+        return read;
+    ListLoad load = combineWithList(host, operation, read.sets.unmarked, read.sets.marked, mode);
+    load.sets = read.sets;
     return load;
 }
 

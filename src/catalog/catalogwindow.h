@@ -59,6 +59,14 @@ struct ListLoad {
     QString message;            // the error box for a file that cannot be loaded; else empty
 };
 
+// Combines the working list with a list given by its two sets, by `mode`, on the road every list
+// change takes: the undo snapshot (when it cannot be written nothing changes, and the message
+// says so); the operation on the working list's sets (replace and union take the list's unmarked
+// and marked sets, intersection and exclusion all its codes); then the rebuild, the marks, the
+// card and the names panel. The main window has captured the working list into its sets before.
+ListLoad combineWithList(WindowHost& host, TOperation& operation, const QString& listUnmarked,
+                         const QString& listMarked, ListLoadMode mode);
+
 // Loads the list file `path` into the working list by `mode`, as the catalogue window does when a
 // row is opened. The main window has captured the working list into its sets before the window
 // was shown. The file is read first: a file that cannot be read, or whose sets are not lists of

@@ -81,6 +81,21 @@ int typedCodeIndex(const CodeReferenceFinder& finder, QStringView text)
     return finder.indexOf(ref.code);
 }
 
+bool typedCodeShaped(const CodeReferenceFinder& finder, QStringView text)
+{
+    if (typedCodeIndex(finder, text) >= 0)
+        return true;
+    if (finder.classifier() < 0)
+        return false;
+    const QString code = cleaned(unwrapped(text));
+    if (code.isEmpty())
+        return false;
+    static const QString lead = QStringLiteral("код ");
+    const QList<CodeReference> refs = finder.findCodeShaped(QString(lead + code));
+    return refs.size() == 1 && refs.constFirst().position == lead.size() &&
+           refs.constFirst().length == code.size();
+}
+
 QString typedCode(const CodeReferenceFinder& finder, QStringView text)
 {
     const int i = typedCodeIndex(finder, text);

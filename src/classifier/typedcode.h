@@ -26,4 +26,9 @@ int typedCodeIndex(const CodeReferenceFinder& finder, QStringView text);
 // The code itself, as stored; empty when the text is not one existing code.
 QString typedCode(const CodeReferenceFinder& finder, QStringView text);
 
+// Whether a text, as a whole and read the same way, is written like a code of the classifier,
+// whether or not that code exists: what a list of codes taken from another program holds in a
+// line that names nothing here ("0302 11 000 9" where no such subheading is).
+bool typedCodeShaped(const CodeReferenceFinder& finder, QStringView text);
+
 } // namespace ravk
