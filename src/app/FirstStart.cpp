@@ -1,7 +1,6 @@
 #include "FirstStart.h"
 
 #include "InstallClassifier.h"
-#include "install/backgroundjob.h"
 #include "install/demogenerator.h"
 #include "install/installation.h"
 #include "platform/HelpWindow.h"
@@ -12,7 +11,6 @@
 #include "platform/utf8.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QCommandLinkButton>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -24,11 +22,10 @@ namespace ravk
 {
 
 TFirstStart::TFirstStart(Prompter& prompter, QWidget* parent)
-    : QDialog(parent), m_prompter(prompter),
+    : JobDialog(parent), m_prompter(prompter),
       m_demo(new QCommandLinkButton(u("Установить демонстрационные классификаторы"), this)),
       m_import(new QCommandLinkButton(u("Импортировать классификатор из файлов CSV"), this)),
-      m_exit(new QCommandLinkButton(u("Выход"), this)), m_progress(new QProgressBar(this)),
-      m_stage(new QLabel(this)), m_job(new admin::BackgroundJob(this))
+      m_exit(new QCommandLinkButton(u("Выход"), this))
 {
     setObjectName(QStringLiteral("TFirstStart"));
     setWindowTitle(u("RAVK: первый запуск"));
@@ -55,12 +52,6 @@ TFirstStart::TFirstStart(Prompter& prompter, QWidget* parent)
     m_exit->setObjectName(QStringLiteral("ExitButton"));
     m_exit->setDescription(u("Завершить работу программы, ничего не устанавливая."));
 
-    m_progress->setObjectName(QStringLiteral("ProgressBar"));
-    m_progress->setRange(0, 100);
-    m_progress->hide();
-    m_stage->setObjectName(QStringLiteral("StageLabel"));
-    m_stage->setWordWrap(true);
-
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* help = buttons->addButton(QDialogButtonBox::Help);
     help->setText(u("Справка"));
@@ -86,13 +77,6 @@ TFirstStart::TFirstStart(Prompter& prompter, QWidget* parent)
         HelpWindow::openHelp(this, Registry().readString(productKey(), QStringLiteral("Help")),
                              HelpInstall, &m_prompter);
     });
-    connect(m_job, &admin::BackgroundJob::progressed, this,
-            [this](int percent, const QString& stage) {
-                m_progress->setValue(percent);
-                // The stages are written for a line after a colon; here each stands alone.
-                m_stage->setText(stage.left(1).toUpper() + stage.mid(1));
-            });
-    connect(m_job, &admin::BackgroundJob::finished, this, &TFirstStart::demoFinished);
 
     resize(560, sizeHint().height());
     centreOnScreen(*this);
@@ -100,28 +84,24 @@ TFirstStart::TFirstStart(Prompter& prompter, QWidget* parent)
 
 TFirstStart::~TFirstStart() = default;
 
-bool TFirstStart::isWorking() const
-{
-    return m_job->isRunning();
-}
-
 void TFirstStart::BDemoClick()
 {
     if (isWorking())
         return;
-    setWorking(true);
-    m_progress->setValue(0);
-    m_progress->show();
-    m_stage->setText(u("Установка демонстрационных классификаторов..."));
-    m_job->start([](const admin::Progress& progress) {
-        admin::installDemo(admin::kDefaultDemoCodes, false, progress);
-    });
+    startJob(u("Установка демонстрационных классификаторов..."),
+             [](const admin::Progress& progress) {
+                 admin::installDemo(admin::kDefaultDemoCodes, false, progress);
+             });
 }
 
-void TFirstStart::demoFinished()
+QList<QWidget*> TFirstStart::controls() const
 {
-    setWorking(false);
-    if (const std::exception_ptr failure = m_job->failure()) {
+    return {m_demo, m_import, m_exit};
+}
+
+void TFirstStart::jobFinished()
+{
+    if (const std::exception_ptr failure = this->failure()) {
         QString details;
         try {
             std::rethrow_exception(failure);
@@ -147,32 +127,6 @@ void TFirstStart::BImportClick()
     installer.exec();
     if (installer.installedTable())
         accept();
-}
-
-void TFirstStart::setWorking(bool working)
-{
-    for (QWidget* w : {static_cast<QWidget*>(m_demo), static_cast<QWidget*>(m_import),
-                       static_cast<QWidget*>(m_exit)})
-        w->setEnabled(!working);
-    if (working)
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-    else
-        QApplication::restoreOverrideCursor();
-}
-
-void TFirstStart::closeEvent(QCloseEvent* event)
-{
-    if (isWorking()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TFirstStart::reject()
-{
-    if (!isWorking())
-        QDialog::reject();
 }
 
 } // namespace ravk

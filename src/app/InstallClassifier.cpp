@@ -16,7 +16,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -49,14 +48,14 @@ QString titleOf(const QString& table)
 
 TInstallClassifier::TInstallClassifier(Prompter& prompter, const QString& openTable,
                                        QWidget* parent)
-    : QDialog(parent), m_prompter(prompter), m_openTable(openTable),
+    : JobDialog(parent), m_prompter(prompter), m_openTable(openTable),
       m_classifier(new QComboBox(this)), m_installed(new QLabel(this)),
       m_folder(new QLineEdit(this)), m_browse(new QPushButton(u("Обзор..."), this)),
       m_files(new QLabel(this)), m_encoding(new QComboBox(this)), m_encodingNote(new QLabel(this)),
-      m_edition(new QLineEdit(this)), m_progress(new QProgressBar(this)), m_stage(new QLabel(this)),
-      m_problems(new QTreeWidget(this)), m_copy(new QPushButton(u("Копировать список"), this)),
+      m_edition(new QLineEdit(this)), m_problems(new QTreeWidget(this)),
+      m_copy(new QPushButton(u("Копировать список"), this)),
       m_install(new QPushButton(u("Установить"), this)),
-      m_close(new QPushButton(u("Закрыть"), this)), m_job(new admin::BackgroundJob(this))
+      m_close(new QPushButton(u("Закрыть"), this))
 {
     setObjectName(QStringLiteral("TInstallClassifier"));
     setWindowTitle(u("Установка классификатора"));
@@ -87,13 +86,6 @@ TInstallClassifier::TInstallClassifier(Prompter& prompter, const QString& openTa
     m_encodingNote->setObjectName(QStringLiteral("EncodingNote"));
     m_edition->setObjectName(QStringLiteral("EditionEdit"));
     m_edition->setPlaceholderText(u("например, ОК 029-2014 с изменениями до 83/2025"));
-
-    m_progress->setObjectName(QStringLiteral("ProgressBar"));
-    m_progress->setRange(0, 100);
-    m_progress->setValue(0);
-    m_progress->hide(); // until there is work to show
-    m_stage->setObjectName(QStringLiteral("StageLabel"));
-    m_stage->setWordWrap(true);
 
     m_problems->setObjectName(QStringLiteral("ProblemList"));
     m_problems->setColumnCount(3);
@@ -164,13 +156,6 @@ TInstallClassifier::TInstallClassifier(Prompter& prompter, const QString& openTa
         HelpWindow::openHelp(this, Registry().readString(productKey(), QStringLiteral("Help")),
                              HelpInstall, &m_prompter);
     });
-    connect(m_job, &admin::BackgroundJob::progressed, this,
-            [this](int percent, const QString& stage) {
-                m_progress->setValue(percent);
-                // The stages are written for a line after a colon; here each stands alone.
-                m_stage->setText(stage.left(1).toUpper() + stage.mid(1));
-            });
-    connect(m_job, &admin::BackgroundJob::finished, this, &TInstallClassifier::jobFinished);
 
     classifierChanged();
     resize(720, sizeHint().height());
@@ -178,11 +163,6 @@ TInstallClassifier::TInstallClassifier(Prompter& prompter, const QString& openTa
 }
 
 TInstallClassifier::~TInstallClassifier() = default;
-
-bool TInstallClassifier::isWorking() const
-{
-    return m_job->isRunning();
-}
 
 QString TInstallClassifier::currentTable() const
 {
@@ -288,34 +268,24 @@ void TInstallClassifier::BInstallClick()
     m_jobTable = table;
     m_problems->clear();
     m_problems->parentWidget()->hide();
-    m_progress->setValue(0);
-    m_progress->show();
-    m_stage->setText(u("Импорт классификатора %1...").arg(title));
-    setWorking(true);
     // Written by the job, read once it has finished.
     auto codes = std::make_shared<qsizetype>(0);
     m_importedCodes = codes;
-    m_job->start([request, codes](const admin::Progress& progress) {
-        *codes = admin::importAndInstall(request, progress).codes;
-    });
+    startJob(u("Импорт классификатора %1...").arg(title),
+             [request, codes](const admin::Progress& progress) {
+                 *codes = admin::importAndInstall(request, progress).codes;
+             });
 }
 
-void TInstallClassifier::setWorking(bool working)
+QList<QWidget*> TInstallClassifier::controls() const
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{m_classifier, m_folder, m_browse, m_encoding,
-                                                      m_edition, m_install, m_close})
-        w->setEnabled(!working);
-    if (working)
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-    else
-        QApplication::restoreOverrideCursor();
+    return {m_classifier, m_folder, m_browse, m_encoding, m_edition, m_install, m_close};
 }
 
 void TInstallClassifier::jobFinished()
 {
-    setWorking(false);
     const QString title = titleOf(m_jobTable);
-    if (const std::exception_ptr failure = m_job->failure()) {
+    if (const std::exception_ptr failure = this->failure()) {
         std::vector<admin::Violation> problems;
         try {
             std::rethrow_exception(failure);
@@ -387,22 +357,6 @@ void TInstallClassifier::copyProblems(bool selectedOnly)
     const QString text = problemsText(selectedOnly);
     if (!text.isEmpty())
         QApplication::clipboard()->setText(text);
-}
-
-void TInstallClassifier::closeEvent(QCloseEvent* event)
-{
-    // The import goes on to its end: a half-done installation is never left behind.
-    if (isWorking()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TInstallClassifier::reject()
-{
-    if (!isWorking())
-        QDialog::reject();
 }
 
 } // namespace ravk

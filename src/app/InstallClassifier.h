@@ -1,8 +1,8 @@
 #pragma once
 
+#include "JobDialog.h"
 #include "install/csvreader.h"
 
-#include <QDialog>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -10,7 +10,6 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 class QTreeWidget;
 
@@ -21,7 +20,6 @@ class Prompter;
 
 namespace admin
 {
-class BackgroundJob;
 struct Violation;
 } // namespace admin
 
@@ -31,7 +29,7 @@ struct Violation;
 // label. Every refusal of the importer is listed with its file, line and reason, and can be
 // copied; nothing is installed then. Replacing an installed classifier asks first and says what
 // is there now; one that another copy of the program has open is not replaced.
-class TInstallClassifier : public QDialog
+class TInstallClassifier : public JobDialog
 {
     Q_OBJECT
 
@@ -50,17 +48,10 @@ class TInstallClassifier : public QDialog
     {
         return m_installedTable && !m_openTable.isEmpty() && *m_installedTable == m_openTable;
     }
-    bool isWorking() const;
-    // Closes the window, except while it works: an installation is never left half done.
-    void reject() override;
-
     // Picks a classifier by table name and a folder, as the user does in the window.
     void choose(const QString& table, const QString& folder);
     // "Установить".
     void BInstallClick();
-
-  protected:
-    void closeEvent(QCloseEvent* event) override;
 
   private:
     QString currentTable() const;
@@ -70,8 +61,8 @@ class TInstallClassifier : public QDialog
     void showProblems(const std::vector<admin::Violation>& problems);
     QString problemsText(bool selectedOnly) const;
     void copyProblems(bool selectedOnly);
-    void setWorking(bool working);
-    void jobFinished();
+    void jobFinished() override;
+    QList<QWidget*> controls() const override;
 
     Prompter& m_prompter;
     QString m_openTable;
@@ -89,13 +80,10 @@ class TInstallClassifier : public QDialog
     QComboBox* m_encoding;
     QLabel* m_encodingNote;
     QLineEdit* m_edition;
-    QProgressBar* m_progress;
-    QLabel* m_stage;
     QTreeWidget* m_problems;
     QPushButton* m_copy;
     QPushButton* m_install;
     QPushButton* m_close;
-    admin::BackgroundJob* m_job;
 };
 
 } // namespace ravk

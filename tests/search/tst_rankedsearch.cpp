@@ -1,7 +1,7 @@
 #include "classifier/classifiers.h"
 #include "classifier/nameindex.h"
 #include "classifier/searchfold.h"
-#include "demogenerator.h"
+#include "install/demogenerator.h"
 #include "fixture.h"
 #include "platform/database.h"
 #include "platform/utf8.h"
