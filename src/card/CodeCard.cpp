@@ -290,6 +290,11 @@ void CodeCard::showPairedRow()
         m_description->setRows(row + 1);
         m_description->setGridHeight(m_descriptionHeight + m_description->rowHeight(0) + 1);
         m_description->setText(row, 0, m_pairedRow->title);
+        // The title column widened, where it is narrower, to show the row's title whole.
+        const int titleWidth =
+            m_description->fontMetrics().horizontalAdvance(m_pairedRow->title) + 8;
+        if (m_description->columnWidth(0) < titleWidth)
+            m_description->setColumnWidth(0, titleWidth);
         placeGrids();
     }
     if (m_pairedRow->linked)
