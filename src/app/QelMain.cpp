@@ -1029,8 +1029,9 @@ void TQelForm::showCodes(const QString& path)
     CodeSetBuilder set;
     for (const QString& code : codes)
         set.append(NormalizeCodeInput(code.toUpper(), m_s.ClassifierIndex));
+    const QString none = u("В файле %1 нет кодов классификатора").arg(path);
     if (set.isEmpty()) {
-        m_prompter->message(u("В файле %1 нет кодов").arg(path));
+        m_prompter->message(none);
         return;
     }
     // The list as it was is a step of undo, as after a search.
@@ -1038,7 +1039,14 @@ void TQelForm::showCodes(const QString& path)
     list.CaptureCodeSets();
     SaveUndoSnapshot();
     list.setCodeSets(set.take(), QString());
-    RebuildList();
+    if (!RebuildList())
+        return; // refused and rolled back; the user has been told
+    if (list.count() == 0) {
+        // None of them is this classifier's: the list it had comes back.
+        m_commands->MUndoClick();
+        m_prompter->message(none);
+        return;
+    }
     RestoreMarks();
     ShowCurrentCode();
     RefreshNamesPanel();

@@ -278,8 +278,15 @@ void CodeCard::ShowCodeDescription()
 void CodeCard::showPairedRow()
 {
     const WorkingList& list = m_s.list;
-    if (!PairedClassifier::hasPair(m_s.ClassifierIndex) || list.currentRow() < 0)
+    if (!PairedClassifier::hasPair(m_s.ClassifierIndex))
         return;
+    if (list.currentRow() < 0) {
+        // No current code: the row stays, empty, and its link is gone.
+        m_pairedRow.reset();
+        if (m_description->rowCount() > m_descriptionRows)
+            m_description->setDescription(m_descriptionRows, QString(), nullptr);
+        return;
+    }
     m_pairedRow = m_paired->rowFor(m_s.classifierDb, m_s.ClassifierIndex, list.currentCode(),
                                    list.currentLevel());
     if (!m_pairedRow)

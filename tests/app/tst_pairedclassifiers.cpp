@@ -239,6 +239,16 @@ void TestPairedClassifiers::secondCopyTakesTheCodes()
     w.form.action(Cmd::MUndo)->trigger();
     QCOMPARE(w.codes(), before);
     QVERIFY(w.prompts->log.isEmpty());
+
+    // A file of codes this classifier does not have leaves the list as it was.
+    row.codes = QStringList{u("A 01.11"), u("99.99")};
+    const QStringList foreign = pairedCopyArguments(row, inst.workFolder(), &error);
+    requests.addForwarded({foreign, QStringLiteral("/")});
+    QTRY_COMPARE(requests.pending(), 0);
+    QCOMPARE(w.codes(), before);
+    QCOMPARE(w.prompts->log.size(), 1);
+    QVERIFY2(w.prompts->log.first().contains(u("нет кодов классификатора")),
+             qPrintable(w.prompts->log.first()));
 }
 
 void TestPairedClassifiers::nothingWithTheOldEdition()
