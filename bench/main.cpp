@@ -14,6 +14,7 @@
 #include "contextbench.h"
 #include "exitbench.h"
 #include "install/installation.h"
+#include "pairbench.h"
 #include "refsbench.h"
 #include "reportbench.h"
 #include "rtfbench.h"
@@ -57,10 +58,8 @@ const std::vector<StandaloneGroup>& standaloneGroups()
 {
     using ravk::bench::Report;
     static const std::vector<StandaloneGroup> groups = {
-        {"lists-ops",
-         [](const Options& o, const QString&, Report& r, QTextStream& log) {
-             ravk::bench::listOperations(r, o.runs, log);
-         }},
+        {"lists-ops", [](const Options& o, const QString&, Report& r,
+                         QTextStream& log) { ravk::bench::listOperations(r, o.runs, log); }},
         {"report",
          [](const Options& o, const QString& temp, Report& r, QTextStream& log) {
              ravk::bench::runReportBenchmarks(o.codes, o.runs, temp, r, log);
@@ -73,18 +72,14 @@ const std::vector<StandaloneGroup>& standaloneGroups()
          [](const Options& o, const QString&, Report& r, QTextStream& log) {
              ravk::bench::referenceScenarios(o.codes, o.runs, r, log);
          }},
-        {"rtf",
-         [](const Options& o, const QString&, Report& r, QTextStream& log) {
-             ravk::bench::rtfBenchmark(o.runs, r, log);
-         }},
-        {"tree",
-         [](const Options& o, const QString& temp, Report& r, QTextStream& log) {
-             ravk::bench::runTreeBenchmarks(o.runs, temp, r, log);
-         }},
-        {"exit",
-         [](const Options& o, const QString&, Report& r, QTextStream& log) {
-             ravk::bench::runExitBenchmark(o.runs, r, log);
-         }},
+        {"rtf", [](const Options& o, const QString&, Report& r,
+                   QTextStream& log) { ravk::bench::rtfBenchmark(o.runs, r, log); }},
+        {"tree", [](const Options& o, const QString& temp, Report& r,
+                    QTextStream& log) { ravk::bench::runTreeBenchmarks(o.runs, temp, r, log); }},
+        {"exit", [](const Options& o, const QString&, Report& r,
+                    QTextStream& log) { ravk::bench::runExitBenchmark(o.runs, r, log); }},
+        {"pair", [](const Options& o, const QString&, Report& r,
+                    QTextStream& log) { ravk::bench::runPairBenchmark(o.runs, r, log); }},
     };
     return groups;
 }
@@ -152,11 +147,11 @@ void runInstallationGroups(const Options& options, const QString& tempPath,
     log << "# building " << options.codes << " codes..." << Qt::endl;
     const ravk::bench::BenchClassifier classifier =
         ravk::bench::buildInstalledClassifier(options.codes, log, options.layout);
-    log << "# " << classifier.table << ": " << classifier.total << " codes ("
-        << classifier.origin << "), list " << classifier.listCodes.size()
-        << " codes, wide level " << classifier.wideChildren << " under " << classifier.wideParent
-        << ", subtree " << classifier.bigSubtree << " under " << classifier.bigRoot << ", runs "
-        << options.runs << Qt::endl;
+    log << "# " << classifier.table << ": " << classifier.total << " codes (" << classifier.origin
+        << "), list " << classifier.listCodes.size() << " codes, wide level "
+        << classifier.wideChildren << " under " << classifier.wideParent << ", subtree "
+        << classifier.bigSubtree << " under " << classifier.bigRoot << ", runs " << options.runs
+        << Qt::endl;
     log << "# file " << QFileInfo(classifier.dbPath).size() << " bytes, page "
         << classifier.layout.pageSize << (classifier.layout.clustered ? ", clustered" : ", rowid")
         << "; plain copy " << QFileInfo(classifier.plainPath).size() << " bytes" << Qt::endl;

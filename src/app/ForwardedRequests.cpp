@@ -4,6 +4,7 @@
 #include "platform/errorlog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTimer>
 #include <QWidget>
 
@@ -39,12 +40,15 @@ void ForwardedRequests::add(const CommandLine& command)
 
 void ForwardedRequests::addForwarded(const ForwardedRequest& request)
 {
-    const CommandLine command = parseCommandLine(request.arguments);
+    CommandLine command = parseCommandLine(request.arguments);
     if (command.action != CommandLine::Action::Run) {
         appendErrorLog(QStringLiteral("a request of another run was not a command line: ") +
                        request.arguments.join(QLatin1Char(' ')));
         return;
     }
+    // A file named on the other run's command line is where that run was.
+    if (!command.codesFile.isEmpty())
+        command.codesFile = QDir(request.workingDirectory).absoluteFilePath(command.codesFile);
     if (m_ready) {
         m_host.bringToFront();
         // An open dialog of the window comes to the front with it.
@@ -70,6 +74,8 @@ void ForwardedRequests::actWhenFree()
     }
     const CommandLine command = m_queue.front();
     m_queue.pop_front();
+    if (!command.codesFile.isEmpty())
+        m_host.showCodes(command.codesFile);
     if (!command.code.isEmpty())
         m_host.showCode(command.code);
     // The next one after this one's messages have closed.

@@ -19,6 +19,8 @@ class CommandLineHost
     virtual void bringToFront() = 0;
     // "Найти код" with `code` typed: the code becomes current, with undo as for a search.
     virtual void showCode(const QString& code) = 0;
+    // The working list becomes the codes of the file `path`, with undo as for a search.
+    virtual void showCodes(const QString& path) = 0;
 };
 
 // The requests of the command line, this run's own and those a later run handed over, acted on

@@ -12,6 +12,7 @@
 #include "card/CodeCard.h"
 #include "card/NamesPanel.h"
 #include "card/TextViewForm.h"
+#include "card/pairedcodes.h"
 #include "catalog/CatList.h"
 #include "catalog/CodesExchange.h"
 #include "catalog/Commentary.h"
@@ -40,6 +41,7 @@
 #include "worklist/ListGrid.h"
 #include "worklist/SearchCode.h"
 #include "worklist/codesearch.h"
+#include "worklist/codeset.h"
 #include "worklist/levelmoves.h"
 #include "worklist/listcommands.h"
 
@@ -96,6 +98,7 @@ TQelForm::TQelForm(QWidget* parent)
         return TClassifierChoice::choose(this, classifierEntries(Registry(), current));
     };
     m_restart = [](const QStringList& arguments) { return startOwnCopy(arguments); };
+    m_startCopy = m_restart;
     setObjectName(QStringLiteral("QelForm"));
     m_commands = std::make_unique<ListCommands>(m_s, *this);
     m_moves = std::make_unique<LevelMoves>(m_s, *this, *m_commands);
@@ -324,6 +327,7 @@ void TQelForm::buildCentral()
     // A code named in a description is found as "Найти код" finds it.
     connect(m_card, &CodeCard::codeLinkActivated, this,
             [this](const QString& code) { m_search->FollowCodeLink(code); });
+    connect(m_card, &CodeCard::pairedLinkActivated, this, &TQelForm::openPairedClassifier);
 
     m_mainSplitter->setStretchFactor(0, 0);
     m_mainSplitter->setStretchFactor(1, 1);
@@ -1025,6 +1029,60 @@ void TQelForm::showCode(const QString& code)
     leaveReportView();
     m_search->FollowCodeLink(NormalizeCodeInput(code.toUpper(), m_s.ClassifierIndex));
     focusListGrid();
+}
+
+void TQelForm::showCodes(const QString& path)
+{
+    leaveReportView();
+    QStringList codes;
+    QString error;
+    if (!readCodesFile(path, codes, &error)) {
+        appendErrorLog(error);
+        m_prompter->error(error);
+        return;
+    }
+    CodeSetBuilder set;
+    for (const QString& code : codes)
+        set.append(NormalizeCodeInput(code.toUpper(), m_s.ClassifierIndex));
+    const QString none = u("В файле %1 нет кодов классификатора").arg(path);
+    if (set.isEmpty()) {
+        m_prompter->message(none);
+        return;
+    }
+    // The list as it was is a step of undo, as after a search.
+    WorkingList& list = m_s.list;
+    list.CaptureCodeSets();
+    SaveUndoSnapshot();
+    list.setCodeSets(set.take(), QString());
+    if (!RebuildList())
+        return; // refused and rolled back; the user has been told
+    if (list.count() == 0) {
+        // None of them is this classifier's: the list it had comes back.
+        m_commands->MUndoClick();
+        m_prompter->message(none);
+        return;
+    }
+    RestoreMarks();
+    ShowCurrentCode();
+    RefreshNamesPanel();
+    focusListGrid();
+}
+
+void TQelForm::openPairedClassifier()
+{
+    const auto& row = m_card->pairedRow();
+    if (!row)
+        return;
+    QString error;
+    const QStringList arguments = pairedCopyArguments(*row, m_s.WorkFolder, &error);
+    if (arguments.isEmpty()) {
+        appendErrorLog(error);
+        m_prompter->error(u("Не удалось записать список кодов для второй копии программы."));
+        return;
+    }
+    if (!m_startCopy(arguments))
+        m_prompter->error(u("Не удалось запустить программу с классификатором «%1».")
+                              .arg(classifierAt(FindClassifierIndex(row->table)).shortTitle));
 }
 
 } // namespace ravk

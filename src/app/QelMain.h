@@ -79,6 +79,9 @@ class TQelForm : public QMainWindow,
         m_chooseClassifier = std::move(chooser);
     }
     void setRestarter(Restarter restarter) { m_restart = std::move(restarter); }
+    // How a second copy is started beside this one (the link of the other classifier of the pair
+    // ОКПД2 - ОКВЭД2); tests replace it to see the arguments.
+    void setCopyStarter(Restarter starter) { m_startCopy = std::move(starter); }
 
     // The parts of the window, for tests and the benchmark.
     ListCommands& commands() { return *m_commands; }
@@ -129,6 +132,7 @@ class TQelForm : public QMainWindow,
     // --- CommandLineHost
     void bringToFront() override;
     void showCode(const QString& code) override;
+    void showCodes(const QString& path) override;
 
   protected:
     bool event(QEvent* event) override;
@@ -209,6 +213,8 @@ class TQelForm : public QMainWindow,
     QString m_startClassifier;
     ClassifierChooser m_chooseClassifier;
     Restarter m_restart;
+    Restarter m_startCopy;
+    void openPairedClassifier();
     // The run ends for a switch of classifier: the question has been answered already.
     bool m_closingForSwitch = false;
     // The font dialog starts from its own last choice; the choice is not stored.

@@ -5,8 +5,11 @@
 #include "configstore.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
+#include "platform/textfile.h"
 #include "platform/utf8.h"
+#include "worklist/codeset.h"
 
+#include <QSet>
 #include <QTextStream>
 
 namespace ravk
@@ -53,6 +56,15 @@ CommandLine parseCommandLine(const QStringList& arguments)
                 return fail(u("после --code нужен код"));
             continue;
         }
+        if (a == QLatin1String("--codes") || a.startsWith(QLatin1String("--codes="))) {
+            const bool joined = a.size() > 7;
+            if (!joined && i + 1 >= arguments.size())
+                return fail(u("после --codes нужно имя файла"));
+            c.codesFile = joined ? a.mid(8) : arguments[++i];
+            if (c.codesFile.isEmpty())
+                return fail(u("после --codes нужно имя файла"));
+            continue;
+        }
         if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
             c.action = CommandLine::Action::Help;
         } else if (a == QLatin1String("-l") || a == QLatin1String("--list-classifiers")) {
@@ -84,8 +96,29 @@ QString usageText()
              "      --code КОД            показать код КОД: он становится текущим, как при\n"
              "                            «Найти код»; если программа уже работает с этим\n"
              "                            классификатором, код показывает она\n"
+             "      --codes ФАЙЛ          сделать рабочим списком коды из файла ФАЙЛ (по коду\n"
+             "                            в строке); прежний список можно вернуть отменой\n"
              "  -l, --list-classifiers    показать установленные классификаторы и выйти\n"
              "  -h, --help                показать эту справку и выйти\n");
+}
+
+bool readCodesFile(const QString& path, QStringList& codes, QString* error)
+{
+    QString text;
+    if (!readTextFile(path, text)) {
+        if (error)
+            *error = u("Не удалось прочитать файл кодов %1").arg(path);
+        return false;
+    }
+    QSet<QString> seen;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QString code = line.trimmed();
+        if (code.isEmpty() || !isValidCode(code) || seen.contains(code))
+            continue;
+        seen.insert(code);
+        codes << code;
+    }
+    return true;
 }
 
 QString classifierListText(const Registry& registry)

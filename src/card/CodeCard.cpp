@@ -9,6 +9,7 @@
 #include "card/descriptiontexts.h"
 #include "card/hierarchypath.h"
 #include "card/namesmodel.h"
+#include "card/pairedcodes.h"
 #include "classifier/classifiers.h"
 #include "classifier/referencehtml.h"
 #include "classifier/referenceindex.h"
@@ -68,6 +69,10 @@ CodeCard::CodeCard(Session& session, QWidget* parent)
     connect(m_hierarchy, &CardGrid::dataCellClicked, this, &CodeCard::StringGrid1SelectCell);
     connect(m_description, &CardGrid::dataCellClicked, this, &CodeCard::StringGrid2SelectCell);
     connect(m_description, &DescriptionGrid::codeLinkClicked, this, &CodeCard::codeLinkActivated);
+    connect(m_description, &DescriptionGrid::rowLinkClicked, this, [this](int row) {
+        if (m_pairedRow && row == m_descriptionRows)
+            emit pairedLinkActivated();
+    });
     // The quick mode shows as many codes as fit, so a new height means a new fill.
     connect(m_names, &NamesPanel::resized, this, &CodeCard::FormResize);
 }
@@ -110,6 +115,9 @@ void CodeCard::applyLayout(int classifier)
     m_hierarchy->setCodeShapes(m_s.codeShapes());
     if (classifier != OKDP)
         m_description->applyLayout(layout);
+    m_descriptionRows = layout.descriptionRows;
+    m_descriptionHeight = layout.descriptionHeight;
+    m_pairedRow.reset();
     placeGrids();
 }
 
@@ -254,8 +262,9 @@ void CodeCard::ShowCodeDescription()
                                    list.records(), list.currentRow())
                 : QStringList();
         const ReferenceIndex* links = texts.isEmpty() ? nullptr : references();
-        for (int r = 0; r < texts.size() && r < m_description->rowCount(); ++r)
+        for (int r = 0; r < texts.size() && r < m_descriptionRows; ++r)
             m_description->setDescription(r, texts[r], links ? &links->finder() : nullptr);
+        showPairedRow();
     }
     if (m_viewers[0] && m_viewers[0]->isVisible())
         ShowHierarchyRowText(m_path->viewerRow());
@@ -264,6 +273,41 @@ void CodeCard::ShowCodeDescription()
         if (v && v->isVisible())
             ShowDescriptionRowText(r);
     }
+}
+
+void CodeCard::showPairedRow()
+{
+    const WorkingList& list = m_s.list;
+    if (!PairedClassifier::hasPair(m_s.ClassifierIndex))
+        return;
+    if (list.currentRow() < 0) {
+        // No current code: the row stays, empty, and its link is gone.
+        m_pairedRow.reset();
+        if (m_description->rowCount() > m_descriptionRows)
+            m_description->setDescription(m_descriptionRows, QString(), nullptr);
+        return;
+    }
+    m_pairedRow = m_paired->rowFor(m_s.classifierDb, m_s.ClassifierIndex, list.currentCode(),
+                                   list.currentLevel());
+    if (!m_pairedRow)
+        return;
+    const int row = m_descriptionRows;
+    if (m_description->rowCount() <= row) {
+        // One more row below the classifier's own, as high as each of them.
+        m_description->setRows(row + 1);
+        m_description->setGridHeight(m_descriptionHeight + m_description->rowHeight(0) + 1);
+        m_description->setText(row, 0, m_pairedRow->title);
+        // The title column widened, where it is narrower, to show the row's title whole.
+        const int titleWidth =
+            m_description->fontMetrics().horizontalAdvance(m_pairedRow->title) + 8;
+        if (m_description->columnWidth(0) < titleWidth)
+            m_description->setColumnWidth(0, titleWidth);
+        placeGrids();
+    }
+    if (m_pairedRow->linked)
+        m_description->setRowLink(row, m_pairedRow->text);
+    else
+        m_description->setDescription(row, m_pairedRow->text, nullptr);
 }
 
 void CodeCard::StringGrid1SelectCell(int row)
@@ -288,7 +332,8 @@ void CodeCard::ShowHierarchyRowText(int row)
 
 void CodeCard::StringGrid2SelectCell(int row)
 {
-    if (row < 0 || row > 3)
+    // The other classifier's row is followed by its link only.
+    if (row < 0 || row > 3 || row >= m_descriptionRows)
         return;
     ShowDescriptionRowText(row);
     ViewerShown[static_cast<size_t>(row + 1)] = true;

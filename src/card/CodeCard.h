@@ -1,10 +1,12 @@
 #pragma once
 
+#include "card/pairedcodes.h"
 #include "worklist/cardview.h"
 
 #include <QSplitter>
 #include <array>
 #include <memory>
+#include <optional>
 
 class QFont;
 class QGroupBox;
@@ -78,6 +80,9 @@ class CodeCard : public QSplitter, public CardView
     void repaintCard() override { repaintGrids(); }
 
     void ShowCodeDescription();
+    // The row of the other classifier of the pair ОКПД2 - ОКВЭД2 for the current code, as the
+    // description grid shows it; none when the grid has no such row.
+    const std::optional<PairedRow>& pairedRow() const { return m_pairedRow; }
     void ShowHierarchyRowText(int row);
     void ShowDescriptionRowText(int row);
     void StringGrid1SelectCell(int row);
@@ -100,11 +105,19 @@ class CodeCard : public QSplitter, public CardView
     void focusBackToList(); // after a click on a grid or a viewer's close
     // A click on the link of a code named in a description or a name: the main window finds it.
     void codeLinkActivated(const QString& code);
+    // A click on the link of the other classifier's row (pairedRow()).
+    void pairedLinkActivated();
 
   private:
     // The links of the classifier's texts, built the first time they are shown; null when they
     // cannot be had (the texts then show without links).
     const ReferenceIndex* references();
+    void showPairedRow();
+
+    std::unique_ptr<PairedClassifier> m_paired = std::make_unique<PairedClassifier>();
+    std::optional<PairedRow> m_pairedRow;
+    int m_descriptionRows = 0; // the classifier's own rows
+    int m_descriptionHeight = 0;
 
     Session& m_s;
     StatusSink* m_sink = nullptr;

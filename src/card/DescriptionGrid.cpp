@@ -61,11 +61,10 @@ void DescriptionGrid::setDescription(int row, const QString& text,
     if (row < 0 || row >= rowCount())
         return;
     setText(row, 1, text);
-    if (static_cast<size_t>(row) >= m_rows.size())
-        m_rows.resize(static_cast<size_t>(row) + 1);
-    LinkedRow& linked = m_rows[static_cast<size_t>(row)];
-    if (linked.finder == finder && linked.text == text)
+    LinkedRow& linked = linkedRow(row);
+    if (linked.finder == finder && linked.text == text && !linked.wholeLink)
         return;
+    linked.wholeLink = false;
     linked.text = text;
     linked.finder = finder;
     linked.codes.clear();
@@ -97,6 +96,42 @@ void DescriptionGrid::setDescription(int row, const QString& text,
     linked.document->setDefaultFont(font());
     linked.document->setHtml(referencesHtml(line, references));
     viewport()->update();
+}
+
+DescriptionGrid::LinkedRow& DescriptionGrid::linkedRow(int row)
+{
+    if (static_cast<size_t>(row) >= m_rows.size())
+        m_rows.resize(static_cast<size_t>(row) + 1);
+    return m_rows[static_cast<size_t>(row)];
+}
+
+void DescriptionGrid::setRowLink(int row, const QString& text)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    setText(row, 1, text);
+    LinkedRow& linked = linkedRow(row);
+    if (linked.wholeLink && linked.text == text)
+        return;
+    linked.wholeLink = true;
+    linked.text = text;
+    linked.finder = nullptr;
+    linked.codes.clear();
+    if (!linked.document) {
+        linked.document = std::make_unique<QTextDocument>();
+        linked.document->setDocumentMargin(0);
+        linked.document->setUndoRedoEnabled(false);
+    }
+    linked.document->setDefaultFont(font());
+    linked.document->setHtml(QStringLiteral("<a href=\"row:%1\">%2</a>")
+                                 .arg(row)
+                                 .arg(text.left(shownLength(this)).toHtmlEscaped()));
+    viewport()->update();
+}
+
+bool DescriptionGrid::isRowLink(int row) const
+{
+    return documentOf(row) && m_rows[static_cast<size_t>(row)].wholeLink;
 }
 
 const QTextDocument* DescriptionGrid::documentOf(int row) const
@@ -136,6 +171,12 @@ bool DescriptionGrid::drawDataCell(QPainter* painter, const QRect& rect, int row
 
 QString DescriptionGrid::codeLinkAt(const QPoint& pos) const
 {
+    const QString href = hrefAt(pos);
+    return href.isEmpty() ? QString() : codeFromLink(QUrl(href));
+}
+
+QString DescriptionGrid::hrefAt(const QPoint& pos) const
+{
     const QModelIndex index = indexAt(pos);
     if (!index.isValid() || index.column() != columnCount() - 1)
         return QString();
@@ -145,8 +186,7 @@ QString DescriptionGrid::codeLinkAt(const QPoint& pos) const
     const QRect rect = dataTextRect(index.row());
     if (!rect.contains(pos))
         return QString();
-    const QString href = document->documentLayout()->anchorAt(QPointF(pos - rect.topLeft()));
-    return href.isEmpty() ? QString() : codeFromLink(QUrl(href));
+    return document->documentLayout()->anchorAt(QPointF(pos - rect.topLeft()));
 }
 
 void DescriptionGrid::mousePressEvent(QMouseEvent* event)
@@ -154,7 +194,7 @@ void DescriptionGrid::mousePressEvent(QMouseEvent* event)
     const QPoint pos = event->position().toPoint();
     m_pressedLink.clear();
     if (event->button() == Qt::LeftButton && columnEdgeAt(pos.x()) < 0)
-        m_pressedLink = codeLinkAt(pos);
+        m_pressedLink = hrefAt(pos);
     if (!m_pressedLink.isEmpty()) {
         // A link is followed when the button is let go over it; the viewer does not open.
         event->accept();
@@ -171,14 +211,18 @@ void DescriptionGrid::mouseReleaseEvent(QMouseEvent* event)
     }
     const QString pressed = std::exchange(m_pressedLink, QString());
     event->accept();
-    if (event->button() == Qt::LeftButton && codeLinkAt(event->position().toPoint()) == pressed)
-        emit codeLinkClicked(pressed);
+    if (event->button() != Qt::LeftButton || hrefAt(event->position().toPoint()) != pressed)
+        return;
+    if (pressed.startsWith(QLatin1String("row:")))
+        emit rowLinkClicked(pressed.mid(4).toInt());
+    else if (const QString code = codeFromLink(QUrl(pressed)); !code.isEmpty())
+        emit codeLinkClicked(code);
 }
 
 void DescriptionGrid::mouseMoveEvent(QMouseEvent* event)
 {
     CardGrid::mouseMoveEvent(event);
-    if (!resizingColumn() && !codeLinkAt(event->position().toPoint()).isEmpty())
+    if (!resizingColumn() && !hrefAt(event->position().toPoint()).isEmpty())
         viewport()->setCursor(Qt::PointingHandCursor);
 }
 

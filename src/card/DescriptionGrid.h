@@ -29,6 +29,11 @@ class DescriptionGrid : public CardGrid
 
     // The text of row `row`, with the codes `finder` finds in it as links (null: plain text).
     void setDescription(int row, const QString& text, const CodeReferenceFinder* finder);
+    // Row `row` shows `text` as one link (for the row of another classifier): a click on it
+    // reports the row.
+    void setRowLink(int row, const QString& text);
+    // Whether row `row` is shown as one link.
+    bool isRowLink(int row) const;
     // The code of the link under `pos` (viewport coordinates); empty where there is none.
     QString codeLinkAt(const QPoint& pos) const;
     // The codes shown as links in row `row`, in text order.
@@ -36,6 +41,7 @@ class DescriptionGrid : public CardGrid
 
   signals:
     void codeLinkClicked(const QString& code);
+    void rowLinkClicked(int row);
 
   protected:
     bool drawDataCell(QPainter* painter, const QRect& rect, int row) const override;
@@ -52,8 +58,12 @@ class DescriptionGrid : public CardGrid
         const CodeReferenceFinder* finder = nullptr;
         QStringList codes;
         std::unique_ptr<QTextDocument> document;
+        bool wholeLink = false;
     };
     const QTextDocument* documentOf(int row) const;
+    LinkedRow& linkedRow(int row);
+    // The target of the link under `pos`; empty where there is none.
+    QString hrefAt(const QPoint& pos) const;
 
     std::vector<LinkedRow> m_rows;
     QString m_pressedLink;

@@ -23,6 +23,9 @@ class TestCommandLine : public QObject
     void parse();
     void parseCode_data();
     void parseCode();
+    void parseCodes_data();
+    void parseCodes();
+    void readsCodesFile();
     void classifierList();
     void theProgramAnswers_data();
     void theProgramAnswers();
@@ -97,6 +100,51 @@ void TestCommandLine::parseCode()
     QCOMPARE(c.action, action);
     QCOMPARE(c.code, code);
     QCOMPARE(c.hasRequests(), !code.isEmpty());
+}
+
+void TestCommandLine::parseCodes_data()
+{
+    using A = CommandLine::Action;
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<A>("action");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("apart") << QStringList{u("-c"), u("OKPD"), u("--codes"), u("/tmp/a b.txt")}
+                           << A::Run << u("/tmp/a b.txt");
+    QTest::newRow("with =") << QStringList{u("--codes=list.txt")} << A::Run << u("list.txt");
+    QTest::newRow("beside --code")
+        << QStringList{u("--codes"), u("x"), u("--code"), u("01")} << A::Run << u("x");
+    QTest::newRow("no file") << QStringList{u("--codes")} << A::Error << QString();
+    QTest::newRow("empty after =") << QStringList{u("--codes=")} << A::Error << QString();
+}
+
+void TestCommandLine::parseCodes()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(CommandLine::Action, action);
+    QFETCH(QString, file);
+    const CommandLine c = parseCommandLine(arguments);
+    QCOMPARE(c.action, action);
+    QCOMPARE(c.codesFile, file);
+    if (action == CommandLine::Action::Run)
+        QVERIFY(c.hasRequests());
+    QVERIFY(usageText().contains(u("--codes ФАЙЛ")));
+}
+
+void TestCommandLine::readsCodesFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u("codes.txt"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(u("01.11\r\n  01.11.1 \n\n01.11\nA 01.11\nbad'code\n").toUtf8());
+    f.close();
+    QStringList codes;
+    QString error;
+    QVERIFY(readCodesFile(path, codes, &error));
+    QCOMPARE(codes, (QStringList{u("01.11"), u("01.11.1"), u("A 01.11")}));
+    codes.clear();
+    QVERIFY(!readCodesFile(dir.filePath(u("missing.txt")), codes, &error));
+    QVERIFY(error.contains(u("missing.txt")));
 }
 
 void TestCommandLine::classifierList()
