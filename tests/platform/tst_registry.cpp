@@ -17,8 +17,8 @@ Q_DECLARE_METATYPE(std::optional<qint64>)
 
 // The permissions the registry file had at the moment its written contents got a name (the link
 // or rename that makes a finished temporary file visible), one entry per such moment. This test
-// program takes the place of the C library's linkat and renameat to look at each one; both pass
-// the call on unchanged.
+// program takes the place of the C library's link, linkat, rename and renameat to look at each
+// one; each passes the call on unchanged.
 static std::vector<mode_t> g_registryModesAtPublish;
 
 static void notePublished(const char* from, const char* to)
@@ -38,6 +38,18 @@ extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to
 {
     notePublished(from, to);
     return static_cast<int>(::syscall(SYS_renameat, fromDir, from, toDir, to));
+}
+
+extern "C" int link(const char* from, const char* to) noexcept
+{
+    notePublished(from, to);
+    return static_cast<int>(::syscall(SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, 0));
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept
+{
+    notePublished(from, to);
+    return static_cast<int>(::syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to));
 }
 
 namespace
