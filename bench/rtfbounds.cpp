@@ -174,17 +174,17 @@ Measures runChild(const QString& mode, const QString& path, QTextStream& log)
 
 bool runRtfBoundsChild(QTextStream& out)
 {
-    const QByteArray spec = qgetenv(kChildVariable);
-    if (spec.isEmpty())
+    const QByteArray request = qgetenv(kChildVariable);
+    if (request.isEmpty())
         return false;
     // A fault that made the view unbounded again must not take the whole shared machine.
     const rlim_t limit = rlim_t(6) << 30;
     const rlimit address{limit, limit};
     setrlimit(RLIMIT_AS, &address);
 
-    const qsizetype colon = spec.indexOf(':');
-    const bool pressReturn = spec.left(colon) == "return";
-    const QString path = QString::fromLocal8Bit(spec.mid(colon + 1));
+    const qsizetype colon = request.indexOf(':');
+    const bool pressReturn = request.left(colon) == "return";
+    const QString path = QString::fromLocal8Bit(request.mid(colon + 1));
 
     BenchWindowHost host;
     ReportView view(host);
