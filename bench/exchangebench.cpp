@@ -1,7 +1,7 @@
 #include "exchangebench.h"
 
 #include "catalog/CodesFromText.h"
-#include "catalog/codesfromtext.h"
+#include "catalog/codesintext.h"
 #include "catalog/codesout.h"
 #include "classifier/nameindex.h"
 #include "search/setoperations.h"

@@ -6,7 +6,7 @@
 #include "classifier/referencehtml.h"
 #include "classifier/referenceindex.h"
 #include "install/classifierdata.h"
-#include "platform/database.h"
+#include "platform/db/database.h"
 #include "platform/utf8.h"
 
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 #include "classifier/classifiers.h"
 #include "install/classifierdata.h"
 #include "install/demogenerator.h"
-#include "platform/database.h"
+#include "platform/db/database.h"
 #include "platform/waitguard.h"
 #include "report/reportgenerator.h"
 #include "worklist/codeset.h"

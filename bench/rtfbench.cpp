@@ -1,7 +1,7 @@
 #include "rtfbench.h"
 
 #include "benchhost.h"
-#include "platform/rtfreader.h"
+#include "platform/rtf/rtfreader.h"
 #include "report/ReportView.h"
 #include "rtfbounds.h"
 

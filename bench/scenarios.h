@@ -2,7 +2,7 @@
 
 #include "benchdata.h"
 #include "benchsupport.h"
-#include "platform/database.h"
+#include "platform/db/database.h"
 
 #include <QTextStream>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "treebench.h"
 
 #include "card/CodeCard.h"
-#include "card/CodeTree.h"
-#include "card/codetree.h"
+#include "card/CodeTreeView.h"
+#include "card/codetreemodel.h"
 #include "classifier/classifiers.h"
 #include "classifier/connection.h"
 #include "classifier/statements.h"

@@ -6,8 +6,8 @@
 #include "search/contextsearch.h"
 
 #include "classifier/classifiers.h"
-#include "platform/database.h"
-#include "platform/recordset.h"
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
 // The settings-file reader: the in-memory document, the profile reader and the raw value reader
 // on a file holding the input.
-#include "platform/profile.h"
+#include "platform/config/profile.h"
 
-#include "platform/textfile.h"
+#include "platform/config/textfile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

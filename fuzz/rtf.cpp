@@ -1,5 +1,5 @@
 // The rich-text reader of report documents.
-#include "platform/rtfreader.h"
+#include "platform/rtf/rtfreader.h"
 
 #include <QGuiApplication>
 #include <QTextDocument>

@@ -1,7 +1,7 @@
 // The snapshot reader. An input whose first byte is odd is wrapped into a file with the right
 // mark and checksum, so that the fuzzer reaches the body behind them; an even one is the file as
 // it stands.
-#include "platform/snapshot.h"
+#include "platform/db/snapshot.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "About.h"
 
-#include "platform/HelpWindow.h"
-#include "platform/Icons.h"
+#include "platform/ui/HelpWindow.h"
+#include "platform/ui/Icons.h"
 #include "platform/utf8.h"
 
 #include <QCoreApplication>

@@ -4,8 +4,8 @@
 #include "MessagePrompter.h"
 #include "install/installation.h"
 #include "platform/error.h"
-#include "platform/errorlog.h"
-#include "platform/registry.h"
+#include "platform/config/errorlog.h"
+#include "platform/config/registry.h"
 #include "platform/utf8.h"
 
 #include <QLibraryInfo>

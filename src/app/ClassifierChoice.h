@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/classifierchoice.h"
+#include "app/installedclassifiers.h"
 
 #include <QDialog>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "ForwardedRequests.h"
 
 #include "app/instancelink.h"
-#include "platform/errorlog.h"
+#include "platform/config/errorlog.h"
 
 #include <QApplication>
 #include <QDir>

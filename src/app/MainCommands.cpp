@@ -1,6 +1,6 @@
 #include "MainCommands.h"
 
-#include "platform/Icons.h"
+#include "platform/ui/Icons.h"
 #include "platform/utf8.h"
 
 #include <QAction>

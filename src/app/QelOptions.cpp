@@ -1,9 +1,9 @@
 #include "QelOptions.h"
 
 #include "app/optionshost.h"
-#include "platform/HelpWindow.h"
-#include "platform/errorlog.h"
-#include "platform/registry.h"
+#include "platform/ui/HelpWindow.h"
+#include "platform/config/errorlog.h"
+#include "platform/config/registry.h"
 #include "platform/utf8.h"
 #include "worklist/session.h"
 

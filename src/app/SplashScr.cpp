@@ -1,6 +1,6 @@
 #include "SplashScr.h"
 
-#include "platform/Icons.h"
+#include "platform/ui/Icons.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -3,9 +3,9 @@
 #include "classifier/classifiernames.h"
 #include "classifier/classifiers.h"
 #include "configstore.h"
-#include "platform/profile.h"
-#include "platform/registry.h"
-#include "platform/textfile.h"
+#include "platform/config/profile.h"
+#include "platform/config/registry.h"
+#include "platform/config/textfile.h"
 #include "platform/utf8.h"
 #include "worklist/codeset.h"
 

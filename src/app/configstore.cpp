@@ -1,11 +1,11 @@
 #include "configstore.h"
 
 #include "platform/error.h"
-#include "platform/errorlog.h"
-#include "platform/profile.h"
-#include "platform/registry.h"
-#include "platform/safefile.h"
-#include "platform/textfile.h"
+#include "platform/config/errorlog.h"
+#include "platform/config/profile.h"
+#include "platform/config/registry.h"
+#include "platform/config/safefile.h"
+#include "platform/config/textfile.h"
 #include "platform/utf8.h"
 #include "worklist/codeset.h"
 

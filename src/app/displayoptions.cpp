@@ -1,7 +1,7 @@
 #include "displayoptions.h"
 
 #include "classifier/classifiers.h"
-#include "platform/registry.h"
+#include "platform/config/registry.h"
 
 namespace ravk
 {

@@ -1,8 +1,8 @@
 #include "exitsave.h"
 
 #include "configstore.h"
-#include "platform/errorlog.h"
-#include "platform/safefile.h"
+#include "platform/config/errorlog.h"
+#include "platform/config/safefile.h"
 #include "platform/utf8.h"
 #include "platform/waitguard.h"
 #include "worklist/session.h"

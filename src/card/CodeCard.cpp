@@ -1,11 +1,11 @@
 #include "CodeCard.h"
 
-#include "card/CodeTree.h"
+#include "card/CodeTreeView.h"
 #include "card/DescriptionGrid.h"
 #include "card/HierarchyGrid.h"
 #include "card/NamesPanel.h"
 #include "card/TextViewForm.h"
-#include "card/codetree.h"
+#include "card/codetreemodel.h"
 #include "card/descriptiontexts.h"
 #include "card/hierarchypath.h"
 #include "card/namesmodel.h"
@@ -14,7 +14,7 @@
 #include "classifier/referencehtml.h"
 #include "classifier/referenceindex.h"
 #include "classifier/statements.h"
-#include "platform/errorlog.h"
+#include "platform/config/errorlog.h"
 #include "platform/utf8.h"
 #include "worklist/session.h"
 

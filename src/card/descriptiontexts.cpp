@@ -3,9 +3,9 @@
 #include "classifier/classifiers.h"
 #include "classifier/levelrules.h"
 #include "classifier/statements.h"
-#include "platform/database.h"
-#include "platform/errorlog.h"
-#include "platform/recordset.h"
+#include "platform/db/database.h"
+#include "platform/config/errorlog.h"
+#include "platform/db/recordset.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "classifier/classifiers.h"
 #include "classifier/statements.h"
-#include "platform/database.h"
+#include "platform/db/database.h"
 
 namespace ravk
 {

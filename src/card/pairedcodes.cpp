@@ -2,11 +2,11 @@
 
 #include "classifier/classifiers.h"
 #include "classifier/connection.h"
-#include "platform/database.h"
+#include "platform/db/database.h"
 #include "platform/error.h"
-#include "platform/errorlog.h"
-#include "platform/registry.h"
-#include "platform/safefile.h"
+#include "platform/config/errorlog.h"
+#include "platform/config/registry.h"
+#include "platform/config/safefile.h"
 #include "platform/utf8.h"
 
 #include <QDir>

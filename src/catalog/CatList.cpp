@@ -2,8 +2,8 @@
 
 #include "FCopyFile.h"
 #include "catalog/cataloguemodel.h"
-#include "platform/HelpWindow.h"
-#include "platform/WindowPlacement.h"
+#include "platform/ui/HelpWindow.h"
+#include "platform/ui/WindowPlacement.h"
 #include "platform/prompter.h"
 #include "platform/utf8.h"
 #include "worklist/SearchCode.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalog/catalogue.h"
-#include "catalog/catalogwindow.h"
+#include "catalog/catalogueactions.h"
 #include "search/setoperations.h"
 
 #include <QDialog>

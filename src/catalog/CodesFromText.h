@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalog/codesfromtext.h"
+#include "catalog/codesintext.h"
 #include "search/setoperations.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "Commentary.h"
 
-#include "platform/WindowPlacement.h"
+#include "platform/ui/WindowPlacement.h"
 #include "platform/prompter.h"
 #include "platform/utf8.h"
 

@@ -1,6 +1,6 @@
 #include "catalogue.h"
 
-#include "platform/errorlog.h"
+#include "platform/config/errorlog.h"
 #include "platform/utf8.h"
 
 #include <QLocale>

@@ -1,7 +1,7 @@
 #include "codesout.h"
 
 #include "platform/utf8.h"
-#include "platform/workbook.h"
+#include "report/workbook.h"
 #include "worklist/workinglist.h"
 
 #include <QDir>

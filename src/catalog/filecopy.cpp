@@ -1,6 +1,6 @@
 #include "filecopy.h"
 
-#include "platform/safefile.h"
+#include "platform/config/safefile.h"
 #include "platform/utf8.h"
 
 #include <QFile>

@@ -2,8 +2,8 @@
 
 #include "catalogue.h"
 #include "classifier/classifiers.h"
-#include "platform/errorlog.h"
-#include "platform/profile.h"
+#include "platform/config/errorlog.h"
+#include "platform/config/profile.h"
 #include "worklist/codeset.h"
 
 #include <QFile>

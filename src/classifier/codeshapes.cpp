@@ -1,7 +1,7 @@
 #include "codeshapes.h"
 
-#include "platform/database.h"
-#include "platform/errorlog.h"
+#include "platform/db/database.h"
+#include "platform/config/errorlog.h"
 
 #include <QFontMetricsF>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "classifier/searchfold.h"
 #include "classifier/typedcode.h"
-#include "platform/database.h"
+#include "platform/db/database.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,7 +1,7 @@
 #include "referenceindex.h"
 
 #include "classifier/classifiers.h"
-#include "platform/database.h"
+#include "platform/db/database.h"
 
 #include <algorithm>
 #include <utility>

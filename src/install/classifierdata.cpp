@@ -1,7 +1,7 @@
 #include "classifierdata.h"
 
 #include "install/adminerror.h"
-#include "platform/database.h"
+#include "platform/db/database.h"
 
 #include <QDir>
 #include <QFileInfo>

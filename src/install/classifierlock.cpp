@@ -1,6 +1,6 @@
 #include "classifierlock.h"
 
-#include "platform/registry.h"
+#include "platform/config/registry.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "csvreader.h"
 
 #include "install/adminerror.h"
-#include "platform/textfile.h"
+#include "platform/config/textfile.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -7,9 +7,9 @@
 #include "install/classifierlock.h"
 #include "install/demogenerator.h"
 #include "install/importer.h"
-#include "platform/database.h"
-#include "platform/registry.h"
-#include "platform/safefile.h"
+#include "platform/db/database.h"
+#include "platform/config/registry.h"
+#include "platform/config/safefile.h"
 
 #include <QDate>
 #include <QDateTime>

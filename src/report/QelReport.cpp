@@ -1,8 +1,8 @@
 #include "QelReport.h"
 
-#include "platform/HelpWindow.h"
-#include "platform/Icons.h"
-#include "platform/errorlog.h"
+#include "platform/ui/HelpWindow.h"
+#include "platform/ui/Icons.h"
+#include "platform/config/errorlog.h"
 #include "platform/prompter.h"
 #include "platform/utf8.h"
 #include "platform/waitguard.h"

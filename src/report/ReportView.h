@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/rtfreader.h"
+#include "platform/rtf/rtfreader.h"
 
 #include <QTextBrowser>
 #include <QUrl>

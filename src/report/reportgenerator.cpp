@@ -1,10 +1,10 @@
 #include "reportgenerator.h"
 
-#include "platform/errorlog.h"
+#include "platform/config/errorlog.h"
 #include "platform/prompter.h"
 #include "platform/utf8.h"
 #include "platform/waitguard.h"
-#include "platform/workbook.h"
+#include "report/workbook.h"
 #include "worklist/codeset.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/database.h"
-#include "platform/recordset.h"
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
 #include "reportquery.h"
 
 #include <QDateTime>

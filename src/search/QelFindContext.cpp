@@ -1,8 +1,8 @@
 #include "QelFindContext.h"
 
-#include "platform/WindowPlacement.h"
+#include "platform/ui/WindowPlacement.h"
 #include "platform/prompter.h"
-#include "platform/recordset.h"
+#include "platform/db/recordset.h"
 #include "platform/utf8.h"
 #include "platform/waitguard.h"
 #include "search/foundcodes.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/recordset.h"
+#include "platform/db/recordset.h"
 
 #include <QAbstractListModel>
 #include <QString>

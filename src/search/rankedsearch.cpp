@@ -1,7 +1,7 @@
 #include "rankedsearch.h"
 
 #include "classifier/searchfold.h"
-#include "platform/database.h"
+#include "platform/db/database.h"
 #include "platform/utf8.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "searchlineengine.h"
 
 #include "classifier/connection.h"
-#include "platform/database.h"
-#include "platform/errorlog.h"
-#include "platform/registry.h"
+#include "platform/db/database.h"
+#include "platform/config/errorlog.h"
+#include "platform/config/registry.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -7,7 +7,7 @@
 #include "listcommands.h"
 #include "listhost.h"
 #include "platform/prompter.h"
-#include "platform/unicodelike.h"
+#include "platform/db/unicodelike.h"
 #include "platform/utf8.h"
 #include "platform/waitguard.h"
 #include "session.h"

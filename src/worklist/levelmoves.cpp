@@ -6,7 +6,7 @@
 #include "codeset.h"
 #include "listcommands.h"
 #include "listhost.h"
-#include "platform/errorlog.h"
+#include "platform/config/errorlog.h"
 #include "platform/prompter.h"
 #include "platform/utf8.h"
 #include "platform/waitguard.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "classifier/codeshapes.h"
-#include "platform/database.h"
+#include "platform/db/database.h"
 #include "worklist/codelinks.h"
 #include "worklist/workinglist.h"
 

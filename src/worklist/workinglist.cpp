@@ -1,8 +1,8 @@
 #include "workinglist.h"
 
 #include "codeset.h"
-#include "platform/database.h"
-#include "platform/snapshot.h"
+#include "platform/db/database.h"
+#include "platform/db/snapshot.h"
 #include "platform/waitguard.h"
 
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/recordset.h"
-#include "platform/snapshot.h"
+#include "platform/db/recordset.h"
+#include "platform/db/snapshot.h"
 
 #include <QAbstractTableModel>
 #include <QHash>

@@ -4,7 +4,7 @@
 #include "install/classifierdata.h"
 #include "install/demogenerator.h"
 #include "install/importer.h"
-#include "platform/database.h"
+#include "platform/db/database.h"
 #include "platform/utf8.h"
 
 #include <QDate>

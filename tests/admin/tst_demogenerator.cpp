@@ -1,7 +1,7 @@
 #include "classifier/classifiers.h"
 #include "install/classifierdata.h"
 #include "install/demogenerator.h"
-#include "platform/database.h"
+#include "platform/db/database.h"
 
 #include <QElapsedTimer>
 #include <QHash>

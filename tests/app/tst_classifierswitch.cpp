@@ -4,7 +4,7 @@
 #include "app/QelMain.h"
 #include "classifier/classifiers.h"
 #include "install/installation.h"
-#include "platform/registry.h"
+#include "platform/config/registry.h"
 #include "platform/utf8.h"
 #include "recordingprompter.h"
 #include "testinstallation.h"

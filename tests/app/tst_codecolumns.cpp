@@ -5,7 +5,7 @@
 #include "card/HierarchyGrid.h"
 #include "catalog/CatList.h"
 #include "catalog/catalogue.h"
-#include "catalog/catalogwindow.h"
+#include "catalog/catalogueactions.h"
 #include "catalog/listfile.h"
 #include "classifier/classifiers.h"
 #include "classifier/codeshapes.h"

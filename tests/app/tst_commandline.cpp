@@ -1,7 +1,7 @@
 // The command line of the program: the options, the list of classifiers, a classifier that is
 // not installed; and the program itself answering them.
 #include "app/commandline.h"
-#include "platform/registry.h"
+#include "platform/config/registry.h"
 #include "platform/utf8.h"
 #include "testinstallation.h"
 

@@ -1,7 +1,7 @@
 // The display options of a classifier as flags and back to the registry value.
 #include "app/displayoptions.h"
 #include "classifier/classifiers.h"
-#include "platform/registry.h"
+#include "platform/config/registry.h"
 #include "platform/utf8.h"
 
 #include <QTemporaryDir>

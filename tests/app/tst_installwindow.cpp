@@ -5,12 +5,12 @@
 
 #include "app/InstallClassifier.h"
 #include "app/QelMain.h"
-#include "app/classifierchoice.h"
+#include "app/installedclassifiers.h"
 #include "classifier/classifiers.h"
 #include "install/classifierlock.h"
 #include "install/installation.h"
 #include "mainform.h"
-#include "platform/registry.h"
+#include "platform/config/registry.h"
 #include "platform/utf8.h"
 #include "testinstallation.h"
 

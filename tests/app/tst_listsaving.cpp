@@ -9,7 +9,7 @@
 #include "catalog/listfile.h"
 #include "classifier/connection.h"
 #include "mainform.h"
-#include "platform/registry.h"
+#include "platform/config/registry.h"
 #include "platform/utf8.h"
 #include "search/QelFindContext.h"
 #include "search/foundcodes.h"

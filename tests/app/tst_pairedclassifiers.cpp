@@ -9,7 +9,7 @@
 #include "card/DescriptionGrid.h"
 #include "card/pairedcodes.h"
 #include "classifier/classifiers.h"
-#include "platform/registry.h"
+#include "platform/config/registry.h"
 #include "platform/utf8.h"
 #include "recordingprompter.h"
 #include "testinstallation.h"

@@ -9,7 +9,7 @@
 #include "card/namesmodel.h"
 #include "classifier/connection.h"
 #include "mainform.h"
-#include "platform/registry.h"
+#include "platform/config/registry.h"
 #include "platform/utf8.h"
 #include "testinstallation.h"
 #include "worklist/ListGrid.h"

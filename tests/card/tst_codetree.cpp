@@ -2,7 +2,7 @@
 // what an expansion loads and selects, what a selection does to the working list, the undo
 // snapshot of the first expansion, and the guard against selections while the tree is busy.
 
-#include "card/codetree.h"
+#include "card/codetreemodel.h"
 #include "classifier/classifiers.h"
 #include "fixture.h"
 #include "install/csvreader.h"

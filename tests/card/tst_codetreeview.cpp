@@ -4,9 +4,9 @@
 
 #include "app/QelMain.h"
 #include "card/CodeCard.h"
-#include "card/CodeTree.h"
+#include "card/CodeTreeView.h"
 #include "card/HierarchyGrid.h"
-#include "card/codetree.h"
+#include "card/codetreemodel.h"
 #include "platform/utf8.h"
 #include "recordingprompter.h"
 #include "testinstallation.h"

@@ -1,7 +1,7 @@
 #include "card/descriptiontexts.h"
 #include "classifier/classifiers.h"
 #include "fixture.h"
-#include "platform/database.h"
+#include "platform/db/database.h"
 #include "platform/utf8.h"
 #include "testfiles.h"
 

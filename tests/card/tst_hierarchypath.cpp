@@ -1,6 +1,6 @@
 #include "card/hierarchypath.h"
 #include "classifier/classifiers.h"
-#include "platform/database.h"
+#include "platform/db/database.h"
 #include "platform/utf8.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 // the lines it shows, and in quick mode the bar and the count of codes settle at once.
 #include "card/NamesPanel.h"
 #include "card/namesmodel.h"
-#include "platform/recordset.h"
+#include "platform/db/recordset.h"
 #include "platform/utf8.h"
 
 #include <QScrollBar>

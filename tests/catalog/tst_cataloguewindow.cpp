@@ -10,7 +10,7 @@
 #include "fakewindowhost.h"
 #include "install/installation.h"
 #include "modaldriver.h"
-#include "platform/HelpWindow.h"
+#include "platform/ui/HelpWindow.h"
 #include "platform/utf8.h"
 #include "testfiles.h"
 #include "worklist/SearchCode.h"

@@ -1,6 +1,6 @@
 #include "catalog/catalogue.h"
 #include "catalog/listfile.h"
-#include "platform/profile.h"
+#include "platform/config/profile.h"
 #include "platform/utf8.h"
 #include "testfiles.h"
 #include "worklist/codeset.h"

@@ -1,7 +1,7 @@
 // Loading a saved list into the working list by the four operations, the catalogue window's
 // texts, and the search for a row by its file name.
 
-#include "catalog/catalogwindow.h"
+#include "catalog/catalogueactions.h"
 #include "catalog/listfile.h"
 #include "classifier/classifiers.h"
 #include "fakewindowhost.h"

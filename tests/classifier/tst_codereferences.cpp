@@ -4,7 +4,7 @@
 #include "classifier/referenceindex.h"
 #include "classifier/texttable.h"
 #include "fixture.h"
-#include "platform/database.h"
+#include "platform/db/database.h"
 #include "platform/utf8.h"
 
 #include <QFile>

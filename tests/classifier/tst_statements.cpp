@@ -1,6 +1,6 @@
 #include "classifier/classifiers.h"
 #include "classifier/statements.h"
-#include "platform/database.h"
+#include "platform/db/database.h"
 #include "platform/utf8.h"
 
 #include <QtTest>

@@ -1,5 +1,5 @@
-#include "platform/database.h"
-#include "platform/unicodelike.h"
+#include "platform/db/database.h"
+#include "platform/db/unicodelike.h"
 #include "platform/utf8.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/errorlog.h"
+#include "platform/config/errorlog.h"
 
 #include <QDate>
 #include <QDir>

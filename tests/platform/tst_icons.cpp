@@ -1,4 +1,4 @@
-#include "platform/Icons.h"
+#include "platform/ui/Icons.h"
 
 #include <QImage>
 #include <QPixmap>

@@ -1,5 +1,5 @@
-#include "platform/profile.h"
-#include "platform/textfile.h"
+#include "platform/config/profile.h"
+#include "platform/config/textfile.h"
 #include "platform/utf8.h"
 #include "testfiles.h"
 

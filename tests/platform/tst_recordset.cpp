@@ -1,4 +1,4 @@
-#include "platform/recordset.h"
+#include "platform/db/recordset.h"
 #include "platform/utf8.h"
 
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "platform/registry.h"
+#include "platform/config/registry.h"
 
 #include <QFile>
 #include <QRandomGenerator>

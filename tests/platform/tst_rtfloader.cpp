@@ -1,8 +1,8 @@
 // Reading a report document on a thread of its own and writing it into a document in slices:
 // the same document as a reading in one go, written a bounded part at a time, stopped on demand.
 
-#include "platform/rtfloader.h"
-#include "platform/rtfreader.h"
+#include "platform/rtf/rtfloader.h"
+#include "platform/rtf/rtfreader.h"
 #include "platform/utf8.h"
 
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
-#include "platform/rtfdocumentbuilder.h"
-#include "platform/rtfreader.h"
+#include "platform/rtf/rtfdocumentbuilder.h"
+#include "platform/rtf/rtfreader.h"
 #include "platform/utf8.h"
 
 #include <QBuffer>

@@ -1,10 +1,10 @@
 // The one way files are written: whole or not at all. A full disk (a small tmpfs, mounted when the
 // test runs as the superuser) and a file size limit (a device that fails on demand, for anyone)
 // must leave the old file as it was, say why, and leave nothing behind.
-#include "platform/profile.h"
-#include "platform/recordset.h"
-#include "platform/safefile.h"
-#include "platform/snapshot.h"
+#include "platform/config/profile.h"
+#include "platform/db/recordset.h"
+#include "platform/config/safefile.h"
+#include "platform/db/snapshot.h"
 #include "platform/utf8.h"
 #include "smalldisk.h"
 #include "testfiles.h"

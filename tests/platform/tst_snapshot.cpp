@@ -1,5 +1,5 @@
-#include "platform/recordset.h"
-#include "platform/snapshot.h"
+#include "platform/db/recordset.h"
+#include "platform/db/snapshot.h"
 #include "platform/utf8.h"
 #include "testfiles.h"
 

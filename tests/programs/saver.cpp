@@ -9,7 +9,7 @@
 #include "catalog/catalogue.h"
 #include "catalog/listfile.h"
 #include "classifier/connection.h"
-#include "platform/registry.h"
+#include "platform/config/registry.h"
 #include "recordingprompter.h"
 #include "worklist/levelmoves.h"
 

@@ -3,7 +3,7 @@
 // dialog and the printer error.
 
 #include "card/namesmodel.h"
-#include "platform/recordset.h"
+#include "platform/db/recordset.h"
 #include "platform/utf8.h"
 #include "recordingprompter.h"
 #include "report/NamesPrinter.h"

@@ -6,7 +6,7 @@
 #include "classifier/classifiers.h"
 #include "fakewindowhost.h"
 #include "fixture.h"
-#include "platform/HelpWindow.h"
+#include "platform/ui/HelpWindow.h"
 #include "platform/utf8.h"
 #include "report/QelReport.h"
 #include "report/reportgenerator.h"

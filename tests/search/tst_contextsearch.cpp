@@ -4,7 +4,7 @@
 
 #include "classifier/classifiers.h"
 #include "fixture.h"
-#include "platform/database.h"
+#include "platform/db/database.h"
 #include "platform/utf8.h"
 #include "search/contextsearch.h"
 #include "search/foundcodes.h"

@@ -3,7 +3,7 @@
 #include "classifier/searchfold.h"
 #include "install/demogenerator.h"
 #include "fixture.h"
-#include "platform/database.h"
+#include "platform/db/database.h"
 #include "platform/utf8.h"
 #include "search/rankedsearch.h"
 

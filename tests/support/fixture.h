@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fakehost.h"
-#include "platform/database.h"
+#include "platform/db/database.h"
 #include "worklist/codesearch.h"
 #include "worklist/levelmoves.h"
 #include "worklist/listcommands.h"

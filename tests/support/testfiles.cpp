@@ -1,6 +1,6 @@
 #include "testfiles.h"
 
-#include "platform/textfile.h"
+#include "platform/config/textfile.h"
 
 #include <QDir>
 #include <QFile>

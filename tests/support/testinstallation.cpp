@@ -5,7 +5,7 @@
 #include "install/classifierdata.h"
 #include "install/demogenerator.h"
 #include "install/installation.h"
-#include "platform/database.h"
+#include "platform/db/database.h"
 
 #include <QDir>
 

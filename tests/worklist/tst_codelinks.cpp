@@ -3,7 +3,7 @@
 
 #include "classifier/classifiers.h"
 #include "fixture.h"
-#include "platform/errorlog.h"
+#include "platform/config/errorlog.h"
 #include "platform/utf8.h"
 #include "worklist/codelinks.h"
 

@@ -1,6 +1,6 @@
 #include "classifier/classifiers.h"
 #include "fixture.h"
-#include "platform/errorlog.h"
+#include "platform/config/errorlog.h"
 #include "platform/utf8.h"
 #include "worklist/codeset.h"
 #include "worklist/workinglist.h"
