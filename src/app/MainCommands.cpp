@@ -8,13 +8,20 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <stdexcept>
+#include <string>
 
 namespace ravk
 {
 
-MainCommands::MainCommands(QMainWindow* window, std::function<void(Cmd)> run)
-    : QObject(window), m_run(std::move(run))
+MainCommands::MainCommands(QMainWindow* window, CommandHandlers handlers,
+                           std::function<bool(Cmd)> allowed)
+    : QObject(window), m_handlers(std::move(handlers)), m_allowed(std::move(allowed))
 {
+    for (const CommandSpec& c : commandTable()) {
+        if (!m_handlers[static_cast<size_t>(c.id)])
+            throw std::logic_error(std::string("command without a handler: ") + c.name);
+    }
     buildActions(window);
     buildMenus(window);
     buildToolBar(window);
@@ -39,10 +46,16 @@ void MainCommands::buildActions(QMainWindow* window)
             // the "Вид" items flip the tick themselves, from the state before the click.
             if (a->isCheckable())
                 a->setChecked(!a->isChecked());
-            m_run(id);
+            run(id);
         });
         m_actions[static_cast<size_t>(id)] = a;
     }
+}
+
+void MainCommands::run(Cmd id)
+{
+    if (m_allowed(id))
+        m_handlers[static_cast<size_t>(id)]();
 }
 
 void MainCommands::buildMenus(QMainWindow* window)

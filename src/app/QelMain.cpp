@@ -17,7 +17,6 @@
 #include "catalog/CodesExchange.h"
 #include "catalog/Commentary.h"
 #include "catalog/ListSaveDialog.h"
-#include "catalog/filecopy.h"
 #include "classifier/classifiers.h"
 #include "classifier/connection.h"
 #include "classifier/levelrules.h"
@@ -25,11 +24,10 @@
 #include "displayoptions.h"
 #include "exitsave.h"
 #include "owncopy.h"
-#include "platform/ui/HelpWindow.h"
-#include "platform/ui/Icons.h"
 #include "platform/config/errorlog.h"
 #include "platform/config/registry.h"
 #include "platform/db/snapshot.h"
+#include "platform/ui/HelpWindow.h"
 #include "platform/utf8.h"
 #include "report/NamesPrinter.h"
 #include "report/QelReport.h"
@@ -46,24 +44,15 @@
 #include "worklist/listcommands.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QDir>
 #include <QFile>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
-#include <QMenuBar>
-#include <QProgressBar>
-#include <QScreen>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QStyle>
-#include <QTime>
-#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -103,7 +92,7 @@ TQelForm::TQelForm(QWidget* parent)
     m_commands = std::make_unique<ListCommands>(m_s, *this);
     m_moves = std::make_unique<LevelMoves>(m_s, *this, *m_commands);
     m_search = std::make_unique<CodeSearch>(m_s, *this, *m_commands);
-    m_ui = new MainCommands(this, [this](Cmd id) { runCommand(id); });
+    m_ui = new MainCommands(this, commandHandlers(), [this](Cmd id) { return commandAllowed(id); });
     m_status = new MainStatusBar(statusBar());
     m_s.list.setStatusSink(m_status);
     buildCentral();
@@ -147,160 +136,79 @@ StatusSink* TQelForm::statusSink()
 
 // ---------------------------------------------------------------- building the window
 
-void TQelForm::runCommand(Cmd id)
+CommandHandlers TQelForm::commandHandlers()
+{
+    CommandHandlers h;
+    const auto on = [&h](Cmd id, std::function<void()> handler) {
+        h[static_cast<size_t>(id)] = std::move(handler);
+    };
+    // "Выполнить"
+    on(Cmd::MGDown, [this] { m_moves->GoDown(); });
+    on(Cmd::MGUp, [this] { m_moves->GoUp(); });
+    on(Cmd::MGTop, [this] { m_moves->MGTopClick(); });
+    on(Cmd::MAllDownSel, [this] { m_moves->MAllDownSelClick(); });
+    on(Cmd::MAllDownUn, [this] { m_moves->MAllDownUnClick(); });
+    on(Cmd::MAllDownCodes, [this] { m_moves->MAllDownCodesClick(); });
+    on(Cmd::MASel, [this] { m_commands->TBSelectClick(); });
+    on(Cmd::MNSel, [this] { m_commands->TBUnselectClick(); });
+    on(Cmd::MISel, [this] { m_commands->TBReverseClick(); });
+    on(Cmd::MDel, [this] { m_commands->DeleteCurrentCode(); });
+    on(Cmd::MSDel, [this] { m_commands->DeleteMarkedCodes(); });
+    on(Cmd::MUDel, [this] { m_commands->DeleteUnmarkedCodes(); });
+    // Undo runs only while it is available (a shortcut can arrive after it was disabled).
+    on(Cmd::MUndo, [this] {
+        if (m_s.list.undoAvailable())
+            m_commands->MUndoClick();
+    });
+    on(Cmd::MFind, [this] { m_search->MFindClick(); });
+    on(Cmd::MContext, [this] { m_search->MContextClick(); });
+    on(Cmd::MGNFind, [this] { m_search->SearchNames(false); });
+    on(Cmd::MGNIFind, [this] { m_search->SearchNames(true); });
+    on(Cmd::MFCont, [this] { m_search->MFContClick(); });
+    on(Cmd::MSearch, [this] { openContextSearch(false); });
+    on(Cmd::MSearchC, [this] { openContextSearch(true); });
+    on(Cmd::MSearchLine, [this] { m_searchLine->focusLine(); });
+    on(Cmd::MPasteCodes, [this] { m_codes->pasteCodes(); });
+    on(Cmd::MCodesFromFile, [this] { m_codes->codesFromFile(); });
+    on(Cmd::MCopyCodes, [this] { m_codes->copyCodes(); });
+    on(Cmd::MSaveCodesTable, [this] { m_codes->saveCodesTable(); });
+    on(Cmd::MChooseClassifier, [this] { MChooseClassifierClick(); });
+    on(Cmd::MInstallClassifier, [this] { MInstallClassifierClick(); });
+    on(Cmd::MExit, [this] { close(); }); // only asks the window to close
+    // "Отчет" and "Список"
+    on(Cmd::MRepGen, [this] { MRepGenClick(); });
+    on(Cmd::MReportCatalog, [this] { MReportCatalogClick(); });
+    on(Cmd::MLLoad, [this] { MLLoadClick(); });
+    on(Cmd::MLSave, [this] { MLSaveClick(); });
+    // "Вид"
+    on(Cmd::MVI, [this] { MVIClick(); });
+    on(Cmd::MVO, [this] { MVOClick(); });
+    on(Cmd::MVE, [this] { MVEClick(); });
+    on(Cmd::MTreeView, [this] { MTreeViewClick(); });
+    on(Cmd::MOptions, [this] { TOptions::run(*this, this); });
+    on(Cmd::MFont, [this] { MFontClick(); });
+    // "Помощь"
+    on(Cmd::MContent, [this] { showHelp(HelpContents); });
+    on(Cmd::MKeyboard, [this] { showHelp(HelpKeyboard); });
+    on(Cmd::MDoc, [this] { MDocClick(); });
+    on(Cmd::MAbout, [this] { MAboutClick(); });
+    // The report view's items and the names panel's buttons
+    on(Cmd::MReturn, [this] { MReturnClick(); });
+    on(Cmd::MWord, [this] { m_reportView->MWordClick(); });
+    on(Cmd::MRSave, [this] {
+        CloseWordWindow();
+        m_reportView->MRSaveClick(m_report->ReportRowCount());
+    });
+    on(Cmd::TBPrint, [this] { TBPrintClick(); });
+    on(Cmd::TBClip, [this] { TBClipClick(); });
+    return h;
+}
+
+bool TQelForm::commandAllowed(Cmd id) const
 {
     // The shortcuts of the hidden menus stay bound: the report view ignores them, so that a key
     // never changes the list the user cannot see.
-    if (reportViewShown() && !inReportViewMenus(id))
-        return;
-    switch (id) {
-    case Cmd::MGDown:
-        m_moves->GoDown();
-        break;
-    case Cmd::MGUp:
-        m_moves->GoUp();
-        break;
-    case Cmd::MGTop:
-        m_moves->MGTopClick();
-        break;
-    case Cmd::MAllDownSel:
-        m_moves->MAllDownSelClick();
-        break;
-    case Cmd::MAllDownUn:
-        m_moves->MAllDownUnClick();
-        break;
-    case Cmd::MAllDownCodes:
-        m_moves->MAllDownCodesClick();
-        break;
-    case Cmd::MASel:
-        m_commands->TBSelectClick();
-        break;
-    case Cmd::MNSel:
-        m_commands->TBUnselectClick();
-        break;
-    case Cmd::MISel:
-        m_commands->TBReverseClick();
-        break;
-    case Cmd::MDel:
-        m_commands->DeleteCurrentCode();
-        break;
-    case Cmd::MSDel:
-        m_commands->DeleteMarkedCodes();
-        break;
-    case Cmd::MUDel:
-        m_commands->DeleteUnmarkedCodes();
-        break;
-    case Cmd::MUndo:
-        // Undo runs only while it is available (a shortcut can arrive after it was disabled).
-        if (m_s.list.undoAvailable())
-            m_commands->MUndoClick();
-        break;
-    case Cmd::MFind:
-        m_search->MFindClick();
-        break;
-    case Cmd::MContext:
-        m_search->MContextClick();
-        break;
-    case Cmd::MGNFind:
-        m_search->SearchNames(false);
-        break;
-    case Cmd::MGNIFind:
-        m_search->SearchNames(true);
-        break;
-    case Cmd::MFCont:
-        m_search->MFContClick();
-        break;
-    case Cmd::MSearch:
-        openContextSearch(false);
-        break;
-    case Cmd::MSearchC:
-        openContextSearch(true);
-        break;
-    case Cmd::MSearchLine:
-        m_searchLine->focusLine();
-        break;
-    case Cmd::MPasteCodes:
-        m_codes->pasteCodes();
-        break;
-    case Cmd::MCodesFromFile:
-        m_codes->codesFromFile();
-        break;
-    case Cmd::MCopyCodes:
-        m_codes->copyCodes();
-        break;
-    case Cmd::MSaveCodesTable:
-        m_codes->saveCodesTable();
-        break;
-    case Cmd::MChooseClassifier:
-        MChooseClassifierClick();
-        break;
-    case Cmd::MInstallClassifier:
-        MInstallClassifierClick();
-        break;
-    case Cmd::MExit:
-        close(); // only asks the window to close
-        break;
-    case Cmd::MLLoad:
-        MLLoadClick();
-        break;
-    case Cmd::MLSave:
-        MLSaveClick();
-        break;
-    case Cmd::MReportCatalog:
-        MReportCatalogClick();
-        break;
-    case Cmd::MVI:
-        MVIClick();
-        break;
-    case Cmd::MVO:
-        MVOClick();
-        break;
-    case Cmd::MVE:
-        MVEClick();
-        break;
-    case Cmd::MTreeView:
-        MTreeViewClick();
-        break;
-    case Cmd::MOptions:
-        TOptions::run(*this, this);
-        break;
-    case Cmd::MFont:
-        MFontClick();
-        break;
-    case Cmd::MContent:
-        showHelp(HelpContents);
-        break;
-    case Cmd::MKeyboard:
-        showHelp(HelpKeyboard);
-        break;
-    case Cmd::MDoc:
-        MDocClick();
-        break;
-    case Cmd::MAbout:
-        MAboutClick();
-        break;
-    case Cmd::MRepGen:
-        MRepGenClick();
-        break;
-    case Cmd::TBPrint:
-        TBPrintClick();
-        break;
-    case Cmd::TBClip:
-        TBClipClick();
-        break;
-    case Cmd::MReturn:
-        MReturnClick();
-        break;
-    case Cmd::MWord:
-        m_reportView->MWordClick();
-        break;
-    case Cmd::MRSave:
-        CloseWordWindow();
-        m_reportView->MRSaveClick(m_report->ReportRowCount());
-        break;
-    default:
-        break;
-    }
+    return !reportViewShown() || inReportViewMenus(id);
 }
 
 void TQelForm::buildCentral()
@@ -365,19 +273,19 @@ void TQelForm::buildCentral()
 
 bool TQelForm::FormCreate()
 {
-    // 1. The text viewers, hidden.
+    // The text viewers, hidden until a link or a button opens one.
     m_card->createViewers(this);
-    // 2. Unhandled exceptions go to the error log: the application object does it (notify).
-    // 3. The splash window, painted at once.
+    // Unhandled exceptions go to the error log: the application object does it (notify).
+    // The splash window, painted at once.
     if (!qEnvironmentVariableIsSet("RAVK_NO_SPLASH")) {
         m_splash = new TSplashScreen();
         m_splash->showNow();
     }
 
     const Registry registry;
-    // 4. The catalogue and the product key values.
+    // The catalogue, the help file and the work folder.
     OpenCatalogDatabase(registry);
-    // 5, 6, 7.
+    // Which classifiers are installed, the run's settings and the classifier it starts with.
     const InstalledFlags installed = DetectInstalledClassifiers(registry);
     WorkSettings settings;
     ReadWorkSettings(registry, installed, settings, m_startClassifier, m_s.WorkFolder);
@@ -385,7 +293,7 @@ bool TQelForm::FormCreate()
     m_s.DatabasePath = settings.DatabasePath;
     m_s.list.setCodeSets(settings.UnmarkedSet, settings.MarkedSet);
     m_s.ClassifierIndex = FindClassifierIndex(m_s.TableName);
-    // 8.
+    // The classifier's database; without it the run ends here.
     if (!ConnectClassifier(registry))
         return false;
     m_searchLine->setClassifier(
@@ -398,24 +306,25 @@ bool TQelForm::FormCreate()
         // Anything else that fails here goes to the error log; the window still opens.
         LogException(std::current_exception());
     }
-    // 16.
+    // The first activation finishes the start; level moves may run from now on.
     FirstActivation = true;
     m_s.LevelMoveIdle = true;
-    // 17. The data columns of the card grids are 10000 pixels wide (set when they are built).
+    // The secondary windows. (The data columns of the card grids are 10000 pixels wide, set when
+    // they are built.)
     createWindows();
     return true;
 }
 
 void TQelForm::startWorkingList(const WorkSettings& settings)
 {
-    // 9.
+    // The window's title names the classifier.
     setWindowTitle(classifierAt(m_s.ClassifierIndex).fullTitle);
-    // 10.
+    // The deepest level, which ends the moves down.
     m_s.MaxLevel = QueryMaxLevel(m_s.classifierDb, m_s.TableName);
-    // 11, 12.
+    // The card's panels and the menus as this classifier has them.
     ApplyCardLayout();
     ApplyClassifierMenus();
-    // 13. The working list: the exit snapshot with its marks, or the top level.
+    // The working list: the exit snapshot with its marks, or the top level.
     bool restored = false;
     const QString snapshot = m_s.WorkFolder + settings.SnapshotName;
     if (settings.ListSaved && QFile::exists(settings.SettingsPath) && QFile::exists(snapshot)) {
@@ -429,7 +338,7 @@ void TQelForm::startWorkingList(const WorkSettings& settings)
     }
     if (!restored)
         m_s.list.ShowTopLevel();
-    // 14, 15.
+    // The card shows the current code, and the names panel scrolls to it.
     ShowCurrentCode();
     m_card->ScrollNamesToCode(m_s.list.currentCode());
 }
@@ -722,36 +631,26 @@ void TQelForm::followAndShow()
 
 void TQelForm::onGridCommand(int command)
 {
+    // The grid's keys that stand for a menu command run it as the menu does; the others belong to
+    // the grid alone.
+    static constexpr std::pair<ListGrid::Command, Cmd> kMenuKeys[] = {
+        {ListGrid::GoDown, Cmd::MGDown},     {ListGrid::GoUp, Cmd::MGUp},
+        {ListGrid::GoTop, Cmd::MGTop},       {ListGrid::DeleteCurrent, Cmd::MDel},
+        {ListGrid::InvertMarks, Cmd::MISel}, {ListGrid::MarkAll, Cmd::MASel},
+        {ListGrid::UnmarkAll, Cmd::MNSel},   {ListGrid::FindNext, Cmd::MFCont},
+    };
+    for (const auto& [key, id] : kMenuKeys) {
+        if (key == command) {
+            m_ui->run(id);
+            return;
+        }
+    }
     switch (command) {
-    case ListGrid::GoDown:
-        m_moves->GoDown();
-        break;
-    case ListGrid::GoUp:
-        m_moves->GoUp();
-        break;
-    case ListGrid::GoTop:
-        m_moves->MGTopClick();
-        break;
     case ListGrid::ResetSearch:
         m_search->ResetSearch();
         break;
     case ListGrid::ToggleMark:
         m_commands->ToggleMark(true);
-        break;
-    case ListGrid::DeleteCurrent:
-        m_commands->DeleteCurrentCode();
-        break;
-    case ListGrid::InvertMarks:
-        m_commands->TBReverseClick();
-        break;
-    case ListGrid::MarkAll:
-        m_commands->TBSelectClick();
-        break;
-    case ListGrid::UnmarkAll:
-        m_commands->TBUnselectClick();
-        break;
-    case ListGrid::FindNext:
-        m_search->MFContClick();
         break;
     case ListGrid::FollowRow:
         followAndShow();
@@ -761,24 +660,23 @@ void TQelForm::onGridCommand(int command)
     }
 }
 
-void TQelForm::onGridPressed(int row, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+void TQelForm::onGridPressed(int row, ListGrid::Press press)
 {
-    const Qt::KeyboardModifiers mods =
-        modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     m_s.list.setCurrentRow(row);
-    if (button == Qt::RightButton) {
-        if (mods == Qt::ControlModifier) {
-            m_commands->ToggleMark(false);
-        } else if (mods == Qt::ShiftModifier) {
-            m_commands->RangeMark(row);
-        } else {
-            // Up a level from the clicked row; when the move is refused the clicked row stays
-            // current, and the card must show it.
-            if (m_moves->GoUp())
-                return;
-        }
-    } else if (button == Qt::LeftButton && mods == Qt::ControlModifier) {
+    switch (press) {
+    case ListGrid::Press::ToggleMark:
         m_commands->ToggleMark(false);
+        break;
+    case ListGrid::Press::RangeMark:
+        m_commands->RangeMark(row);
+        break;
+    case ListGrid::Press::GoUp:
+        // When the move is refused the clicked row stays current, and the card must show it.
+        if (m_moves->GoUp())
+            return;
+        break;
+    case ListGrid::Press::Follow:
+        break;
     }
     followAndShow();
 }

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "app/ForwardedRequests.h"
-#include "app/commands.h"
+#include "app/MainCommands.h"
 #include "app/optionshost.h"
 #include "platform/prompter.h"
 #include "platform/waitguard.h"
+#include "worklist/ListGrid.h"
 #include "worklist/listhost.h"
 #include "worklist/session.h"
 #include "worklist/windowhost.h"
@@ -35,7 +36,6 @@ class LevelMoves;
 class MainCommands;
 class MainStatusBar;
 class ListCommands;
-class ListGrid;
 class Registry;
 class ReportView;
 class SearchLine;
@@ -142,8 +142,9 @@ class TQelForm : public QMainWindow,
   private:
     void buildCentral();
     QMenu* menu(MenuId id) const;
-    // Runs the command of a menu item or tool button.
-    void runCommand(Cmd id);
+    // What each menu item and tool button does; bound to the actions as they are built.
+    CommandHandlers commandHandlers();
+    bool commandAllowed(Cmd id) const;
 
     void OpenCatalogDatabase(const Registry& registry);
     bool ConnectClassifier(const Registry& registry);
@@ -199,7 +200,7 @@ class TQelForm : public QMainWindow,
     void onGridCurrentChanged(int row);
     void onListCurrentRowChanged(int row);
     void onGridCommand(int command);
-    void onGridPressed(int row, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    void onGridPressed(int row, ListGrid::Press press);
     void followAndShow();
 
     Session m_s;

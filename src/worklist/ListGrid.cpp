@@ -246,11 +246,27 @@ void ListGrid::mousePressEvent(QMouseEvent* event)
     pressRow(row, event);
 }
 
+ListGrid::Press ListGrid::pressFor(Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    const Qt::KeyboardModifiers mods =
+        modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (button == Qt::RightButton) {
+        if (mods == Qt::ControlModifier)
+            return Press::ToggleMark;
+        if (mods == Qt::ShiftModifier)
+            return Press::RangeMark;
+        return Press::GoUp;
+    }
+    if (button == Qt::LeftButton && mods == Qt::ControlModifier)
+        return Press::ToggleMark;
+    return Press::Follow;
+}
+
 void ListGrid::pressRow(int row, QMouseEvent* event)
 {
     setFocus(Qt::MouseFocusReason);
     showRow(row);
-    emit rowPressed(row, event->button(), event->modifiers());
+    emit rowPressed(row, pressFor(event->button(), event->modifiers()));
     event->accept();
 }
 

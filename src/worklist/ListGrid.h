@@ -30,6 +30,16 @@ class ListGrid : public QTableView
     };
     Q_ENUM(Command)
 
+    // What a mouse button on a row asks for, besides making the row current.
+    enum class Press {
+        Follow,     // the card follows the row
+        ToggleMark, // Ctrl with the left or right button
+        RangeMark,  // Shift with the right button: the rows from the last toggled one
+        GoUp,       // the right button alone: up a level from the row
+    };
+    // Which of them a button with modifiers asks for (Shift, Ctrl and Alt count, nothing else).
+    static Press pressFor(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+
     explicit ListGrid(QWidget* parent = nullptr);
 
     // The classifier's codes: the grid is never narrower than its longest code needs, in the
@@ -45,7 +55,7 @@ class ListGrid : public QTableView
     void command(int command);
     void currentRowChanged(int row);
     // A mouse button went down on a data row (already made current).
-    void rowPressed(int row, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    void rowPressed(int row, ListGrid::Press press);
     void rowDoubleClicked(int row);
 
   protected:
