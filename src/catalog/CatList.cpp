@@ -335,7 +335,7 @@ bool TListCatalog::DeleteRow(const CatalogueRow& row)
 
 QString TListCatalog::existingFileOf(const CatalogueRow& row)
 {
-    const QString path = CatalogueFilePath(row);
+    QString path = CatalogueFilePath(row);
     if (path.isEmpty())
         return QString();
     const QFileInfo info(path);
