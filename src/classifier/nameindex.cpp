@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <numeric>
+#include <ranges>
 
 namespace ravk
 {
@@ -313,6 +314,18 @@ QStringView NameIndex::word(quint32 w) const
 
 // ---------------------------------------------------------------- code prefixes
 
+namespace
+{
+
+// The first index of [lo, hi) where `holds` stops holding; it holds on a prefix of the range.
+template <typename Pred> quint32 partitionPoint(quint32 lo, quint32 hi, Pred holds)
+{
+    const auto range = std::views::iota(lo, hi);
+    return lo + static_cast<quint32>(std::ranges::partition_point(range, holds) - range.begin());
+}
+
+} // namespace
+
 void NameIndex::keyRange(QStringView key, bool rest, std::vector<int>& out) const
 {
     const std::vector<quint32>& order = rest ? m_byRest : m_byKey;
@@ -320,24 +333,11 @@ void NameIndex::keyRange(QStringView key, bool rest, std::vector<int>& out) cons
     quint32 begin = 0;
     for (quint32 end : m_levelStart) {
         // [begin, end) holds one level in key order.
-        quint32 lo = begin;
-        quint32 hi = end;
-        while (lo < hi) {
-            const quint32 mid = lo + (hi - lo) / 2;
-            if (compareKeyPrefix(code(static_cast<int>(idAt(mid))), key, rest) < 0)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        quint32 last = lo;
-        hi = end;
-        while (last < hi) {
-            const quint32 mid = last + (hi - last) / 2;
-            if (compareKeyPrefix(code(static_cast<int>(idAt(mid))), key, rest) <= 0)
-                last = mid + 1;
-            else
-                hi = mid;
-        }
+        const auto compared = [&](quint32 i) {
+            return compareKeyPrefix(code(static_cast<int>(idAt(i))), key, rest);
+        };
+        const quint32 lo = partitionPoint(begin, end, [&](quint32 i) { return compared(i) < 0; });
+        const quint32 last = partitionPoint(lo, end, [&](quint32 i) { return compared(i) <= 0; });
         const size_t from = out.size();
         for (quint32 i = lo; i < last; ++i)
             out.push_back(static_cast<int>(idAt(i)));
@@ -468,24 +468,10 @@ std::vector<int> NameIndex::namesWithWordsBeginning(const QStringList& words) co
             continue;
         Term t;
         // The sorted words that begin with `typed` stand together.
-        quint32 lo = 0;
-        quint32 hi = count;
-        while (lo < hi) {
-            const quint32 mid = lo + (hi - lo) / 2;
-            if (word(mid) < QStringView(typed))
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        quint32 end = lo;
-        hi = count;
-        while (end < hi) {
-            const quint32 mid = end + (hi - end) / 2;
-            if (word(mid).startsWith(typed))
-                end = mid + 1;
-            else
-                hi = mid;
-        }
+        const quint32 lo =
+            partitionPoint(0, count, [&](quint32 w) { return word(w) < QStringView(typed); });
+        const quint32 end =
+            partitionPoint(lo, count, [&](quint32 w) { return word(w).startsWith(typed); });
         t.lo = lo;
         t.hi = end;
         t.postings = m_postingStart[end] - m_postingStart[lo];
