@@ -397,19 +397,10 @@ void TQelForm::ApplyCardLayout()
 void TQelForm::ApplyClassifierMenus()
 {
     QAction* mve = action(Cmd::MVE);
-    switch (m_s.ClassifierIndex) {
-    case OKDP:
+    if (hasDescription(m_s.ClassifierIndex))
+        mve->setText(descriptionCaption(m_s.ClassifierIndex));
+    else
         mve->setVisible(false);
-        break;
-    case OKP:
-        mve->setText(u("Примечания"));
-        break;
-    case OKOF:
-        mve->setText(u("Группа амортизации"));
-        break;
-    default:
-        mve->setText(u("Описание группировки. Исключения"));
-    }
 }
 
 void TQelForm::ApplyOptions()
@@ -894,11 +885,6 @@ DisplayOptions TQelForm::shownOptions() const
     o.undo = m_s.UndoEnabled;
     o.reportAllCodes = m_s.ReportAllCodes;
     return o;
-}
-
-QString TQelForm::descriptionCaption() const
-{
-    return action(Cmd::MVE)->text();
 }
 
 void TQelForm::setQuickNames(bool quick)

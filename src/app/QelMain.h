@@ -121,7 +121,6 @@ class TQelForm : public QMainWindow,
 
     // --- OptionsHost
     DisplayOptions shownOptions() const override;
-    QString descriptionCaption() const override;
     void setQuickNames(bool quick) override;
     void ApplyOptions() override;
     void ScrollNamesToCode(const QString& code) override;

@@ -1,6 +1,7 @@
 #include "QelOptions.h"
 
 #include "app/optionshost.h"
+#include "classifier/classifiers.h"
 #include "platform/ui/HelpWindow.h"
 #include "platform/config/errorlog.h"
 #include "platform/config/registry.h"
@@ -81,7 +82,7 @@ TOptions::TOptions(OptionsHost& host, QWidget* parent) : QDialog(parent), m_host
     QWidget* panels = addPage(m_pages, "TabPanels", "Панели");
     m_hierarchy = addCheckBox(panels, "CBHierarchy", u("Иерархия"));
     m_names = addCheckBox(panels, "CBNames", u("Наименования группировок"));
-    m_description = addCheckBox(panels, "CBDescription", m_host.descriptionCaption());
+    m_description = addCheckBox(panels, "CBDescription", descriptionCaption(s.ClassifierIndex));
     m_tree = addCheckBox(panels, "CBTree", u("Дерево иерархии кодов"));
     static_cast<QVBoxLayout*>(panels->layout())->addStretch(1);
 

@@ -21,7 +21,7 @@ DisplayOptions DisplayOptions::fromBits(qint64 value)
 
 bool DisplayOptions::offersDescription(int classifier)
 {
-    return classifier != OKDP;
+    return hasDescription(classifier);
 }
 
 bool DisplayOptions::offersTree(int classifier)

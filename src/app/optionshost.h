@@ -23,8 +23,6 @@ class OptionsHost
     // The options as the window shows them now: the names panel's mode, the ticks of the four
     // panel items of the "Вид" menu, undo and the reports' codes.
     virtual DisplayOptions shownOptions() const = 0;
-    // The caption of the description item of the "Вид" menu, which differs by classifier.
-    virtual QString descriptionCaption() const = 0;
 
     // --- what the dialog's OK runs, in this order
     // The names panel's mode: quick (no scroll bar) or full (a vertical one).

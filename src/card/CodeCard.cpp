@@ -113,7 +113,7 @@ void CodeCard::applyLayout(int classifier)
     const CardLayout& layout = cardLayout(classifier);
     m_hierarchy->applyLayout(layout);
     m_hierarchy->setCodeShapes(m_s.codeShapes());
-    if (classifier != OKDP)
+    if (hasDescription(classifier))
         m_description->applyLayout(layout);
     m_descriptionRows = layout.descriptionRows;
     m_descriptionHeight = layout.descriptionHeight;
@@ -207,7 +207,7 @@ void CodeCard::setDescriptionTicked(bool ticked)
         }
         return;
     }
-    if (m_s.ClassifierIndex == OKDP)
+    if (!hasDescription(m_s.ClassifierIndex))
         return;
     m_description->show();
     if (okpdtr) {

@@ -15,9 +15,6 @@ namespace ravk
 namespace
 {
 
-// The fifth column is the first text column of a classifier table.
-constexpr int kFirstTextColumn = 4;
-
 // `count` texts from the fifth column on; missing columns read as empty texts.
 QStringList columnTexts(const RecordSet& rows, int row, int count, bool trimmed)
 {
@@ -60,32 +57,14 @@ RecordSet sideTableRows(const Database& db, const QStringList& lines)
 QStringList descriptionTexts(const Database& db, int classifier, const QString& table,
                              const RecordSet& rows, int row)
 {
-    switch (classifier) {
-    case OKDP:
+    if (classifier < 0 || classifier >= kClassifierCount)
         return {};
-    case OKP:
-        return columnTexts(rows, row, 4, true);
-    case EKPS:
-        return columnTexts(rows, row, 3, true);
-    case OKDP_VD:
-    case OKVED:
-    case OKOF:
-    case OKPD:
-        return columnTexts(rows, row, 2, false);
-    case OKONX:
-    case OKZ:
-    case TNVD:
-    case ENAO:
-    case TNVDR:
-        return columnTexts(rows, row, 1, false);
-    case OK_P:
-    case OK_D: {
+    if (classifier == OK_P || classifier == OK_D) {
         const int codeColumn = std::max(0, rows.columnIndex(QStringLiteral("K_O_D")));
         return sideTableTexts(db, classifier, table, rows.textAt(row, codeColumn));
     }
-    default:
-        return {};
-    }
+    return columnTexts(rows, row, descriptionColumnCount(classifier),
+                       trimsDescriptions(classifier));
 }
 
 } // namespace ravk

@@ -106,6 +106,23 @@ const QStringList& levelTitles(int index)
     return table.at(static_cast<size_t>(index >= 0 && index < kClassifierCount ? index : 0));
 }
 
+bool hasDescription(int index)
+{
+    return index != OKDP;
+}
+
+QString descriptionCaption(int index)
+{
+    switch (index) {
+    case OKP:
+        return u("Примечания");
+    case OKOF:
+        return u("Группа амортизации");
+    default:
+        return u("Описание группировки. Исключения");
+    }
+}
+
 const QStringList& descriptionTitles(int index)
 {
     static const std::array<QStringList, kClassifierCount> table = [] {
@@ -119,6 +136,11 @@ const QStringList& descriptionTitles(int index)
         return t;
     }();
     return table.at(static_cast<size_t>(index >= 0 && index < kClassifierCount ? index : 0));
+}
+
+int descriptionColumnCount(int index)
+{
+    return static_cast<int>(textColumns(index).size());
 }
 
 bool trimsDescriptions(int index)

@@ -28,6 +28,8 @@ enum ClassifierId : int {
 
 inline constexpr int kClassifierCount = 14;
 inline constexpr int kMaxLevels = 9;
+// The fifth column of a classifier's main table is its first text column.
+inline constexpr int kFirstTextColumn = 4;
 
 struct ClassifierInfo {
     const char* tableName;
@@ -68,8 +70,20 @@ const std::vector<TextColumn>& textColumns(int index);
 // Titles of the hierarchy grid's rows (row 0 = level 1); as many as the classifier has levels.
 const QStringList& levelTitles(int index);
 
+// Whether the classifier has a description: every one but OKDP. OKDP shows no description grid
+// and offers no description item in the "Вид" menu or in the options.
+bool hasDescription(int index);
+
+// The caption of the description's item in the "Вид" menu and in the options: "Примечания" for
+// OKP, "Группа амортизации" for OKOF, "Описание группировки. Исключения" for the others.
+QString descriptionCaption(int index);
+
 // Titles of the description grid's rows.
 const QStringList& descriptionTitles(int index);
+
+// How many text columns, from the fifth on, the description shows: all of textColumns(). OK_P
+// and OK_D have none: their description comes from their side tables.
+int descriptionColumnCount(int index);
 
 // Whether the description texts are trimmed of leading and trailing blanks (OKP and EKPS).
 bool trimsDescriptions(int index);

@@ -489,154 +489,216 @@ int CodeReferenceFinder::resolve(QStringView text, const Lookup& lookup) const
     return lookup.table->value(key.toString().leftJustified(10, QLatin1Char('0')));
 }
 
+// One pass over a text. The context at a position is settled by the last number, punctuation
+// mark or "см." before it (at `m_settled`, leaving `m_settledContext`), then by the words after
+// that: the last word that is not a connector decides, and connectors alone leave the settled
+// context. Most words are never followed by a number, so words are classified only when a number
+// asks, walking back from it; each such walk ends at the first word that is not a connector, or at
+// the place of the previous question, whose answer stands for everything before it. So no stretch
+// of text is walked twice, also when many words ask in a row without settling anything (a list of
+// letters that are connectors as well: "А А А ...").
+class CodeReferenceFinder::Scan
+{
+  public:
+    Scan(const CodeReferenceFinder& finder, QStringView text, const Sink& found)
+        : m_finder(finder), m_text(text), m_found(found), m_conv(convention(finder.m_classifier)),
+          m_words(wordTable(finder.m_classifier)),
+          m_letters(m_conv.sectionLetters || m_conv.letteredCodes)
+    {
+    }
+
+    void run()
+    {
+        const qsizetype n = m_text.size();
+        qsizetype i = 0;
+        while (i < n) {
+            const QChar c = m_text[i];
+            if (isDigit(c))
+                i = number(i);
+            else if (isWordChar(c))
+                i = word(i);
+            else
+                i = mark(i);
+        }
+        flush();
+    }
+
+  private:
+    // Each reads what starts at `i` and gives the position after it.
+    qsizetype number(qsizetype i);
+    qsizetype word(qsizetype i);
+    qsizetype mark(qsizetype i);
+    // A code written with its section letter `letter` at `i` (A 01.11, A01.11), the word being
+    // `i` to `end`: the position after it, or -1 when there is none.
+    qsizetype letteredCode(qsizetype i, qsizetype end, QChar letter);
+
+    void settle(qsizetype position, Context context)
+    {
+        m_settled = position;
+        m_settledContext = context;
+    }
+    Context walkBack(qsizetype position) const;
+    Context contextAt(qsizetype position);
+
+    void look(Lookup&& lookup);
+    void flush();
+
+    const CodeReferenceFinder& m_finder;
+    const QStringView m_text;
+    const Sink& m_found;
+    const Convention& m_conv;
+    const WordTable& m_words;
+    const bool m_letters; // codes may be written with their section letter
+
+    qsizetype m_settled = 0;
+    Context m_settledContext = Context::None;
+    qsizetype m_asked = 0; // where the last walk started (a word's start), and what it found
+    Context m_askedContext = Context::None;
+    QVarLengthArray<Lookup, 16> m_pending;
+};
+
+Context CodeReferenceFinder::Scan::walkBack(qsizetype position) const
+{
+    // The context before `m_asked` is known when no mark settled anything since.
+    const bool known = m_asked > m_settled && m_asked <= position;
+    const qsizetype floor = known ? m_asked : m_settled;
+    const Context below = known ? m_askedContext : m_settledContext;
+    qsizetype p = position;
+    for (;;) {
+        while (p > floor && keepsContext(m_text[p - 1]))
+            --p;
+        if (p <= floor)
+            return below;
+        const qsizetype end = p;
+        while (p > floor && isWordChar(m_text[p - 1]))
+            --p;
+        switch (m_words.kindOf(m_text.sliced(p, end - p))) {
+        case WordKind::Connector:
+            continue;
+        case WordKind::Opens:
+            return Context::Open;
+        case WordKind::Foreign:
+            return Context::Foreign;
+        case WordKind::Other:
+            return Context::None;
+        }
+    }
+}
+
+Context CodeReferenceFinder::Scan::contextAt(qsizetype position)
+{
+    const Context context = walkBack(position);
+    // Only a word's start is a place to stop at later: a walk never cuts a word in two.
+    if (position > m_settled && !isWordChar(m_text[position - 1])) {
+        m_asked = position;
+        m_askedContext = context;
+    }
+    return context;
+}
+
+void CodeReferenceFinder::Scan::look(Lookup&& lookup)
+{
+    lookup.table->prefetch(lookup.key.isNull() ? m_text.sliced(lookup.position, lookup.length)
+                                               : QStringView(lookup.key));
+    m_pending.append(std::move(lookup));
+    if (m_pending.size() == 16)
+        flush();
+}
+
+void CodeReferenceFinder::Scan::flush()
+{
+    for (const Lookup& lookup : m_pending)
+        m_found(lookup.position, lookup.length, m_finder.resolve(m_text, lookup));
+    m_pending.clear();
+}
+
+qsizetype CodeReferenceFinder::Scan::number(qsizetype i)
+{
+    const Run run = readRun(m_text, i, m_conv);
+    const bool shaped = m_conv.accepts(run.signature, false) && endsCleanly(m_text, run.end);
+    Context context = contextAt(i);
+    if (context == Context::Foreign) {
+        // "ОКВЭД 64.1 и 64.9", "№ 2395-1": the other document's numbers go on.
+    } else if (shaped && (context == Context::Open || m_conv.isFree(run.signature))) {
+        look(m_finder.numberLookup(m_text, i, run.end - i));
+        context = Context::Open;
+    } else {
+        context = Context::None;
+    }
+    settle(run.end, context);
+    return run.end;
+}
+
+qsizetype CodeReferenceFinder::Scan::word(qsizetype i)
+{
+    const qsizetype n = m_text.size();
+    qsizetype end = i + 1;
+    while (end < n && isWordChar(m_text[end]))
+        ++end;
+    bool cyrillic = false;
+    const QChar letter = m_letters && (end - i == 1 || isDigit(m_text[i + 1]))
+                             ? sectionLetter(m_text[i], cyrillic)
+                             : QChar();
+    if (letter.isNull())
+        return end;
+    const Context context = contextAt(i);
+    if (context == Context::Foreign)
+        return end;
+    // A code with its section letter: A 01.11, A01.11. A Cyrillic look-alike or a letter that is
+    // also a word of its own (N, the number sign) counts only in a list.
+    const bool trusted =
+        context == Context::Open ||
+        (!cyrillic && m_words.kindOf(m_text.sliced(i, end - i)) == WordKind::Other);
+    if (m_conv.letteredCodes && trusted) {
+        if (const qsizetype after = letteredCode(i, end, letter); after >= 0)
+            return after;
+    }
+    // A section alone: "в разделе F", "см. секцию F".
+    if (m_conv.sectionLetters && end - i == 1 && context == Context::Open) {
+        look({i, 1, &m_finder.m_index, QString(letter)});
+        settle(end, Context::Open);
+    }
+    return end;
+}
+
+qsizetype CodeReferenceFinder::Scan::letteredCode(qsizetype i, qsizetype end, QChar letter)
+{
+    const qsizetype n = m_text.size();
+    qsizetype digits = -1;
+    if (end - i > 1)
+        digits = i + 1;
+    else if (end + 1 < n && isBlank(m_text[end]) && isDigit(m_text[end + 1]))
+        digits = end + 1;
+    if (digits < 0)
+        return -1;
+    const Run run = readRun(m_text, digits, m_conv);
+    if (!m_conv.accepts(run.signature, false) || !endsCleanly(m_text, run.end))
+        return -1;
+    // "A01.11" -> "A 01.11", as the code search takes a typed code.
+    QString key = QString(letter) + m_text.sliced(i + 1, run.end - i - 1).toString();
+    key.replace(QChar(u'\u00a0'), QLatin1Char(' '));
+    look({i, run.end - i, &m_finder.m_index, NormalizeCodeInput(key, m_finder.m_classifier)});
+    settle(run.end, Context::Open);
+    return run.end;
+}
+
+qsizetype CodeReferenceFinder::Scan::mark(qsizetype i)
+{
+    const QChar c = m_text[i];
+    if (c == QLatin1Char('.') && isSee(m_text, i, m_settled))
+        settle(i + 1, Context::Open);  // "см." (see); "см" alone is a centimetre
+    else if (c.unicode() == u'\u2116') // №
+        settle(i + 1, Context::Foreign);
+    else if (!keepsContext(c))
+        settle(i + 1, Context::None);
+    return i + 1;
+}
+
 void CodeReferenceFinder::scan(QStringView text, const Sink& found) const
 {
     if (m_classifier < 0 || m_codes.isEmpty())
         return;
-    const Convention& conv = convention(m_classifier);
-    const WordTable& words = wordTable(m_classifier);
-    const bool letters = conv.sectionLetters || conv.letteredCodes;
-
-    // The context at a position is settled by the last number, punctuation mark or "см." before
-    // it (at `settled`, leaving `settledContext`), then by the words after that: the last word
-    // that is not a connector decides, and connectors alone leave the settled context. Most words
-    // are never followed by a number, so words are classified only when a number asks, walking
-    // back from it; each such walk ends at the first word that is not a connector, or at the
-    // place of the previous question, whose answer stands for everything before it. So no stretch
-    // of text is walked twice, also when many words ask in a row without settling anything (a
-    // list of letters that are connectors as well: "А А А ...").
-    qsizetype settled = 0;
-    Context settledContext = Context::None;
-    qsizetype asked = 0; // where the last walk started (a word's start), and what it found
-    Context askedContext = Context::None;
-    const auto settle = [&](qsizetype position, Context context) {
-        settled = position;
-        settledContext = context;
-    };
-    const auto walkBack = [&](qsizetype position) {
-        // The context before `asked` is known when no mark settled anything since.
-        const bool known = asked > settled && asked <= position;
-        const qsizetype floor = known ? asked : settled;
-        const Context below = known ? askedContext : settledContext;
-        qsizetype p = position;
-        for (;;) {
-            while (p > floor && keepsContext(text[p - 1]))
-                --p;
-            if (p <= floor)
-                return below;
-            const qsizetype end = p;
-            while (p > floor && isWordChar(text[p - 1]))
-                --p;
-            switch (words.kindOf(text.sliced(p, end - p))) {
-            case WordKind::Connector:
-                continue;
-            case WordKind::Opens:
-                return Context::Open;
-            case WordKind::Foreign:
-                return Context::Foreign;
-            case WordKind::Other:
-                return Context::None;
-            }
-        }
-    };
-    const auto contextAt = [&](qsizetype position) {
-        const Context context = walkBack(position);
-        // Only a word's start is a place to stop at later: a walk never cuts a word in two.
-        if (position > settled && !isWordChar(text[position - 1])) {
-            asked = position;
-            askedContext = context;
-        }
-        return context;
-    };
-
-    QVarLengthArray<Lookup, 16> pending;
-    const auto flush = [&] {
-        for (const Lookup& lookup : pending)
-            found(lookup.position, lookup.length, resolve(text, lookup));
-        pending.clear();
-    };
-    const auto look = [&](Lookup&& lookup) {
-        lookup.table->prefetch(lookup.key.isNull() ? text.sliced(lookup.position, lookup.length)
-                                                   : QStringView(lookup.key));
-        pending.append(std::move(lookup));
-        if (pending.size() == 16)
-            flush();
-    };
-
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = text[i];
-        if (isDigit(c)) {
-            const Run run = readRun(text, i, conv);
-            const bool shaped = conv.accepts(run.signature, false) && endsCleanly(text, run.end);
-            Context context = contextAt(i);
-            if (context == Context::Foreign) {
-                // "ОКВЭД 64.1 и 64.9", "№ 2395-1": the other document's numbers go on.
-            } else if (shaped && (context == Context::Open || conv.isFree(run.signature))) {
-                look(numberLookup(text, i, run.end - i));
-                context = Context::Open;
-            } else {
-                context = Context::None;
-            }
-            settle(run.end, context);
-            i = run.end;
-            continue;
-        }
-        if (isWordChar(c)) {
-            qsizetype end = i + 1;
-            while (end < n && isWordChar(text[end]))
-                ++end;
-            bool cyrillic = false;
-            const QChar letter = letters && (end - i == 1 || isDigit(text[i + 1]))
-                                     ? sectionLetter(c, cyrillic)
-                                     : QChar();
-            const Context context = letter.isNull() ? Context::None : contextAt(i);
-            if (!letter.isNull() && context != Context::Foreign) {
-                // A code with its section letter: A 01.11, A01.11. A Cyrillic look-alike or a
-                // letter that is also a word of its own (N, the number sign) counts only in a
-                // list.
-                const bool trusted =
-                    context == Context::Open ||
-                    (!cyrillic && words.kindOf(text.sliced(i, end - i)) == WordKind::Other);
-                qsizetype digits = -1;
-                if (end - i > 1)
-                    digits = i + 1;
-                else if (end + 1 < n && isBlank(text[end]) && isDigit(text[end + 1]))
-                    digits = end + 1;
-                if (conv.letteredCodes && trusted && digits >= 0) {
-                    const Run run = readRun(text, digits, conv);
-                    if (conv.accepts(run.signature, false) && endsCleanly(text, run.end)) {
-                        // "A01.11" -> "A 01.11", as the code search takes a typed code.
-                        QString key =
-                            QString(letter) + text.sliced(i + 1, run.end - i - 1).toString();
-                        key.replace(QChar(u'\u00a0'), QLatin1Char(' '));
-                        look({i, run.end - i, &m_index, NormalizeCodeInput(key, m_classifier)});
-                        settle(run.end, Context::Open);
-                        i = run.end;
-                        continue;
-                    }
-                }
-                // A section alone: "в разделе F", "см. секцию F".
-                if (conv.sectionLetters && end - i == 1 && context == Context::Open) {
-                    look({i, 1, &m_index, QString(letter)});
-                    settle(end, Context::Open);
-                    i = end;
-                    continue;
-                }
-            }
-            i = end;
-            continue;
-        }
-        if (c == QLatin1Char('.') && isSee(text, i, settled))
-            settle(i + 1, Context::Open);  // "см." (see); "см" alone is a centimetre
-        else if (c.unicode() == u'\u2116') // №
-            settle(i + 1, Context::Foreign);
-        else if (!keepsContext(c))
-            settle(i + 1, Context::None);
-        ++i;
-    }
-    flush();
+    Scan(*this, text, found).run();
 }
 
 } // namespace ravk

@@ -93,6 +93,7 @@ class CodeReferenceFinder
     // word.
     using Sink = std::function<void(qsizetype, qsizetype, int)>;
     void scan(QStringView text, const Sink& found) const;
+    class Scan;
 
     // A code-shaped word waiting for its lookup. The lookups of a text are gathered and their
     // table slots fetched ahead, so that the memory waits of several lookups overlap.

@@ -9,14 +9,6 @@
 namespace ravk
 {
 
-namespace
-{
-
-// The fifth column is the first text column of a classifier table.
-constexpr int kFirstTextColumn = 4;
-
-} // namespace
-
 void ReferenceIndex::build(const Database& db, int classifier, const QString& table)
 {
     // The finder needs every code before it reads a text; the code column alone is cheap to read
@@ -32,7 +24,7 @@ void ReferenceIndex::build(const Database& db, int classifier, const QString& ta
 
     // (named, naming) pairs, each naming code once per named code.
     std::vector<std::pair<int, int>> links;
-    const int textCount = static_cast<int>(textColumns(classifier).size());
+    const int textCount = descriptionColumnCount(classifier);
     if (textCount > 0 && !finder.codes().isEmpty()) {
         Statement st(db, QStringLiteral("SELECT * FROM ") + table);
         const int last = std::min(st.columnCount(), kFirstTextColumn + textCount);

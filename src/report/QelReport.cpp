@@ -137,7 +137,33 @@ TReportClass::TReportClass(WindowHost& host, QWidget* parent)
 
 void TReportClass::build()
 {
-    // --- levels and codes
+    // The widgets are made in their tabbing order: choices, columns, buttons.
+    QLayout* choices = buildChoices();
+    QLayout* columns = buildColumns();
+    QLayout* buttons = buildButtons();
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(choices);
+    main->addSpacing(6);
+    main->addLayout(columns);
+    main->addSpacing(6);
+    main->addLayout(buttons);
+    // A fixed-size dialog: as large as its contents ask.
+    main->setSizeConstraint(QLayout::SetFixedSize);
+
+    // The page layout keeps what the user sets between reports.
+    const ReportPageSetup& page = m_settings.page();
+    m_margin->setValue(page.marginMm);
+    m_tableBorder->setChecked(page.tableBorder);
+    m_pageNumbers->setChecked(page.pageNumbers);
+    m_pageTitle->setChecked(page.pageTitle);
+
+    // Bound once the widgets show the stored page layout, so that showing it changes nothing.
+    connectChoices();
+    connectColumns();
+}
+
+QLayout* TReportClass::buildChoices()
+{
     auto* levelsBox = makeBox(this, "LevelsBox", u("Уровни, выводимые в отчет"));
     m_levels = new QListWidget(levelsBox);
     m_levels->setObjectName(QStringLiteral("Levels"));
@@ -155,7 +181,22 @@ void TReportClass::build()
     check(type, 1);
     m_typeBox->hide();
 
-    // --- page layout
+    QLayout* pageColumn = buildPageLayout();
+
+    auto* codesColumn = new QVBoxLayout;
+    codesColumn->addWidget(m_codesBox);
+    codesColumn->addWidget(m_typeBox);
+    codesColumn->addStretch(1);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(levelsBox);
+    top->addLayout(codesColumn);
+    top->addLayout(pageColumn);
+    return top;
+}
+
+QLayout* TReportClass::buildPageLayout()
+{
     auto* formatBox = makeBox(this, "RGFormat", u("Формат"));
     m_format = makeRadioGroup(formatBox, paperFormatCaptions(), 2);
     auto* orientationBox = makeBox(this, "RGOrientation", u("Ориентация листа"));
@@ -185,18 +226,11 @@ void TReportClass::build()
     pageColumn->addWidget(m_pageNumbers);
     pageColumn->addWidget(m_pageTitle);
     pageColumn->addStretch(1);
+    return pageColumn;
+}
 
-    auto* codesColumn = new QVBoxLayout;
-    codesColumn->addWidget(m_codesBox);
-    codesColumn->addWidget(m_typeBox);
-    codesColumn->addStretch(1);
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(levelsBox);
-    top->addLayout(codesColumn);
-    top->addLayout(pageColumn);
-
-    // --- columns
+QLayout* TReportClass::buildColumns()
+{
     m_parameters = makeList(this, "Parameters", 190);
     m_reportParameters = makeList(this, "ReportParameters", 190);
     m_columnsName = makeList(this, "ColumnsName", 190);
@@ -251,32 +285,24 @@ void TReportClass::build()
     columns->addLayout(order, 1, 5);
     columns->addWidget(m_headingEdit, 2, 3);
     columns->addWidget(m_widthSpin, 2, 4);
+    return columns;
+}
 
-    // --- buttons
+QLayout* TReportClass::buildButtons()
+{
     m_form = makeButton(this, "FormButton", u("Сформировать отчет"));
     m_help = makeButton(this, "BHelp", u("Помощь"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(m_form);
     buttons->addWidget(m_help);
+    connect(m_form, &QPushButton::clicked, this, &TReportClass::FormButtonClick);
+    connect(m_help, &QPushButton::clicked, this, &TReportClass::BHelpClick);
+    return buttons;
+}
 
-    auto* main = new QVBoxLayout(this);
-    main->addLayout(top);
-    main->addSpacing(6);
-    main->addLayout(columns);
-    main->addSpacing(6);
-    main->addLayout(buttons);
-    // A fixed-size dialog: as large as its contents ask.
-    main->setSizeConstraint(QLayout::SetFixedSize);
-
-    // --- the page layout keeps what the user sets between reports
-    const ReportPageSetup& page = m_settings.page();
-    m_margin->setValue(page.marginMm);
-    m_tableBorder->setChecked(page.tableBorder);
-    m_pageNumbers->setChecked(page.pageNumbers);
-    m_pageTitle->setChecked(page.pageTitle);
-
-    // --- events
+void TReportClass::connectChoices()
+{
     connect(m_levels, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         const int row = m_levels->row(item);
         const bool on = item->checkState() == Qt::Checked;
@@ -301,7 +327,10 @@ void TReportClass::build()
             [this](bool on) { act([this, on] { m_settings.setPageNumbers(on); }); });
     connect(m_pageTitle, &QCheckBox::toggled, this,
             [this](bool on) { act([this, on] { m_settings.setPageTitle(on); }); });
+}
 
+void TReportClass::connectColumns()
+{
     connect(m_parameters, &QListWidget::currentRowChanged, this,
             [this](int row) { act([this, row] { m_settings.selectParameter(row); }); });
     // A click on the entry already selected counts as well: it gives up and down back after a
@@ -345,8 +374,6 @@ void TReportClass::build()
             [this] { act([this] { m_settings.BUpClick(); }, true); });
     connect(m_down, &QToolButton::clicked, this,
             [this] { act([this] { m_settings.BDownClick(); }, true); });
-    connect(m_form, &QPushButton::clicked, this, &TReportClass::FormButtonClick);
-    connect(m_help, &QPushButton::clicked, this, &TReportClass::BHelpClick);
 }
 
 void TReportClass::act(const std::function<void()>& action, bool moveFocus)

@@ -11,6 +11,7 @@ class QAction;
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
+class QLayout;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -63,6 +64,18 @@ class TReportClass : public QDialog
 
   private:
     void build();
+    // The levels and codes of the report and its page layout.
+    QLayout* buildChoices();
+    // Paper format, orientation, margin, table borders, page numbers and heading on each page.
+    QLayout* buildPageLayout();
+    // The parameters, the report's columns with their headings and widths, and the moves
+    // between them.
+    QLayout* buildColumns();
+    // "Сформировать отчет" and the help.
+    QLayout* buildButtons();
+    // Bind the widgets of the choices and of the columns to the handlers of the settings.
+    void connectChoices();
+    void connectColumns();
     // Shows the settings in the widgets, without their signals.
     void sync();
     // Puts the keyboard focus where the settings ask for it.

@@ -114,7 +114,6 @@ class RecordingOptionsHost : public OptionsHost
     Session& session() override { return m_f.session; }
     Prompter& prompter() override { return m_f.host.prompts; }
     DisplayOptions shownOptions() const override { return shown; }
-    QString descriptionCaption() const override { return u("Описание группировки. Исключения"); }
     void setQuickNames(bool quick) override
     {
         calls << QStringLiteral("setQuickNames %1").arg(quick);
@@ -142,6 +141,8 @@ class OptionsTest : public QObject
   private slots:
     void storedOptionsAppliedAndWrittenBack_data();
     void storedOptionsAppliedAndWrittenBack();
+    void descriptionCaptionByClassifier_data();
+    void descriptionCaptionByClassifier();
     void dialogAppliesAtOnceAndCancelChangesNothing();
     void okRunsInOrderAndStaysOpenWhenTheWriteFails_data();
     void okRunsInOrderAndStaysOpenWhenTheWriteFails();
@@ -234,6 +235,31 @@ void OptionsTest::storedOptionsAppliedAndWrittenBack()
     child<QPushButton>(&dialog, "BOK")->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(storedOptions(table), std::optional<qint64>(written));
+}
+
+void OptionsTest::descriptionCaptionByClassifier_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("OKP") << u("OKP") << u("Примечания");
+    QTest::newRow("OKOF") << u("OKOF") << u("Группа амортизации");
+    QTest::newRow("OKVED") << u("OKVED") << u("Описание группировки. Исключения");
+}
+
+// The "Вид" menu's description item and the dialog's box are named after what the classifier's
+// description holds.
+void OptionsTest::descriptionCaptionByClassifier()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, caption);
+    TestInstallation inst(table, rowsFor(table));
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    Window w;
+    QVERIFY(w.ok);
+    QCOMPARE(w.form.action(Cmd::MVE)->text(), caption);
+    QVERIFY(w.form.action(Cmd::MVE)->isVisible());
+    TOptions dialog(w.form, &w.form);
+    QCOMPARE(child<QCheckBox>(&dialog, "CBDescription")->text(), caption);
 }
 
 void OptionsTest::dialogAppliesAtOnceAndCancelChangesNothing()

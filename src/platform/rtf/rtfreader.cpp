@@ -63,11 +63,21 @@ class RtfReader
     GroupState& top() { return m_stack.back(); }
 
     void handleWord(const RtfToken& token);
+    // The control words by kind, as RtfKeyword groups them; each says whether the word was its.
+    bool documentWord(RtfKeyword keyword, int param);
+    bool destinationWord(RtfKeyword keyword);
+    bool tableEntryWord(RtfKeyword keyword, const RtfToken& token);
+    bool breakWord(const RtfKeywordInfo& info);
+    // The words of a row's definition (\trowd and what follows); any other word does nothing.
+    void rowWord(RtfKeyword keyword, int param);
     void handleSymbol(char symbol);
     void handleBytes(QByteArrayView bytes);
     void handleGroupEnd();
     void setDestination(Destination destination);
-    void skipBinary(int count);
+    // The N bytes after a \binN are raw data that no token may be read from: they are taken
+    // here, and a picture being read keeps them when `intoPicture`. False when the token is no
+    // \bin.
+    bool skipBinary(const RtfToken& token, bool intoPicture);
 
     // Text
     int codePageOfFont(int font) const;
@@ -82,6 +92,8 @@ class RtfReader
 
     // Structure
     void endParagraph();
+    // Closes the paragraph being read into the cell being read; a row without room drops it.
+    void paragraphIntoCell();
     void endCell();
     void endRow();
     void endNestedRow();
@@ -309,17 +321,24 @@ QTextBlockFormat RtfReader::blockFormat(const RtfParaProps& props)
 
 void RtfReader::endParagraph()
 {
-    m_paragraph.format = blockFormat(top().para);
     if (top().para.inTable) {
         m_tableMode = true;
-        if (m_budget.rowHasRoom()) {
-            m_cell.paragraphs.push_back(std::move(m_paragraph));
-            paragraphDone();
-        }
-    } else {
-        if (m_tableMode)
-            flushTable();
-        m_sink.addParagraph(std::move(m_paragraph));
+        paragraphIntoCell();
+        return;
+    }
+    m_paragraph.format = blockFormat(top().para);
+    if (m_tableMode)
+        flushTable();
+    m_sink.addParagraph(std::move(m_paragraph));
+    paragraphDone();
+    m_paragraph = RtfParagraph();
+}
+
+void RtfReader::paragraphIntoCell()
+{
+    m_paragraph.format = blockFormat(top().para);
+    if (m_budget.rowHasRoom()) {
+        m_cell.paragraphs.push_back(std::move(m_paragraph));
         paragraphDone();
     }
     m_paragraph = RtfParagraph();
@@ -340,12 +359,7 @@ void RtfReader::pushCell()
 void RtfReader::endCell()
 {
     m_tableMode = true;
-    m_paragraph.format = blockFormat(top().para);
-    if (m_budget.rowHasRoom()) {
-        m_cell.paragraphs.push_back(std::move(m_paragraph));
-        paragraphDone();
-    }
-    m_paragraph = RtfParagraph();
+    paragraphIntoCell();
     pushCell();
 }
 
@@ -371,26 +385,14 @@ void RtfReader::endRow()
 // paragraph per row.
 void RtfReader::endNestedRow()
 {
-    if (m_paragraph.isEmpty())
-        return;
-    m_paragraph.format = blockFormat(top().para);
-    if (m_budget.rowHasRoom()) {
-        m_cell.paragraphs.push_back(std::move(m_paragraph));
-        paragraphDone();
-    }
-    m_paragraph = RtfParagraph();
+    if (!m_paragraph.isEmpty())
+        paragraphIntoCell();
 }
 
 void RtfReader::flushTable()
 {
-    if (!m_paragraph.isEmpty()) {
-        m_paragraph.format = blockFormat(top().para);
-        if (m_budget.rowHasRoom()) {
-            m_cell.paragraphs.push_back(std::move(m_paragraph));
-            paragraphDone();
-        }
-        m_paragraph = RtfParagraph();
-    }
+    if (!m_paragraph.isEmpty())
+        paragraphIntoCell();
     if (!m_cell.paragraphs.empty())
         pushCell();
     m_tableMode = true;
@@ -525,11 +527,16 @@ void RtfReader::setDestination(Destination destination)
     }
 }
 
-void RtfReader::skipBinary(int count)
+bool RtfReader::skipBinary(const RtfToken& token, bool intoPicture)
 {
-    const QByteArrayView bytes = m_tokens.takeBytes(count);
-    if (m_overflow == 0 && top().destination == Destination::Picture)
-        m_picture.addBinary(bytes);
+    if (token.type != RtfToken::Word || token.name != "bin")
+        return false;
+    if (token.param > 0) {
+        const QByteArrayView bytes = m_tokens.takeBytes(token.param);
+        if (intoPicture && m_overflow == 0 && top().destination == Destination::Picture)
+            m_picture.addBinary(bytes);
+    }
+    return true;
 }
 
 void RtfReader::handleBytes(QByteArrayView bytes)
@@ -616,15 +623,12 @@ void RtfReader::handleGroupEnd()
 
 void RtfReader::handleWord(const RtfToken& token)
 {
-    const RtfKeywordInfo* info = findRtfKeyword(token.name);
     const bool ignorable = m_ignorable;
     m_ignorable = false;
-    if (info && info->keyword == RtfKeyword::Bin) {
-        if (token.param > 0)
-            skipBinary(token.param);
+    if (skipBinary(token, true))
         return;
-    }
     flushBytes();
+    const RtfKeywordInfo* info = findRtfKeyword(token.name);
     GroupState& state = top();
     if (state.destination == Destination::Skip)
         return;
@@ -650,115 +654,150 @@ void RtfReader::handleWord(const RtfToken& token)
     }
     if (state.destination == Destination::Picture && m_picture.apply(info->keyword, token.param))
         return;
-    const int param = token.param;
-    const Destination dest = state.destination;
-    const bool inText = dest == Destination::Text;
+    if (documentWord(info->keyword, token.param) || destinationWord(info->keyword) ||
+        tableEntryWord(info->keyword, token) || breakWord(*info))
+        return;
+    rowWord(info->keyword, token.param);
+}
 
-    switch (info->keyword) {
+bool RtfReader::documentWord(RtfKeyword keyword, int param)
+{
+    GroupState& state = top();
+    switch (keyword) {
     case RtfKeyword::Ansi:
-        break;
+        return true;
     case RtfKeyword::Mac:
         m_documentCodePage = 10000;
-        break;
+        return true;
     case RtfKeyword::Pc:
         m_documentCodePage = 437;
-        break;
+        return true;
     case RtfKeyword::Pca:
         m_documentCodePage = 850;
-        break;
+        return true;
     case RtfKeyword::AnsiCpg:
         if (param > 0)
             m_documentCodePage = param;
-        break;
+        return true;
     case RtfKeyword::Deff:
         m_defaultFont = param;
         state.chars.font = param;
-        break;
+        return true;
     case RtfKeyword::Uc:
         state.unicodeSkip = std::max(0, param);
-        break;
+        return true;
     case RtfKeyword::U:
-        if (inText || dest == Destination::FontTable) {
+        if (state.destination == Destination::Text || state.destination == Destination::FontTable) {
             const int code = param < 0 ? param + 65536 : param;
             if (code > 0 && code < 65536)
                 addCharacter(static_cast<char32_t>(code));
         }
         m_fallbackToSkip = state.unicodeSkip;
-        break;
-    case RtfKeyword::Bin:
-        break;
+        return true;
+    default:
+        return false;
+    }
+}
 
+bool RtfReader::destinationWord(RtfKeyword keyword)
+{
+    switch (keyword) {
     case RtfKeyword::FontTable:
         setDestination(Destination::FontTable);
-        break;
+        return true;
     case RtfKeyword::ColorTable:
         setDestination(Destination::ColorTable);
-        break;
+        return true;
     case RtfKeyword::Picture:
-        setDestination(inText ? Destination::Picture : Destination::Skip);
-        break;
+        setDestination(top().destination == Destination::Text ? Destination::Picture
+                                                              : Destination::Skip);
+        return true;
     case RtfKeyword::SkipDestination:
         setDestination(Destination::Skip);
-        break;
+        return true;
     case RtfKeyword::Transparent:
     case RtfKeyword::NestedRowProperties:
-        break;
+        return true;
+    default:
+        return false;
+    }
+}
 
+bool RtfReader::tableEntryWord(RtfKeyword keyword, const RtfToken& token)
+{
+    GroupState& state = top();
+    const int param = token.param;
+    switch (keyword) {
     case RtfKeyword::Font:
-        if (dest == Destination::FontTable) {
+        if (state.destination == Destination::FontTable) {
             if (m_fontNumber >= 0 && !m_fontEntry.name.isEmpty())
                 commitFont();
             m_fontNumber = param;
         } else if (token.hasParam) {
             state.chars.font = param;
         }
-        break;
+        return true;
     case RtfKeyword::FontCharset:
-        if (dest == Destination::FontTable)
+        if (state.destination == Destination::FontTable)
             m_fontEntry.charset = param;
-        break;
+        return true;
     case RtfKeyword::FontCodePage:
-        if (dest == Destination::FontTable)
+        if (state.destination == Destination::FontTable)
             m_fontEntry.codePage = param;
-        break;
+        return true;
     case RtfKeyword::Red:
     case RtfKeyword::Green:
     case RtfKeyword::Blue:
-        if (dest == Destination::ColorTable) {
+        if (state.destination == Destination::ColorTable) {
             const int value = std::clamp(param, 0, 255);
-            (info->keyword == RtfKeyword::Red     ? m_red
-             : info->keyword == RtfKeyword::Green ? m_green
-                                                  : m_blue) = value;
+            (keyword == RtfKeyword::Red     ? m_red
+             : keyword == RtfKeyword::Green ? m_green
+                                            : m_blue) = value;
             m_colorGiven = true;
         }
-        break;
+        return true;
+    default:
+        return false;
+    }
+}
 
+bool RtfReader::breakWord(const RtfKeywordInfo& info)
+{
+    const bool inText = top().destination == Destination::Text;
+    switch (info.keyword) {
     case RtfKeyword::Par:
         if (inText)
             endParagraph();
-        break;
+        return true;
     case RtfKeyword::Line:
         addCharacter(QChar::LineSeparator);
-        break;
+        return true;
     case RtfKeyword::Character:
-        addCharacter(info->character);
-        break;
+        addCharacter(info.character);
+        return true;
     case RtfKeyword::Cell:
         if (inText)
             endCell();
-        break;
+        return true;
     case RtfKeyword::Row:
         if (inText)
             endRow();
-        break;
+        return true;
     case RtfKeyword::NestCell:
         addCharacter(u'\t');
-        break;
+        return true;
     case RtfKeyword::NestRow:
         if (inText)
             endNestedRow();
-        break;
+        return true;
+    default:
+        return false;
+    }
+}
 
+void RtfReader::rowWord(RtfKeyword keyword, int param)
+{
+    switch (keyword) {
     case RtfKeyword::RowDefaults:
         m_rowDefinition = RtfRow();
         m_borderSide = false;
@@ -793,8 +832,7 @@ void RtfReader::handleWord(const RtfToken& token)
     case RtfKeyword::BorderNone:
         m_borderSide = false;
         break;
-
-    default: // formatting and pictures, handled above
+    default: // formatting and pictures, handled before
         break;
     }
 }
@@ -830,8 +868,8 @@ RtfResult RtfReader::read(bool inputCut)
             if (token.type == RtfToken::HexByte || token.type == RtfToken::Symbol ||
                 token.type == RtfToken::Word) {
                 --m_fallbackToSkip;
-                if (token.type == RtfToken::Word && token.name == "bin" && token.param > 0)
-                    m_tokens.takeBytes(token.param);
+                // A \bin stands in for the character with its bytes.
+                skipBinary(token, false);
                 continue;
             }
             m_fallbackToSkip = 0;
@@ -859,8 +897,8 @@ RtfResult RtfReader::read(bool inputCut)
         case RtfToken::Word:
             if (m_overflow == 0)
                 handleWord(token);
-            else if (token.name == "bin" && token.param > 0)
-                m_tokens.takeBytes(token.param);
+            else
+                skipBinary(token, false);
             break;
         case RtfToken::Symbol:
             if (m_overflow == 0)
