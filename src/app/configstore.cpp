@@ -1,11 +1,11 @@
 #include "configstore.h"
 
-#include "platform/error.h"
 #include "platform/config/errorlog.h"
 #include "platform/config/profile.h"
 #include "platform/config/registry.h"
 #include "platform/config/safefile.h"
 #include "platform/config/textfile.h"
+#include "platform/error.h"
 #include "platform/utf8.h"
 #include "worklist/codeset.h"
 
@@ -152,8 +152,7 @@ void keepLastList(const QString& path, const QString& last, const QString& workF
         return;
     }
     IniDocument doc = IniDocument::load(path);
-    if (doc.hasSection(keptListSection(last)) ||
-        profile::readString(path, kSection, kBase) != last)
+    if (doc.hasSection(keptListSection(last)) || profile::readString(path, kSection, kBase) != last)
         return;
     // The snapshot is copied before the settings say it is kept: a copy left behind by a failure
     // is simply replaced the next time.
@@ -251,7 +250,7 @@ QString startClassifier(const Registry& registry, const QString& requested)
     const InstalledFlags installed = DetectInstalledClassifiers(registry);
     const QString path = settingsFilePath();
     if (present(path)) {
-        const QString last = profile::readString(path, kSection, kBase);
+        QString last = profile::readString(path, kSection, kBase);
         if (usable(registry, installed, last))
             return last;
     }

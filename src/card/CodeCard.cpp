@@ -269,7 +269,7 @@ void CodeCard::ShowCodeDescription()
     if (m_viewers[0] && m_viewers[0]->isVisible())
         ShowHierarchyRowText(m_path->viewerRow());
     for (int r = 0; r < 4; ++r) {
-        TTextView* v = m_viewers[static_cast<size_t>(r + 1)];
+        TTextView* v = m_viewers[static_cast<size_t>(r) + 1];
         if (v && v->isVisible())
             ShowDescriptionRowText(r);
     }
@@ -336,8 +336,8 @@ void CodeCard::StringGrid2SelectCell(int row)
     if (row < 0 || row > 3 || row >= m_descriptionRows)
         return;
     ShowDescriptionRowText(row);
-    ViewerShown[static_cast<size_t>(row + 1)] = true;
-    TTextView* v = m_viewers[static_cast<size_t>(row + 1)];
+    ViewerShown[static_cast<size_t>(row) + 1] = true;
+    TTextView* v = m_viewers[static_cast<size_t>(row) + 1];
     v->show();
     v->raise();
     emit focusBackToList();
@@ -345,7 +345,7 @@ void CodeCard::StringGrid2SelectCell(int row)
 
 void CodeCard::ShowDescriptionRowText(int row)
 {
-    TTextView* v = m_viewers[static_cast<size_t>(row + 1)];
+    TTextView* v = m_viewers[static_cast<size_t>(row) + 1];
     const QString code = m_s.list.currentCode();
     const QString text = m_description->text(row, 1);
     // Below the text: the codes whose descriptions name the shown code.

@@ -2,11 +2,11 @@
 
 #include "classifier/classifiers.h"
 #include "classifier/connection.h"
-#include "platform/db/database.h"
-#include "platform/error.h"
 #include "platform/config/errorlog.h"
 #include "platform/config/registry.h"
 #include "platform/config/safefile.h"
+#include "platform/db/database.h"
+#include "platform/error.h"
 #include "platform/utf8.h"
 
 #include <QDir>
@@ -29,11 +29,10 @@ QString groupCountText(int count)
     const int tens = count % 100;
     const int units = count % 10;
     QString word;
-    if (tens >= 11 && tens <= 14)
-        word = u("группировок");
-    else if (units == 1)
+    const bool teen = tens >= 11 && tens <= 14;
+    if (!teen && units == 1)
         word = u("группировка");
-    else if (units >= 2 && units <= 4)
+    else if (!teen && units >= 2 && units <= 4)
         word = u("группировки");
     else
         word = u("группировок");

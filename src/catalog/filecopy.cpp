@@ -110,7 +110,7 @@ QString replaceFileQuestion(const QString& path)
 
 QString fileToReplace(const CatalogueRow& row, const QString& folder)
 {
-    const QString destination = CatalogueFilePath(folder, row.Name, row.Ext);
+    QString destination = CatalogueFilePath(folder, row.Name, row.Ext);
     // A folder in the way, or a file outside through a link, is never replaced: there is nothing
     // to ask about, the copy is refused.
     if (!QFileInfo(destination).isFile() || !resolvesInside(destination, folder) ||

@@ -13,7 +13,7 @@ QString classifierTableFromName(const QString& name)
     if (wanted.isEmpty())
         return QString();
     for (int index = 0; index < kClassifierCount; ++index) {
-        const QString table = tableNameAt(index);
+        QString table = tableNameAt(index);
         if (wanted.compare(table, Qt::CaseInsensitive) == 0 ||
             wanted.compare(classifierAt(index).shortTitle.simplified(), Qt::CaseInsensitive) == 0)
             return table;

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <bit>
 #include <numeric>
-#include <ranges>
 
 namespace ravk
 {
@@ -320,8 +319,14 @@ namespace
 // The first index of [lo, hi) where `holds` stops holding; it holds on a prefix of the range.
 template <typename Pred> quint32 partitionPoint(quint32 lo, quint32 hi, Pred holds)
 {
-    const auto range = std::views::iota(lo, hi);
-    return lo + static_cast<quint32>(std::ranges::partition_point(range, holds) - range.begin());
+    while (lo < hi) {
+        const quint32 mid = lo + (hi - lo) / 2;
+        if (holds(mid))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
 }
 
 } // namespace

@@ -7,9 +7,9 @@
 #include "install/classifierlock.h"
 #include "install/demogenerator.h"
 #include "install/importer.h"
-#include "platform/db/database.h"
 #include "platform/config/registry.h"
 #include "platform/config/safefile.h"
+#include "platform/db/database.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -59,8 +59,8 @@ void installHelp(const QString& path)
     ensureDir(QFileInfo(path).absolutePath());
     WriteFailure why;
     if (!writeFileWhole(path, resource.readAll(), {}, &why))
-        throw AdminError(QStringLiteral("%1: не удается записать файл справки (%2)")
-                             .arg(path, why.reason));
+        throw AdminError(
+            QStringLiteral("%1: не удается записать файл справки (%2)").arg(path, why.reason));
 }
 
 // RTF of the era stores Cyrillic as Windows-1251 bytes in \'xx escapes.
@@ -141,8 +141,8 @@ int writeSampleReport(const QString& path, const ClassifierData& data)
     rtf += "\\par\r\n}\r\n";
     WriteFailure why;
     if (!writeFileWhole(path, rtf, {}, &why))
-        throw AdminError(QStringLiteral("%1: не удается записать образец отчета (%2)")
-                             .arg(path, why.reason));
+        throw AdminError(
+            QStringLiteral("%1: не удается записать образец отчета (%2)").arg(path, why.reason));
     return count;
 }
 
@@ -405,6 +405,7 @@ namespace
 std::vector<Violation> alreadyInstalledProblems(const std::vector<InstalledClassifier>& installed)
 {
     std::vector<Violation> problems;
+    problems.reserve(installed.size());
     for (const InstalledClassifier& c : installed)
         problems.push_back({QString(), 0,
                             QStringLiteral("классификатор %1 уже установлен: %2")

@@ -31,7 +31,7 @@ constexpr int kMargin = 12; // pixels around the page
 constexpr int kShownAtOnceMs = 100;
 // A file this small is whole before open() returns however busy the machine is: it takes a few
 // milliseconds, and what follows open() can count on the document.
-constexpr qint64 kSmallFileBytes = 64 * 1024;
+constexpr qint64 kSmallFileBytes = qint64{64} * 1024;
 
 QString readingText(int percent)
 {

@@ -30,7 +30,7 @@ constexpr uint8_t kPaperA4 = 9;
 constexpr double kDefaultFooterInches = 0.3;
 // Room beyond twice the rows that putting the file together may need: the other parts of the
 // file, one file-system block each while they are written, and the packed file's own overhead.
-constexpr qint64 kPackingRoom = 256 * 1024;
+constexpr qint64 kPackingRoom = qint64{256} * 1024;
 // How many random names are tried for the temporary file.
 constexpr int kTemporaryAttempts = 100;
 
@@ -116,11 +116,10 @@ QString createTemporaryBeside(const QString& path, QString& error, int& systemEr
     const QString prefix =
         info.dir().filePath(QLatin1Char('.') + info.fileName() + QLatin1Char('-'));
     for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
-        const QString name =
-            prefix +
-            QString::number(QRandomGenerator::global()->generate() % 0x1000000u, 16)
-                .rightJustified(6, QLatin1Char('0')) +
-            QStringLiteral(".part");
+        QString name = prefix +
+                       QString::number(QRandomGenerator::global()->generate() % 0x1000000u, 16)
+                           .rightJustified(6, QLatin1Char('0')) +
+                       QStringLiteral(".part");
         QFile file(name);
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return name;
@@ -195,7 +194,7 @@ struct PartContent {
 };
 
 constexpr qsizetype kEdge = 512;
-constexpr qint64 kChunk = 256 * 1024;
+constexpr qint64 kChunk = qint64{256} * 1024;
 
 void keep(PartContent& part, const char* data, qsizetype n)
 {

@@ -1,9 +1,9 @@
 #include "searchlineengine.h"
 
 #include "classifier/connection.h"
-#include "platform/db/database.h"
 #include "platform/config/errorlog.h"
 #include "platform/config/registry.h"
+#include "platform/db/database.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -272,8 +272,7 @@ SearchLineEngine::Opener installedClassifierOpener(const Registry& registry, con
     try {
         pageSize = classifierPageSize(registry, table);
     } catch (const DatabaseError& e) {
-        const QString message = e.message();
-        return [message](Database&) { throw DatabaseError(message); };
+        return [message = e.message()](Database&) { throw DatabaseError(message); };
     }
     return [path, key, pageSize, table](Database& db) {
         openClassifierFile(db, path, key, pageSize, table);

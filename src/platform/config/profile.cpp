@@ -231,7 +231,7 @@ namespace profile
 
 QString readLongString(const IniDocument& doc, const QString& section, const QString& key)
 {
-    const QString read = doc.value(section, key).left(kMaxReadLength);
+    QString read = doc.value(section, key).left(kMaxReadLength);
     // A cut value may end with ")" as a whole code set does (a code can hold that character, or
     // the cut fall right after one), so the length alone tells whether the reader cut it.
     if (read.size() < kMaxReadLength)

@@ -19,7 +19,7 @@ QString envPath(const char* name)
 
 QString configDir()
 {
-    const QString explicitDir = envPath("RAVK_CONFIG_DIR");
+    QString explicitDir = envPath("RAVK_CONFIG_DIR");
     if (!explicitDir.isEmpty())
         return explicitDir;
     QString base = envPath("XDG_CONFIG_HOME");

@@ -73,7 +73,7 @@ quint64 checksum(const char* data, qsizetype n)
 class Writer
 {
   public:
-    explicit Writer(SafeFile& out) : m_out(out) { m_buf.reserve(kChunk + 64 * 1024); }
+    explicit Writer(SafeFile& out) : m_out(out) { m_buf.reserve(kChunk + qsizetype{64} * 1024); }
     void u8(quint8 v) { m_buf.append(static_cast<char>(v)); }
     void u32(quint32 v)
     {
@@ -116,7 +116,7 @@ class Writer
     }
 
   private:
-    static constexpr qsizetype kChunk = 1024 * 1024;
+    static constexpr qsizetype kChunk = qsizetype{1024} * 1024;
 
     void flush()
     {

@@ -21,7 +21,7 @@ RtfResult readInto(const QByteArray& data, QTextDocument& document, const RtfLim
     QTextCursor batch(&document);
     batch.beginEditBlock();
     RtfDocumentBuilder builder(document);
-    const RtfResult result = readRtf(data, builder, limits, inputCut);
+    RtfResult result = readRtf(data, builder, limits, inputCut);
     batch.endEditBlock();
     document.setUndoRedoEnabled(undo);
     return result;

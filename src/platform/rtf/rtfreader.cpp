@@ -505,7 +505,7 @@ QString RtfReader::pictureName(const RtfPicture& picture, QSizeF& size)
     // its full size in memory and in time.
     if (image.size() != kept)
         image = image.scaled(kept, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const QString name = QStringLiteral("rtf-image-%1").arg(++m_imageCount);
+    QString name = QStringLiteral("rtf-image-%1").arg(++m_imageCount);
     m_sink.addImage(name, image);
     return name;
 }
