@@ -162,7 +162,7 @@ ListLoad combineWithList(WindowHost& host, TOperation& operation, const QString&
         break;
     case ListLoadMode::Intersect:
     case ListLoadMode::Exclude:
-        operation.SetOperandUnmarked(ListAllCodes(listUnmarked, listMarked));
+        operation.SetOperandUnmarked(joinCodeSets(listUnmarked, listMarked));
         operation.SetOperandMarked(QString());
         load.resultNotEmpty = mode == ListLoadMode::Intersect
                                   ? operation.IntersectList(unmarked, marked)

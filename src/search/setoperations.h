@@ -44,9 +44,6 @@ class TOperation
     QString m_operandMarked;
 };
 
-// All codes of a saved list: its unmarked set followed by its marked set, as one code set text.
-QString ListAllCodes(const QString& listUnmarked, const QString& listMarked);
-
 // The notice when an operation would leave the working list empty: the list stays as it was.
 QString emptyResultListMessage();
 

@@ -100,8 +100,6 @@ class TestSetOperations : public QObject
     void operations();
     void operandsAreNotConsumed();
     void sameTextsAsStepByStep();
-    void listAllCodes_data();
-    void listAllCodes();
 };
 
 void TestSetOperations::operations_data()
@@ -252,27 +250,6 @@ void TestSetOperations::sameTextsAsStepByStep()
     }
     // The inputs reach both kinds of result.
     QVERIFY(falseResults > 100);
-}
-
-void TestSetOperations::listAllCodes_data()
-{
-    QTest::addColumn<QString>("unmarked");
-    QTest::addColumn<QString>("marked");
-    QTest::addColumn<QString>("expected");
-
-    QTest::newRow("both") << u("('a','b')") << u("('c')") << u("('a','b','c')");
-    QTest::newRow("unmarked only") << u("('a')") << QString() << u("('a')");
-    QTest::newRow("marked only") << QString() << u("('c','d')") << u("('c','d')");
-    QTest::newRow("neither") << QString() << QString() << QString();
-    QTest::newRow("same code in both") << u("('a')") << u("('a')") << u("('a','a')");
-}
-
-void TestSetOperations::listAllCodes()
-{
-    QFETCH(QString, unmarked);
-    QFETCH(QString, marked);
-    QFETCH(QString, expected);
-    QCOMPARE(ListAllCodes(unmarked, marked), expected);
 }
 
 QTEST_APPLESS_MAIN(TestSetOperations)
