@@ -899,10 +899,7 @@ void TQelForm::MAboutClick()
 
 void TQelForm::MLLoadClick()
 {
-    // The capture leaves undo exactly as available as it was.
-    const bool undoWas = m_s.list.undoAvailable();
-    m_s.list.CaptureCodeSets();
-    m_s.list.setUndoAvailable(undoWas);
+    m_s.list.CaptureCodeSetsKeepingUndoAvailable();
     m_catalog->showCatalogue(m_s.TableName, CatalogueKind::List);
 }
 
@@ -921,10 +918,7 @@ void TQelForm::MReportCatalogClick()
 void TQelForm::openContextSearch(bool inFound)
 {
     m_contextSearch->setWindowTitle(inFound ? u("Поиск в найденном") : u("Контекстный поиск"));
-    // The capture leaves undo exactly as available as it was.
-    const bool undoWas = m_s.list.undoAvailable();
-    m_s.list.CaptureCodeSets();
-    m_s.list.setUndoAvailable(undoWas);
+    m_s.list.CaptureCodeSetsKeepingUndoAvailable();
     m_contextSearch->setSearchInFound(inFound);
     m_contextSearch->exec();
 }
