@@ -1,9 +1,9 @@
 #include "setopsbench.h"
 
 #include "catalog/listfile.h"
-#include "search/setoperations.h"
 #include "stepwisesetops.h"
 #include "worklist/codeset.h"
+#include "worklist/setoperations.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -805,22 +805,7 @@ std::optional<QString> TQelForm::askSearchText(const QString& caption, const QSt
     return TSearch::ask(this, caption, label);
 }
 
-// ---------------------------------------------------------------- WindowHost
-
-void TQelForm::SaveUndoSnapshot()
-{
-    m_commands->SaveUndoSnapshot();
-}
-
-bool TQelForm::RebuildList()
-{
-    return m_commands->RebuildList();
-}
-
-void TQelForm::RestoreMarks()
-{
-    m_s.list.RestoreMarks();
-}
+// ---------------------------------------------------------------- the card for the list
 
 void TQelForm::ShowCurrentCode()
 {
@@ -831,6 +816,8 @@ void TQelForm::RefreshNamesPanel()
 {
     m_card->RefreshNamesPanel();
 }
+
+// ---------------------------------------------------------------- WindowHost
 
 WindowHost::SaveResult TQelForm::SaveListAs(const QString& unmarkedSet, const QString& markedSet,
                                             int codeCount, int markedCount)
@@ -1046,9 +1033,9 @@ void TQelForm::showCodes(const QString& path)
     // The list as it was is a step of undo, as after a search.
     WorkingList& list = m_s.list;
     list.CaptureCodeSets();
-    SaveUndoSnapshot();
+    m_commands->SaveUndoSnapshot();
     list.setCodeSets(set.take(), QString());
-    if (!RebuildList())
+    if (!m_commands->RebuildList())
         return; // refused and rolled back; the user has been told
     if (list.count() == 0) {
         // None of them is this classifier's: the list it had comes back.
@@ -1056,7 +1043,7 @@ void TQelForm::showCodes(const QString& path)
         m_prompter->message(none);
         return;
     }
-    RestoreMarks();
+    list.RestoreMarks();
     ShowCurrentCode();
     RefreshNamesPanel();
     focusListGrid();

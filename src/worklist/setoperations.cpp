@@ -104,6 +104,27 @@ bool TOperation::ExcludeList(QString& unmarkedSet, QString& markedSet) const
     return combine(unmarkedSet, markedSet, m_operandUnmarked, excludeFromSet);
 }
 
+bool combineCodeSets(ListOperation operation, const QString& listUnmarked,
+                     const QString& listMarked, QString& unmarkedSet, QString& markedSet)
+{
+    TOperation op;
+    switch (operation) {
+    case ListOperation::Replace:
+    case ListOperation::Union:
+        op.SetOperandUnmarked(listUnmarked);
+        op.SetOperandMarked(listMarked);
+        return operation == ListOperation::Replace ? op.ReplaceList(unmarkedSet, markedSet)
+                                                   : op.UnionList(unmarkedSet, markedSet);
+    case ListOperation::Intersect:
+    case ListOperation::Exclude:
+        op.SetOperandUnmarked(joinCodeSets(listUnmarked, listMarked));
+        op.SetOperandMarked(QString());
+        return operation == ListOperation::Intersect ? op.IntersectList(unmarkedSet, markedSet)
+                                                     : op.ExcludeList(unmarkedSet, markedSet);
+    }
+    return true;
+}
+
 QString emptyResultListMessage()
 {
     return u("Результирующий список пуст.\r\nБудет восстановлен текущий");
