@@ -302,8 +302,12 @@ void TContextFinding::ApplyFound(ListOperation operation)
     // The menu is enabled only while the list holds codes.
     if (m_found->isEmpty())
         return;
-    FoundSet = m_found->BuildFoundSet();
-    const ListChange change = m_host.listCommands().combineWith(operation, FoundSet, QString());
+    ListChange change = ListChange::Combined;
+    {
+        WaitGuard wait(m_host.statusSink());
+        FoundSet = m_found->BuildFoundSet();
+        change = m_host.listCommands().combineWith(operation, FoundSet, QString());
+    }
     if (change == ListChange::UndoCopyFailed) {
         // Nothing changed: the found codes stay for another try or a save.
         m_host.prompter().error(undoCopyFailedMessage());

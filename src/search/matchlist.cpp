@@ -19,10 +19,13 @@ bool makeListOfMatches(WindowHost& host, const NameIndex& index,
     found.reserve(static_cast<qsizetype>(matches.size()) * 16);
     for (const SearchMatch& m : matches)
         found.append(index.code(m.id));
-    WaitGuard wait(host.statusSink());
-    host.session().list.CaptureCodeSets();
-    if (host.listCommands().combineWith(ListOperation::Replace, found.take(), QString()) ==
-        ListChange::UndoCopyFailed)
+    ListChange change = ListChange::Combined;
+    {
+        WaitGuard wait(host.statusSink());
+        host.session().list.CaptureCodeSets();
+        change = host.listCommands().combineWith(ListOperation::Replace, found.take(), QString());
+    }
+    if (change == ListChange::UndoCopyFailed)
         host.prompter().error(undoCopyFailedMessage());
     return true;
 }

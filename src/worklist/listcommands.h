@@ -10,7 +10,8 @@ namespace ravk
 class ListHost;
 struct Session;
 
-// What a change of the list by combineWith came to.
+// What a change of the list by combineWith came to. A combined list that the engine refuses has
+// been rolled back and told, like every refused rebuild, and counts as combined.
 enum class ListChange {
     Combined,       // the working list is the combined one
     EmptyResult,    // the result would be empty: the list was rebuilt as it was
@@ -21,7 +22,8 @@ enum class ListChange {
 QString undoCopyFailedMessage();
 
 // The commands that change the working list or its marks: rebuild with rollback, undo, marking,
-// deletion. They run on the session's list and report through the host.
+// deletion, and the road of a change by another list. They run on the session's list and report
+// through the host.
 class ListCommands
 {
   public:
