@@ -4,8 +4,8 @@
 #include "catalog/codesintext.h"
 #include "catalog/codesout.h"
 #include "classifier/nameindex.h"
-#include "search/setoperations.h"
 #include "worklist/session.h"
+#include "worklist/setoperations.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -70,11 +70,10 @@ void runExchangeBenchmarks(BenchForm& form, const BenchClassifier& c, int runs, 
 
     const CodesInText codes = findCodesInText(*index, text);
     const QString set = foundCodesSet(*index, codes.ids);
-    TOperation operation;
 
     // Applying by replace and by union, from a list of the top level, against the floor of the
     // statement that rebuilds the resulting list.
-    for (const ListLoadMode mode : {ListLoadMode::Replace, ListLoadMode::Union}) {
+    for (const ListOperation mode : {ListOperation::Replace, ListOperation::Union}) {
         times.clear();
         std::vector<double> floors;
         int rows = 0;
@@ -87,7 +86,7 @@ void runExchangeBenchmarks(BenchForm& form, const BenchClassifier& c, int runs, 
                 QString marked = list.markedSet();
                 TOperation op;
                 op.SetOperandUnmarked(set);
-                if (mode == ListLoadMode::Replace)
+                if (mode == ListOperation::Replace)
                     op.ReplaceList(unmarked, marked);
                 else
                     op.UnionList(unmarked, marked);
@@ -100,16 +99,15 @@ void runExchangeBenchmarks(BenchForm& form, const BenchClassifier& c, int runs, 
                 floors.push_back(timeMs([&] { floorRows = s.classifierDb.query(rebuild); }));
             }
             times.push_back(timeMs([&] {
-                const ListLoad load =
-                    applyFoundCodes(form, operation, *index, codes.ids, mode, false);
+                const ListLoad load = applyFoundCodes(form, *index, codes.ids, mode, false);
                 check(load.loaded && load.resultNotEmpty, "the codes were not applied");
                 settle();
             }));
             rows = list.count();
         }
         report.ratioLine(
-            mode == ListLoadMode::Replace ? QStringLiteral("exchange_apply_replace")
-                                          : QStringLiteral("exchange_apply_union"),
+            mode == ListOperation::Replace ? QStringLiteral("exchange_apply_replace")
+                                           : QStringLiteral("exchange_apply_union"),
             median(times), median(floors), 1.5,
             QStringLiteral("codes=%1 rows=%2, from the top level").arg(codes.ids.size()).arg(rows));
     }

@@ -1,9 +1,9 @@
 #include "setopsbench.h"
 
 #include "catalog/listfile.h"
-#include "search/setoperations.h"
 #include "stepwisesetops.h"
 #include "worklist/codeset.h"
+#include "worklist/setoperations.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -67,7 +67,7 @@ double timeOperation(Kind kind, const std::pair<QString, QString>& working,
                 op.SetOperandMarked(operand.second);
                 result = op.UnionList(unmarked, marked);
             } else {
-                op.SetOperandUnmarked(ListAllCodes(operand.first, operand.second));
+                op.SetOperandUnmarked(joinCodeSets(operand.first, operand.second));
                 op.SetOperandMarked(QString());
                 result = kind == Kind::Intersect ? op.IntersectList(unmarked, marked)
                                                  : op.ExcludeList(unmarked, marked);
@@ -85,7 +85,7 @@ double timeOperation(Kind kind, const std::pair<QString, QString>& working,
 double timeStepwise(Kind kind, const std::pair<QString, QString>& working,
                     const std::pair<QString, QString>& operand, int runs)
 {
-    const QString all = ListAllCodes(operand.first, operand.second);
+    const QString all = joinCodeSets(operand.first, operand.second);
     QString oursUnmarked = working.first;
     QString oursMarked = working.second;
     TOperation ours;

@@ -694,22 +694,7 @@ std::optional<QString> TQelForm::askSearchText(const QString& caption, const QSt
     return TSearch::ask(this, caption, label);
 }
 
-// ---------------------------------------------------------------- WindowHost
-
-void TQelForm::SaveUndoSnapshot()
-{
-    m_commands->SaveUndoSnapshot();
-}
-
-bool TQelForm::RebuildList()
-{
-    return m_commands->RebuildList();
-}
-
-void TQelForm::RestoreMarks()
-{
-    m_s.list.RestoreMarks();
-}
+// ---------------------------------------------------------------- the card for the list
 
 void TQelForm::ShowCurrentCode()
 {
@@ -720,6 +705,8 @@ void TQelForm::RefreshNamesPanel()
 {
     m_card->RefreshNamesPanel();
 }
+
+// ---------------------------------------------------------------- WindowHost
 
 WindowHost::SaveResult TQelForm::SaveListAs(const QString& unmarkedSet, const QString& markedSet,
                                             int codeCount, int markedCount)
@@ -788,10 +775,7 @@ void TQelForm::MAboutClick()
 
 void TQelForm::MLLoadClick()
 {
-    // The capture leaves undo exactly as available as it was.
-    const bool undoWas = m_s.list.undoAvailable();
-    m_s.list.CaptureCodeSets();
-    m_s.list.setUndoAvailable(undoWas);
+    m_s.list.CaptureCodeSetsKeepingUndoAvailable();
     m_catalog->showCatalogue(m_s.TableName, CatalogueKind::List);
 }
 
@@ -810,10 +794,7 @@ void TQelForm::MReportCatalogClick()
 void TQelForm::openContextSearch(bool inFound)
 {
     m_contextSearch->setWindowTitle(inFound ? u("Поиск в найденном") : u("Контекстный поиск"));
-    // The capture leaves undo exactly as available as it was.
-    const bool undoWas = m_s.list.undoAvailable();
-    m_s.list.CaptureCodeSets();
-    m_s.list.setUndoAvailable(undoWas);
+    m_s.list.CaptureCodeSetsKeepingUndoAvailable();
     m_contextSearch->setSearchInFound(inFound);
     m_contextSearch->exec();
 }
@@ -936,9 +917,9 @@ void TQelForm::showCodes(const QString& path)
     // The list as it was is a step of undo, as after a search.
     WorkingList& list = m_s.list;
     list.CaptureCodeSets();
-    SaveUndoSnapshot();
+    m_commands->SaveUndoSnapshot();
     list.setCodeSets(set.take(), QString());
-    if (!RebuildList())
+    if (!m_commands->RebuildList())
         return; // refused and rolled back; the user has been told
     if (list.count() == 0) {
         // None of them is this classifier's: the list it had comes back.
@@ -946,7 +927,7 @@ void TQelForm::showCodes(const QString& path)
         m_prompter->message(none);
         return;
     }
-    RestoreMarks();
+    list.RestoreMarks();
     ShowCurrentCode();
     RefreshNamesPanel();
     focusListGrid();

@@ -109,11 +109,7 @@ class TQelForm : public QMainWindow,
 
     // --- WindowHost
     Session& session() override { return m_s; }
-    void SaveUndoSnapshot() override;
-    bool RebuildList() override;
-    void RestoreMarks() override;
-    void ShowCurrentCode() override;
-    void RefreshNamesPanel() override;
+    ListCommands& listCommands() override { return *m_commands; }
     SaveResult SaveListAs(const QString& unmarkedSet, const QString& markedSet, int codeCount,
                           int markedCount) override;
     void OpenReportView(const QString& path, bool hideViewers) override;
@@ -127,6 +123,9 @@ class TQelForm : public QMainWindow,
 
     // The font of the lists: the list grid and the code card's grids, names panel and viewers.
     void ApplyFont(const QFont& font);
+    // The code card shown for the current row, and the names panel filled for the list.
+    void ShowCurrentCode();
+    void RefreshNamesPanel();
 
     // --- CommandLineHost
     void bringToFront() override;

@@ -132,7 +132,7 @@ void TListCatalog::buildMenus()
     MMode->menuAction()->setObjectName(QStringLiteral("MMode"));
     m_modeGroup = new QActionGroup(this);
     m_modeGroup->setExclusive(true);
-    const auto mode = [&](const char* name, const char* caption, ListLoadMode m) {
+    const auto mode = [&](const char* name, const char* caption, ListOperation m) {
         QAction* a = action(name, caption);
         a->setCheckable(true);
         m_modeGroup->addAction(a);
@@ -140,10 +140,10 @@ void TListCatalog::buildMenus()
         connect(a, &QAction::triggered, this, [this, m] { setLoadMode(m); });
         return a;
     };
-    MMr = mode("MMr", "Заменить", ListLoadMode::Replace);
-    MMi = mode("MMi", "Объединить", ListLoadMode::Union);
-    MMc = mode("MMc", "Пересечь", ListLoadMode::Intersect);
-    MMe = mode("MMe", "Исключить", ListLoadMode::Exclude);
+    MMr = mode("MMr", "Заменить", ListOperation::Replace);
+    MMi = mode("MMi", "Объединить", ListOperation::Union);
+    MMc = mode("MMc", "Пересечь", ListOperation::Intersect);
+    MMe = mode("MMe", "Исключить", ListOperation::Exclude);
     MMr->setChecked(true);
 
     MService = MainMenu->addMenu(u("Сервис"));
@@ -224,11 +224,11 @@ void TListCatalog::showEvent(QShowEvent* event)
 void TListCatalog::FormActivate()
 {
     MReturnClick();
-    LoadMode = ListLoadMode::Replace;
+    LoadMode = ListOperation::Replace;
     ResultNotEmpty = true;
     KindWord = catalogueKindWord(kind());
     MMode->menuAction()->setVisible(ListMode);
-    m_panel1->setText(ListMode ? loadModeText(ListLoadMode::Replace) : QString());
+    m_panel1->setText(ListMode ? loadModeText(ListOperation::Replace) : QString());
     RefreshRows();
     MMr->setChecked(true);
 }
@@ -352,20 +352,20 @@ QString TListCatalog::existingFileOf(const CatalogueRow& row)
     return QString();
 }
 
-void TListCatalog::setLoadMode(ListLoadMode mode)
+void TListCatalog::setLoadMode(ListOperation mode)
 {
     LoadMode = mode;
     switch (mode) {
-    case ListLoadMode::Replace:
+    case ListOperation::Replace:
         MMr->setChecked(true);
         break;
-    case ListLoadMode::Union:
+    case ListOperation::Union:
         MMi->setChecked(true);
         break;
-    case ListLoadMode::Intersect:
+    case ListOperation::Intersect:
         MMc->setChecked(true);
         break;
-    case ListLoadMode::Exclude:
+    case ListOperation::Exclude:
         MMe->setChecked(true);
         break;
     }
@@ -388,7 +388,7 @@ void TListCatalog::DBGrid1DblClick()
 
 void TListCatalog::LoadList(const QString& path)
 {
-    const ListLoad load = ravk::LoadList(m_host, m_operation, path, CatalogueKeyword, LoadMode);
+    const ListLoad load = ravk::LoadList(m_host, path, CatalogueKeyword, LoadMode);
     ListUnmarked = load.sets.unmarked;
     ListMarked = load.sets.marked;
     if (!load.loaded) {

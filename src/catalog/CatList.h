@@ -2,7 +2,6 @@
 
 #include "catalog/catalogue.h"
 #include "catalog/catalogueactions.h"
-#include "search/setoperations.h"
 
 #include <QDialog>
 #include <optional>
@@ -44,7 +43,7 @@ class TListCatalog : public QDialog
     QString CatalogueKeyword;
     bool ListMode = true;
     QString KindWord;
-    ListLoadMode LoadMode = ListLoadMode::Replace;
+    ListOperation LoadMode = ListOperation::Replace;
     bool ResultNotEmpty = true;
     QString ListUnmarked;
     QString ListMarked;
@@ -73,7 +72,7 @@ class TListCatalog : public QDialog
     // then the user is asked whether to drop the row.
     QString existingFileOf(const CatalogueRow& row);
     void selectRow(int row);
-    void setLoadMode(ListLoadMode mode);
+    void setLoadMode(ListOperation mode);
     void updateCodeColumns();
 
     void DBGrid1DblClick();
@@ -91,7 +90,6 @@ class TListCatalog : public QDialog
     void MExitClick();
 
     WindowHost& m_host;
-    TOperation m_operation;
     CatalogueModel* m_model = nullptr;
     QStringListModel* m_codes = nullptr;
 

@@ -105,19 +105,19 @@ TCodesFromText::TCodesFromText(WindowHost& host, std::shared_ptr<const NameIndex
     connect(m_buttons, &QDialogButtonBox::rejected, this, &TCodesFromText::reject);
     layout->addWidget(m_buttons);
 
-    setMode(ListLoadMode::Replace);
+    setMode(ListOperation::Replace);
 }
 
-ListLoadMode TCodesFromText::mode() const
+ListOperation TCodesFromText::mode() const
 {
     for (int i = 0; i < 4; ++i) {
         if (m_modes[i]->isChecked())
-            return static_cast<ListLoadMode>(i + 1);
+            return static_cast<ListOperation>(i + 1);
     }
-    return ListLoadMode::Replace;
+    return ListOperation::Replace;
 }
 
-void TCodesFromText::setMode(ListLoadMode mode)
+void TCodesFromText::setMode(ListOperation mode)
 {
     m_modes[static_cast<int>(mode) - 1]->setChecked(true);
     modeChanged();
@@ -131,16 +131,15 @@ bool TCodesFromText::comeMarked() const
 void TCodesFromText::modeChanged()
 {
     // Intersection and exclusion keep the working list's own marks, as for a saved list.
-    const ListLoadMode m = mode();
-    m_marked->setEnabled(m == ListLoadMode::Replace || m == ListLoadMode::Union);
+    const ListOperation m = mode();
+    m_marked->setEnabled(m == ListOperation::Replace || m == ListOperation::Union);
 }
 
 void TCodesFromText::accept()
 {
     if (m_found.ids.empty())
         return;
-    const ListLoad load =
-        applyFoundCodes(m_host, m_operation, *m_index, m_found.ids, mode(), comeMarked());
+    const ListLoad load = applyFoundCodes(m_host, *m_index, m_found.ids, mode(), comeMarked());
     QDialog::accept();
     if (!load.message.isEmpty())
         m_host.prompter().error(load.message);

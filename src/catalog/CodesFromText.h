@@ -1,7 +1,6 @@
 #pragma once
 
 #include "catalog/codesintext.h"
-#include "search/setoperations.h"
 
 #include <QDialog>
 #include <memory>
@@ -33,8 +32,8 @@ class TCodesFromText : public QDialog
     TCodesFromText(WindowHost& host, std::shared_ptr<const NameIndex> index, CodesInText found,
                    const QString& source, QWidget* parent);
 
-    ListLoadMode mode() const;
-    void setMode(ListLoadMode mode);
+    ListOperation mode() const;
+    void setMode(ListOperation mode);
     bool comeMarked() const;
     const CodesInText& found() const { return m_found; }
     TextCodesModel* model() const { return m_model; }
@@ -47,7 +46,6 @@ class TCodesFromText : public QDialog
     WindowHost& m_host;
     std::shared_ptr<const NameIndex> m_index;
     CodesInText m_found;
-    TOperation m_operation;
     TextCodesModel* m_model = nullptr;
     QTableView* m_grid = nullptr;
     QPlainTextEdit* m_notFound = nullptr;

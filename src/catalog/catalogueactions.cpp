@@ -1,13 +1,9 @@
 #include "catalog/catalogueactions.h"
 
 #include "classifier/classifiers.h"
-#include "platform/error.h"
-#include "platform/config/errorlog.h"
 #include "platform/utf8.h"
-#include "platform/waitguard.h"
-#include "search/setoperations.h"
 #include "worklist/codeset.h"
-#include "worklist/session.h"
+#include "worklist/listcommands.h"
 #include "worklist/windowhost.h"
 
 namespace ravk
@@ -23,16 +19,16 @@ QString catalogueCaption(CatalogueKind kind)
     return kind == CatalogueKind::List ? u("Каталог списков") : u("Каталог отчетов");
 }
 
-QString loadModeText(ListLoadMode mode)
+QString loadModeText(ListOperation mode)
 {
     switch (mode) {
-    case ListLoadMode::Replace:
+    case ListOperation::Replace:
         return u("Режим: Заменить");
-    case ListLoadMode::Union:
+    case ListOperation::Union:
         return u("Режим: Объединить");
-    case ListLoadMode::Intersect:
+    case ListOperation::Intersect:
         return u("Режим: Пересечь");
-    case ListLoadMode::Exclude:
+    case ListOperation::Exclude:
         return u("Режим: Исключить");
     }
     return QString();
@@ -109,11 +105,6 @@ QString listFileMessage(const QString& path, const ListFileSets& sets)
     return why + u("\r\nСписок не загружен");
 }
 
-QString undoCopyFailedMessage()
-{
-    return u("Список не изменен: не удалось записать копию списка для отмены.");
-}
-
 int findCatalogueRow(const std::vector<CatalogueRow>& rows, const QString& name)
 {
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -136,59 +127,31 @@ ListLoad readListForView(const QString& path, const QString& keyword)
     return load;
 }
 
-ListLoad combineWithList(WindowHost& host, TOperation& operation, const QString& listUnmarked,
-                         const QString& listMarked, ListLoadMode mode)
+ListLoad combineWithList(WindowHost& host, const QString& listUnmarked, const QString& listMarked,
+                         ListOperation mode)
 {
     ListLoad load;
-    // The list is changed only when it can be brought back.
-    try {
-        host.SaveUndoSnapshot();
-    } catch (const Error& e) {
-        appendErrorLog(e.message());
+    switch (host.listCommands().combineWith(mode, listUnmarked, listMarked)) {
+    case ListChange::Combined:
+        break;
+    case ListChange::EmptyResult:
+        load.resultNotEmpty = false;
+        break;
+    case ListChange::UndoCopyFailed:
         load.message = undoCopyFailedMessage();
         return load;
     }
-    WorkingList& list = host.session().list;
-    QString unmarked = list.unmarkedSet();
-    QString marked = list.markedSet();
-    switch (mode) {
-    case ListLoadMode::Replace:
-    case ListLoadMode::Union:
-        operation.SetOperandUnmarked(listUnmarked);
-        operation.SetOperandMarked(listMarked);
-        load.resultNotEmpty = mode == ListLoadMode::Replace
-                                  ? operation.ReplaceList(unmarked, marked)
-                                  : operation.UnionList(unmarked, marked);
-        break;
-    case ListLoadMode::Intersect:
-    case ListLoadMode::Exclude:
-        operation.SetOperandUnmarked(ListAllCodes(listUnmarked, listMarked));
-        operation.SetOperandMarked(QString());
-        load.resultNotEmpty = mode == ListLoadMode::Intersect
-                                  ? operation.IntersectList(unmarked, marked)
-                                  : operation.ExcludeList(unmarked, marked);
-        break;
-    }
-    if (load.resultNotEmpty)
-        list.setCodeSets(unmarked, marked);
-
-    WaitGuard wait(host.statusSink());
-    host.RebuildList();
-    host.RestoreMarks();
-    host.ShowCurrentCode();
-    host.RefreshNamesPanel();
     load.loaded = true;
     return load;
 }
 
-ListLoad LoadList(WindowHost& host, TOperation& operation, const QString& path,
-                  const QString& keyword, ListLoadMode mode)
+ListLoad LoadList(WindowHost& host, const QString& path, const QString& keyword, ListOperation mode)
 {
     const ListLoad read = readListForView(path, keyword);
     // A file that gives no codes is not taken for an empty list: the working list stays.
     if (!read.message.isEmpty())
         return read;
-    ListLoad load = combineWithList(host, operation, read.sets.unmarked, read.sets.marked, mode);
+    ListLoad load = combineWithList(host, read.sets.unmarked, read.sets.marked, mode);
     load.sets = read.sets;
     return load;
 }

@@ -2,6 +2,7 @@
 
 #include "catalog/catalogue.h"
 #include "catalog/listfile.h"
+#include "worklist/setoperations.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,11 +11,7 @@
 namespace ravk
 {
 
-class TOperation;
 class WindowHost;
-
-// How the catalogue window combines a saved list with the working list.
-enum class ListLoadMode { Replace = 1, Union = 2, Intersect = 3, Exclude = 4 };
 
 // --- the texts of the catalogue window
 // "Список" or "Отчет": the first word of several messages.
@@ -22,7 +19,7 @@ QString catalogueKindWord(CatalogueKind kind);
 // "Каталог списков" or "Каталог отчетов".
 QString catalogueCaption(CatalogueKind kind);
 // The first status panel: "Режим: " and the operation's name.
-QString loadModeText(ListLoadMode mode);
+QString loadModeText(ListOperation mode);
 // The second status panel: "Количество списков: " or "Количество отчетов: " and the number.
 QString catalogueCountText(CatalogueKind kind, int rows);
 // The caption of the find dialog: "Поиск списка" or "Поиск отчета".
@@ -41,9 +38,6 @@ QString catalogueRowInfo(const CatalogueRow& row);
 // when the file was read with codes.
 QString listFileMessage(const QString& path, const ListFileSets& sets);
 
-// The error box when the undo copy cannot be written before a load: the list stays as it was.
-QString undoCopyFailedMessage();
-
 // The first row whose Name equals `name`, capitals and small letters alike; -1 when none does.
 int findCatalogueRow(const std::vector<CatalogueRow>& rows, const QString& name);
 
@@ -60,24 +54,19 @@ struct ListLoad {
 };
 
 // Combines the working list with a list given by its two sets, by `mode`, on the road every list
-// change takes: the undo snapshot (when it cannot be written nothing changes, and the message
-// says so); the operation on the working list's sets (replace and union take the list's unmarked
-// and marked sets, intersection and exclusion all its codes); then the rebuild, the marks, the
-// card and the names panel. The main window has captured the working list into its sets before.
-ListLoad combineWithList(WindowHost& host, TOperation& operation, const QString& listUnmarked,
-                         const QString& listMarked, ListLoadMode mode);
+// change takes (ListCommands::combineWith): when the undo copy cannot be written nothing changes,
+// and the message says so. The main window has captured the working list into its sets before.
+ListLoad combineWithList(WindowHost& host, const QString& listUnmarked, const QString& listMarked,
+                         ListOperation mode);
 
 // Loads the list file `path` into the working list by `mode`, as the catalogue window does when a
 // row is opened. The main window has captured the working list into its sets before the window
 // was shown. The file is read first: a file that cannot be read, or whose sets are not lists of
-// codes, changes nothing and is reported in the result's message. Otherwise: the undo snapshot
-// (when it cannot be written, nothing changes either, and the message says so);
-// the operation on the working list's sets (replace and union take the saved list's unmarked and
-// marked sets, intersection and exclusion all its codes); then the rebuild, the marks, the card
-// and the names panel. A file that gives no codes (another classifier's list among them) is not
-// loaded, whatever the mode: the message says why.
-ListLoad LoadList(WindowHost& host, TOperation& operation, const QString& path,
-                  const QString& keyword, ListLoadMode mode);
+// codes, changes nothing and is reported in the result's message. Otherwise the saved list's sets
+// are combined with the working list's as combineWithList does. A file that gives no codes
+// (another classifier's list among them) is not loaded, whatever the mode: the message says why.
+ListLoad LoadList(WindowHost& host, const QString& path, const QString& keyword,
+                  ListOperation mode);
 
 // Reads a list file for viewing: the sets, or the message of an error box when the file gives no
 // codes (the same conditions as for loading).

@@ -4,7 +4,6 @@
 #include "classifier/typedcode.h"
 #include "platform/config/textfile.h"
 #include "platform/utf8.h"
-#include "search/setoperations.h"
 #include "worklist/codeset.h"
 
 #include <QSet>
@@ -365,13 +364,14 @@ QString foundCodesSet(const NameIndex& index, const std::vector<int>& ids)
     return set.take();
 }
 
-ListLoad applyFoundCodes(WindowHost& host, TOperation& operation, const NameIndex& index,
-                         const std::vector<int>& ids, ListLoadMode mode, bool marked)
+ListLoad applyFoundCodes(WindowHost& host, const NameIndex& index, const std::vector<int>& ids,
+                         ListOperation mode, bool marked)
 {
     const QString set = foundCodesSet(index, ids);
-    const bool asMarked = marked && (mode == ListLoadMode::Replace || mode == ListLoadMode::Union);
-    return asMarked ? combineWithList(host, operation, QString(), set, mode)
-                    : combineWithList(host, operation, set, QString(), mode);
+    const bool asMarked =
+        marked && (mode == ListOperation::Replace || mode == ListOperation::Union);
+    return asMarked ? combineWithList(host, QString(), set, mode)
+                    : combineWithList(host, set, QString(), mode);
 }
 
 TextCodesModel::TextCodesModel(std::shared_ptr<const NameIndex> index, std::vector<int> ids,

@@ -14,7 +14,6 @@ namespace ravk
 {
 
 class NameIndex;
-class TOperation;
 class WindowHost;
 
 // How a text taken from another program was read.
@@ -64,8 +63,8 @@ QString foundCodesSet(const NameIndex& index, const std::vector<int>& ids);
 // loading a list (combineWithList), so that undo works as after a loaded list. With `marked`, the
 // codes come into the list marked (replace and union; intersection and exclusion keep the marks
 // of the working list, as they do for a saved list).
-ListLoad applyFoundCodes(WindowHost& host, TOperation& operation, const NameIndex& index,
-                         const std::vector<int>& ids, ListLoadMode mode, bool marked);
+ListLoad applyFoundCodes(WindowHost& host, const NameIndex& index, const std::vector<int>& ids,
+                         ListOperation mode, bool marked);
 
 // The found codes as the window lists them: code and name, in text order.
 class TextCodesModel : public QAbstractTableModel

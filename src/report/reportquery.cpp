@@ -1,6 +1,7 @@
 #include "reportquery.h"
 
 #include "classifier/classifiers.h"
+#include "worklist/codeset.h"
 
 namespace ravk
 {
@@ -54,23 +55,6 @@ std::vector<int> reportLevels(int classifier, const std::vector<bool>& checks)
             levels.push_back(static_cast<int>(i) + 1);
     }
     return levels;
-}
-
-QString joinCodeSets(const QString& first, const QString& second)
-{
-    // A text shorter than 3 characters holds no code.
-    const bool hasFirst = first.size() >= 3;
-    const bool hasSecond = second.size() >= 3;
-    if (!hasSecond)
-        return hasFirst ? first : QString();
-    if (!hasFirst)
-        return second;
-    QString joined;
-    joined.reserve(first.size() + second.size() - 1);
-    joined.append(QStringView(first).chopped(1));
-    joined.append(QLatin1Char(','));
-    joined.append(QStringView(second).sliced(1));
-    return joined;
 }
 
 QString reportCodeSet(ReportCodes codes, const QString& unmarkedSet, const QString& markedSet)

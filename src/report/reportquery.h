@@ -34,10 +34,8 @@ bool reportUsesWorkingList(const ReportInput& input);
 // list order; every level 1 to 9 for a classifier that has no level items.
 std::vector<int> reportLevels(int classifier, const std::vector<bool>& checks);
 
-// One set text holding the codes of both (the working list from its two sets).
-QString joinCodeSets(const QString& first, const QString& second);
 // The set the statement selects from: the marked set, the unmarked set, or for all codes the
-// codes of the working list (both sets).
+// codes of the working list (both sets, joined by joinCodeSets).
 QString reportCodeSet(ReportCodes codes, const QString& unmarkedSet, const QString& markedSet);
 
 // The report statement over `table`, line by line:

@@ -9,21 +9,6 @@
 namespace ravk
 {
 
-namespace
-{
-
-void captureKeepingUndo(WorkingList& list)
-{
-    const bool available = list.undoAvailable();
-    const QString undoUnmarked = list.undoUnmarkedSet();
-    const QString undoMarked = list.undoMarkedSet();
-    list.CaptureCodeSets();
-    list.setUndoCopies(undoUnmarked, undoMarked);
-    list.setUndoAvailable(available);
-}
-
-} // namespace
-
 QString reportStartFailedText()
 {
     return u("Невозможно сформировать отчет");
@@ -35,7 +20,7 @@ bool startReport(Session& session, Prompter& prompter, const std::function<void(
     QString why;
     try {
         if (!session.ReportAllCodes)
-            captureKeepingUndo(session.list);
+            session.list.CaptureCodeSetsLeavingUndoAlone();
         leaveReportView();
         showSettings();
         return true;

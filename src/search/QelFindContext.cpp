@@ -6,6 +6,7 @@
 #include "platform/utf8.h"
 #include "platform/waitguard.h"
 #include "search/foundcodes.h"
+#include "worklist/listcommands.h"
 #include "worklist/session.h"
 #include "worklist/windowhost.h"
 
@@ -296,24 +297,23 @@ void TContextFinding::layoutColumns()
 
 // ---------------------------------------------------------------- operations
 
-void TContextFinding::ApplyFound(Operation operation)
+void TContextFinding::ApplyFound(ListOperation operation)
 {
     // The menu is enabled only while the list holds codes.
     if (m_found->isEmpty())
         return;
+    ListChange change = ListChange::Combined;
     {
         WaitGuard wait(m_host.statusSink());
-        m_host.SaveUndoSnapshot();
         FoundSet = m_found->BuildFoundSet();
-        m_operation.SetOperandUnmarked(FoundSet);
-        m_operation.SetOperandMarked(QString());
-        WorkingList& list = m_host.session().list;
-        QString unmarked = list.unmarkedSet();
-        QString marked = list.markedSet();
-        // On an empty result the operation leaves both texts as they were.
-        ResultNotEmpty = (m_operation.*operation)(unmarked, marked);
-        list.setCodeSets(unmarked, marked);
+        change = m_host.listCommands().combineWith(operation, FoundSet, QString());
     }
+    if (change == ListChange::UndoCopyFailed) {
+        // Nothing changed: the found codes stay for another try or a save.
+        m_host.prompter().error(undoCopyFailedMessage());
+        return;
+    }
+    ResultNotEmpty = change == ListChange::Combined;
     FinishOperation();
 }
 
@@ -328,19 +328,15 @@ void TContextFinding::MFSaveClick()
         WindowHost::SaveResult::Saved)
         return;
     ResultNotEmpty = true;
+    // The working list is shown again from its unchanged sets; nothing is there to undo.
+    m_host.listCommands().rebuildAndShow();
     FinishOperation();
 }
 
 void TContextFinding::FinishOperation()
 {
+    // The working list has been rebuilt and shown by the caller.
     clearFound();
-    {
-        WaitGuard wait(m_host.statusSink());
-        m_host.RebuildList();
-        m_host.RestoreMarks();
-        m_host.ShowCurrentCode();
-        m_host.RefreshNamesPanel();
-    }
     if (ResultNotEmpty)
         accept();
     else

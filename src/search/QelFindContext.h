@@ -1,7 +1,7 @@
 #pragma once
 
 #include "search/contextsearch.h"
-#include "search/setoperations.h"
+#include "worklist/setoperations.h"
 
 #include <QDialog>
 #include <QString>
@@ -47,10 +47,10 @@ class TContextFinding : public QDialog
 
     // The handlers of the buttons and menu items.
     void BSearchClick();
-    void MFReplClick() { ApplyFound(&TOperation::ReplaceList); }
-    void MFAddClick() { ApplyFound(&TOperation::UnionList); }
-    void MFCrossClick() { ApplyFound(&TOperation::IntersectList); }
-    void MFExclClick() { ApplyFound(&TOperation::ExcludeList); }
+    void MFReplClick() { ApplyFound(ListOperation::Replace); }
+    void MFAddClick() { ApplyFound(ListOperation::Union); }
+    void MFCrossClick() { ApplyFound(ListOperation::Intersect); }
+    void MFExclClick() { ApplyFound(ListOperation::Exclude); }
     void MFSaveClick();
 
     // Shows the rows of a search in the result list and the count; the menu "Выполнить" follows
@@ -63,14 +63,13 @@ class TContextFinding : public QDialog
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    using Operation = bool (TOperation::*)(QString&, QString&) const;
-
     void buildMenus(QMenuBar* bar);
     void FormActivate();
     void ContextStringKeyUp();
     void searchFieldClick(int item);
     void showFieldChecks();
-    void ApplyFound(Operation operation);
+    // The found codes combined with the working list on the road of a list change.
+    void ApplyFound(ListOperation operation);
     void FinishOperation();
     void setExecEnabled(bool on);
     void clearFound();
@@ -79,7 +78,6 @@ class TContextFinding : public QDialog
     void layoutColumns();
 
     WindowHost& m_host;
-    TOperation m_operation;
     FieldChecks m_checks = initialFieldChecks();
     FoundCodesModel* m_found;
 

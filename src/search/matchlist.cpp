@@ -1,7 +1,9 @@
 #include "matchlist.h"
 
+#include "platform/prompter.h"
 #include "platform/waitguard.h"
 #include "worklist/codeset.h"
+#include "worklist/listcommands.h"
 #include "worklist/session.h"
 #include "worklist/windowhost.h"
 
@@ -17,15 +19,14 @@ bool makeListOfMatches(WindowHost& host, const NameIndex& index,
     found.reserve(static_cast<qsizetype>(matches.size()) * 16);
     for (const SearchMatch& m : matches)
         found.append(index.code(m.id));
-    WorkingList& list = host.session().list;
-    WaitGuard wait(host.statusSink());
-    list.CaptureCodeSets();
-    host.SaveUndoSnapshot();
-    list.setCodeSets(found.take(), QString());
-    host.RebuildList();
-    host.RestoreMarks();
-    host.ShowCurrentCode();
-    host.RefreshNamesPanel();
+    ListChange change = ListChange::Combined;
+    {
+        WaitGuard wait(host.statusSink());
+        host.session().list.CaptureCodeSets();
+        change = host.listCommands().combineWith(ListOperation::Replace, found.take(), QString());
+    }
+    if (change == ListChange::UndoCopyFailed)
+        host.prompter().error(undoCopyFailedMessage());
     return true;
 }
 

@@ -30,14 +30,14 @@ bool RemoveCodeFromSet(QString& set, const QString& code)
         set.remove(p, n); // the first item: the quoted code and the comma (or ")") after it
     else
         set.remove(p - 1, n); // the comma before it and the quoted code
-    if (set.size() < 3)
+    if (holdsNoCode(set))
         set.clear();
     return true;
 }
 
 void AddCodeToSet(QString& set, const QString& code)
 {
-    if (set.size() < 3) {
+    if (holdsNoCode(set)) {
         set = QLatin1String("(") + quoted(code) + QLatin1String(")");
         return;
     }
@@ -94,17 +94,44 @@ bool isValidCodeSet(const QString& text)
     }
 }
 
-QStringList codeSetCodes(const QString& set)
+std::vector<QStringView> codeSetCodeViews(QStringView set)
 {
-    QStringList codes;
-    if (set.size() < 3)
+    std::vector<QStringView> codes;
+    if (holdsNoCode(set))
         return codes;
-    const QStringView inner = QStringView(set).mid(1, set.size() - 2);
-    for (const QStringView item : inner.split(QLatin1Char(','))) {
+    // Between the parentheses every item is one quoted code.
+    const QStringView items = set.sliced(1, set.size() - 2);
+    codes.reserve(static_cast<size_t>(items.count(QLatin1Char(','))) + 1);
+    for (const QStringView item : items.tokenize(QLatin1Char(','))) {
         if (item.size() >= 2)
-            codes << item.mid(1, item.size() - 2).toString();
+            codes.push_back(item.sliced(1, item.size() - 2));
     }
     return codes;
+}
+
+QStringList codeSetCodes(const QString& set)
+{
+    const std::vector<QStringView> views = codeSetCodeViews(set);
+    QStringList codes;
+    codes.reserve(static_cast<qsizetype>(views.size()));
+    for (const QStringView code : views)
+        codes << code.toString();
+    return codes;
+}
+
+QString joinCodeSets(const QString& first, const QString& second)
+{
+    if (holdsNoCode(second))
+        return holdsNoCode(first) ? QString() : first;
+    if (holdsNoCode(first))
+        return second;
+    // The first text without its ")", a comma, the second without its "(".
+    QString joined;
+    joined.reserve(first.size() + second.size() - 1);
+    joined.append(QStringView(first).chopped(1));
+    joined.append(QLatin1Char(','));
+    joined.append(QStringView(second).sliced(1));
+    return joined;
 }
 
 void CodeSetBuilder::append(QStringView code)
@@ -125,7 +152,7 @@ QString CodeSetBuilder::take()
 
 CodeSetIndex::CodeSetIndex(const QString& set) : m_text(set)
 {
-    if (m_text.size() < 3)
+    if (holdsNoCode(m_text))
         return;
     // Walk the quoted items; the set form guarantees no quote or comma inside a code.
     const QStringView all(m_text);

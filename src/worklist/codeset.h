@@ -12,12 +12,20 @@ namespace ravk
 {
 
 // A code set text is an SQL IN-list of quoted codes: "('01.1','01.2')"; the empty set is the
-// empty string. A code is a member when the code in single quotes occurs in the text.
+// empty string. A code is a member when the code in single quotes occurs in the text. Every
+// joining, splitting and emptiness test of these texts is done here.
 
-// Removes `code` from `set`; false when it was not there. A text shorter than 3 characters
-// counts as empty.
+// Whether a set text holds no code: the empty text, and any text shorter than 3 characters (it
+// cannot hold a quoted code between parentheses).
+inline bool holdsNoCode(QStringView set)
+{
+    return set.size() < 3;
+}
+
+// Removes `code` from `set`; false when it was not there. A text that then holds no code becomes
+// the empty text.
 bool RemoveCodeFromSet(QString& set, const QString& code);
-// Appends `code` to `set` unless it is there.
+// Appends `code` to `set` unless it is there; a text that holds no code becomes one of `code`.
 void AddCodeToSet(QString& set, const QString& code);
 bool isCodeSetMember(const QString& set, const QString& code);
 
@@ -30,6 +38,13 @@ bool isValidCode(QStringView code);
 bool isValidCodeSet(const QString& text);
 // The codes of a well-formed set text, in order.
 QStringList codeSetCodes(const QString& set);
+// The same codes as views into `set`, for work on long texts without a copy of every code; they
+// are valid while the text they point into lives.
+std::vector<QStringView> codeSetCodeViews(QStringView set);
+// One text holding the codes of `first` followed by those of `second`, each in its order; nothing
+// is sorted and no duplicate dropped. A text that holds no code adds nothing; when neither holds
+// a code, the result is the empty text.
+QString joinCodeSets(const QString& first, const QString& second);
 
 // Builds a set text code by code, in the order given.
 class CodeSetBuilder

@@ -4,6 +4,7 @@
 #include "codeset.h"
 #include "listhost.h"
 #include "platform/config/errorlog.h"
+#include "platform/error.h"
 #include "platform/prompter.h"
 #include "platform/db/snapshot.h"
 #include "platform/utf8.h"
@@ -29,6 +30,11 @@ QString nothingToDeleteMessage()
 }
 
 } // namespace
+
+QString undoCopyFailedMessage()
+{
+    return u("Список не изменен: не удалось записать копию списка для отмены.");
+}
 
 ListCommands::ListCommands(Session& session, ListHost& host) : m_s(session), m_host(host)
 {
@@ -168,6 +174,36 @@ void ListCommands::RangeMark(int row)
     list.toggleRange(a - 1, row);
     RangeAnchor = -1;
     list.setCurrentRow(std::min(std::max(a, r), list.count()) - 1);
+}
+
+ListChange ListCommands::combineWith(ListOperation operation, const QString& listUnmarked,
+                                     const QString& listMarked)
+{
+    WaitGuard wait(m_host.statusSink());
+    // The list is changed only when it can be brought back.
+    try {
+        SaveUndoSnapshot();
+    } catch (const Error& e) {
+        appendErrorLog(e.message());
+        return ListChange::UndoCopyFailed;
+    }
+    WorkingList& list = m_s.list;
+    QString unmarked = list.unmarkedSet();
+    QString marked = list.markedSet();
+    // On an empty result both texts stay as they were, and the list is rebuilt as it was.
+    const bool notEmpty = combineCodeSets(operation, listUnmarked, listMarked, unmarked, marked);
+    list.setCodeSets(unmarked, marked);
+    rebuildAndShow();
+    return notEmpty ? ListChange::Combined : ListChange::EmptyResult;
+}
+
+void ListCommands::rebuildAndShow()
+{
+    WaitGuard wait(m_host.statusSink());
+    RebuildList();
+    m_s.list.RestoreMarks();
+    m_host.cardView().ShowCurrentCode();
+    m_host.cardView().RefreshNamesPanel();
 }
 
 void ListCommands::DeleteCurrentCode()

@@ -5,6 +5,7 @@
 namespace ravk
 {
 
+class ListCommands;
 class Prompter;
 class StatusSink;
 struct Session;
@@ -12,8 +13,8 @@ struct Session;
 // What the secondary windows (the catalogue, the context search, the report settings) ask of
 // the main window. They read and write the shared state of the run (the current classifier, the
 // connections, the folders, the working list and its code sets) and change the working list by
-// the road every change takes: undo snapshot, new sets, rebuild, marks, card, names panel. They
-// never see the main window's class.
+// the one road every such change takes (ListCommands::combineWith). They never see the main
+// window's class.
 class WindowHost
 {
   public:
@@ -22,14 +23,8 @@ class WindowHost
     virtual Session& session() = 0;
     virtual Prompter& prompter() = 0;
     virtual StatusSink* statusSink() = 0;
-
-    // --- the road of a list change, after the caller wrote the new sets
-    virtual void SaveUndoSnapshot() = 0;
-    // Reopens the list from the sets; when the engine refuses it, says so and rolls back.
-    virtual bool RebuildList() = 0;
-    virtual void RestoreMarks() = 0;
-    virtual void ShowCurrentCode() = 0;
-    virtual void RefreshNamesPanel() = 0;
+    // The commands on the session's working list, with the road of a list change.
+    virtual ListCommands& listCommands() = 0;
 
     // --- operations of the main window that the windows call
     // The save dialog and the comment dialog for a list given by its sets and counts. Saved when

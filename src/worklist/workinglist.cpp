@@ -347,6 +347,21 @@ void WorkingList::CaptureCodeSets()
     m_undoMarkedSet = m_markedSet;
 }
 
+void WorkingList::CaptureCodeSetsKeepingUndoAvailable()
+{
+    const bool available = m_undoAvailable;
+    CaptureCodeSets();
+    setUndoAvailable(available);
+}
+
+void WorkingList::CaptureCodeSetsLeavingUndoAlone()
+{
+    const QString undoUnmarked = m_undoUnmarkedSet;
+    const QString undoMarked = m_undoMarkedSet;
+    CaptureCodeSetsKeepingUndoAvailable();
+    setUndoCopies(undoUnmarked, undoMarked);
+}
+
 void WorkingList::CaptureMarkedSet()
 {
     WaitGuard wait(m_status, m_undoEnabled ? savingText() : QString());

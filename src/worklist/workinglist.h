@@ -110,6 +110,14 @@ class WorkingList : public QAbstractTableModel
     // --- operations on the list
     void ShowTopLevel();
     void CaptureCodeSets();
+    // CaptureCodeSets for a window that may change the list afterwards (the catalogue, the
+    // context search): the sets and undo's copies of them are taken, but undo stays exactly as
+    // available as it was, since nothing has been changed yet.
+    void CaptureCodeSetsKeepingUndoAvailable();
+    // CaptureCodeSets for a reader of the list (a report): the sets describe the list and its
+    // marks as they stand, and undo is left exactly as it was, its availability and its copies
+    // of the sets, since a reader changes nothing there would be to undo.
+    void CaptureCodeSetsLeavingUndoAlone();
     void CaptureMarkedSet();
     void CaptureAllCodes();
     // Reopens the list from the two sets. Throws DatabaseError when the engine refuses it; the

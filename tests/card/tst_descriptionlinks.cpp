@@ -78,8 +78,8 @@ struct Window : StartedForm {
         for (const QString& c : codes)
             set.append(c);
         list().setCodeSets(set.take(), QString());
-        form.RebuildList();
-        form.RestoreMarks();
+        form.commands().RebuildList();
+        list().RestoreMarks();
         list().setCurrentRow(0);
         form.ShowCurrentCode();
         form.RefreshNamesPanel();

@@ -269,7 +269,7 @@ void TestCatalogueWindow::everyShowingStartsAfresh()
     QVERIFY(win.action("MMe")->isChecked());
     QVERIFY(!win.action("MMr")->isChecked());
     QCOMPARE(win.status(1), u("Режим: Исключить"));
-    QCOMPARE(win.w.LoadMode, ListLoadMode::Exclude);
+    QCOMPARE(win.w.LoadMode, ListOperation::Exclude);
     win.action("MSView")->trigger();
     QVERIFY(child<QWidget>(&win.w, "Panel1")->isVisible());
     win.w.close();
@@ -277,7 +277,7 @@ void TestCatalogueWindow::everyShowingStartsAfresh()
     // A row added meanwhile is listed at the next showing.
     c.addList(u("новый"), u("n"), u("('C')"), QString());
     win.w.show();
-    QCOMPARE(win.w.LoadMode, ListLoadMode::Replace);
+    QCOMPARE(win.w.LoadMode, ListOperation::Replace);
     QVERIFY(win.action("MMr")->isChecked());
     QCOMPARE(win.status(1), u("Режим: Заменить"));
     QCOMPARE(win.status(2), u("Количество списков: 3"));
@@ -347,6 +347,7 @@ void TestCatalogueWindow::openingLoadsTheList()
     c.addList(u("новый"), u("n"), u("('C')"), QString());
     showList(c.f, working, workingMarked);
     c.f.session.list.CaptureCodeSets();
+    c.host.calls.clear();
 
     Window win(c, CatalogueKind::List);
     win.action(qPrintable(mode))->trigger();
@@ -359,8 +360,8 @@ void TestCatalogueWindow::openingLoadsTheList()
 
     QVERIFY(!win.w.isVisible());
     QCOMPARE(win.w.result(), int(QDialog::Accepted));
-    QCOMPARE(c.host.calls, (QStringList{u("SaveUndoSnapshot"), u("RebuildList"), u("RestoreMarks"),
-                                        u("ShowCurrentCode"), u("RefreshNamesPanel")}));
+    QCOMPARE(c.host.calls, QStringList{u("list reopened")});
+    QCOMPARE(c.f.host.calls, (QStringList{u("ShowCurrentCode"), u("RefreshNamesPanel")}));
     QCOMPARE(c.f.codes(), listed);
     QCOMPARE(c.f.markedCodes(), marked);
     CHECK_MARKS(c.f);
@@ -413,6 +414,7 @@ void TestCatalogueWindow::listWithoutCodesIsNotLoaded()
     QVERIFY(writeBytes(c.file(u("уголь.lst")), bytes));
     showList(c.f, codes({"A", "C"}), codes({"C"}));
     c.f.session.list.CaptureCodeSets();
+    c.host.calls.clear();
 
     Window win(c, CatalogueKind::List);
     QVERIFY(win.go(u("уголь")));
@@ -426,6 +428,7 @@ void TestCatalogueWindow::listWithoutCodesIsNotLoaded()
     QVERIFY(!child<QWidget>(&win.w, "Panel1")->isVisible());
     QCOMPARE(win.currentName(), u("уголь"));
     QVERIFY(c.host.calls.isEmpty());
+    QVERIFY(c.f.host.calls.isEmpty());
     QCOMPARE(c.f.codes(), codes({"A", "C"}));
     QCOMPARE(c.f.markedCodes(), codes({"C"}));
 }

@@ -7,7 +7,6 @@
 #include "platform/db/database.h"
 #include "platform/utf8.h"
 #include "report/workbook.h"
-#include "search/setoperations.h"
 #include "worklist/codeset.h"
 #include "xlsxfile.h"
 
@@ -233,13 +232,12 @@ void TestCodesFromText::foundCodesApplied()
     QCOMPARE(codesOf(*index, found.ids), ravk::test::codes({"A 01.2", "B 05.1", "A 02"}));
 
     FakeWindowHost host(f);
-    TOperation operation;
-    const ListLoad load = applyFoundCodes(host, operation, *index, found.ids,
-                                          static_cast<ListLoadMode>(mode), marked);
+    const ListLoad load =
+        applyFoundCodes(host, *index, found.ids, static_cast<ListOperation>(mode), marked);
     QVERIFY(load.loaded);
     QVERIFY(load.resultNotEmpty);
     QCOMPARE(load.message, message);
-    QCOMPARE(host.calls.first(), QStringLiteral("SaveUndoSnapshot"));
+    QCOMPARE(host.calls, QStringList{QStringLiteral("list reopened")});
     QCOMPARE(f.codes(), codes);
     QCOMPARE(f.markedCodes(), markedCodes);
     // Union appends the marked codes as the catalogue does, so a code marked on both sides stands

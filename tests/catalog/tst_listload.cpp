@@ -6,7 +6,6 @@
 #include "classifier/classifiers.h"
 #include "fakewindowhost.h"
 #include "platform/utf8.h"
-#include "search/setoperations.h"
 #include "testfiles.h"
 #include "worklist/codeset.h"
 
@@ -36,12 +35,12 @@ void prepareWorkingList(SessionFixture& f)
     f.session.list.CaptureCodeSets();
 }
 
-const QStringList kStepsOfALoad{u("SaveUndoSnapshot"), u("RebuildList"), u("RestoreMarks"),
-                                u("ShowCurrentCode"), u("RefreshNamesPanel")};
+// What a load shows after the list is rebuilt from the combined sets.
+const QStringList kCardAfterALoad{u("ShowCurrentCode"), u("RefreshNamesPanel")};
 
 } // namespace
 
-Q_DECLARE_METATYPE(ListLoadMode)
+Q_DECLARE_METATYPE(ListOperation)
 
 class TestListLoad : public QObject
 {
@@ -64,7 +63,7 @@ void TestListLoad::operations_data()
     QTest::addColumn<QString>("base");
     QTest::addColumn<QStringList>("savedUnmarked");
     QTest::addColumn<QStringList>("savedMarked");
-    QTest::addColumn<ListLoadMode>("mode");
+    QTest::addColumn<ListOperation>("mode");
     QTest::addColumn<bool>("notEmpty");
     QTest::addColumn<QStringList>("listed");
     QTest::addColumn<QStringList>("marked");
@@ -74,23 +73,23 @@ void TestListLoad::operations_data()
     const QStringList mk = codes({"A 02"});
     const QString okved = u("OKVED");
     QTest::newRow("replace: the saved list with its own marks")
-        << okved << un << mk << ListLoadMode::Replace << true
+        << okved << un << mk << ListOperation::Replace << true
         << codes({"A 01.2", "A 02", "B 05.1", "C"}) << codes({"A 02"});
     QTest::newRow("union: saved codes added, saved marked codes come marked")
-        << okved << un << mk << ListLoadMode::Union << true
+        << okved << un << mk << ListOperation::Union << true
         << codes({"A 01.1", "A 01.2", "A 02", "B 05.1", "C"})
         << codes({"A 01.1", "A 01.2", "A 02"});
     QTest::newRow("intersect: the working list's marks stay, the saved ones play no part")
-        << okved << un << mk << ListLoadMode::Intersect << true << codes({"A 01.2", "B 05.1"})
+        << okved << un << mk << ListOperation::Intersect << true << codes({"A 01.2", "B 05.1"})
         << codes({"A 01.2"});
     QTest::newRow("exclude: the working list's marks stay")
-        << okved << un << mk << ListLoadMode::Exclude << true << codes({"A 01.1"})
+        << okved << un << mk << ListOperation::Exclude << true << codes({"A 01.1"})
         << codes({"A 01.1"});
     QTest::newRow("intersect with nothing in common: the list as it was")
-        << okved << codes({"C"}) << QStringList() << ListLoadMode::Intersect << false
+        << okved << codes({"C"}) << QStringList() << ListOperation::Intersect << false
         << codes({"A 01.1", "A 01.2", "B 05.1"}) << codes({"A 01.1", "A 01.2"});
     QTest::newRow("exclude of every code: the list as it was")
-        << okved << codes({"B 05.1", "A 01.1"}) << codes({"A 01.2"}) << ListLoadMode::Exclude
+        << okved << codes({"B 05.1", "A 01.1"}) << codes({"A 01.2"}) << ListOperation::Exclude
         << false << codes({"A 01.1", "A 01.2", "B 05.1"}) << codes({"A 01.1", "A 01.2"});
 }
 
@@ -99,7 +98,7 @@ void TestListLoad::operations()
     QFETCH(QString, base);
     QFETCH(QStringList, savedUnmarked);
     QFETCH(QStringList, savedMarked);
-    QFETCH(ListLoadMode, mode);
+    QFETCH(ListOperation, mode);
     QFETCH(bool, notEmpty);
     QFETCH(QStringList, listed);
     QFETCH(QStringList, marked);
@@ -109,20 +108,23 @@ void TestListLoad::operations()
     const QString file = f.dir.filePath(u("saved.lst"));
     QVERIFY(WriteListFile(file, base, u("saved"), setOf(savedUnmarked), setOf(savedMarked)));
     prepareWorkingList(f);
+    host.calls.clear();
 
-    TOperation operation;
-    const ListLoad load = LoadList(host, operation, file, u("OKVED"), mode);
+    const ListLoad load = LoadList(host, file, u("OKVED"), mode);
     QVERIFY(load.loaded);
     QCOMPARE(load.message, QString());
     QCOMPARE(load.resultNotEmpty, notEmpty);
-    QCOMPARE(host.calls, kStepsOfALoad);
+    QCOMPARE(host.calls, QStringList{u("list reopened")});
+    QCOMPARE(f.host.calls, kCardAfterALoad);
     QCOMPARE(f.codes(), listed);
     QCOMPARE(f.markedCodes(), marked);
     CHECK_MARKS(f);
-    // The list before the load is the undo snapshot.
-    QVERIFY(QFile::exists(f.session.undoSnapshotPath()));
-    QVERIFY(f.session.list.undoAvailable());
     QVERIFY(f.host.prompts.log.isEmpty());
+    // The list before the load is the undo snapshot.
+    QVERIFY(f.session.list.undoAvailable());
+    f.commands.MUndoClick();
+    QCOMPARE(f.codes(), codes({"A 01.1", "A 01.2", "B 05.1"}));
+    QCOMPARE(f.markedCodes(), codes({"A 01.1", "A 01.2"}));
 }
 
 void TestListLoad::fileThatCannotBeLoaded_data()
@@ -172,16 +174,17 @@ void TestListLoad::fileThatCannotBeLoaded()
     else
         QVERIFY(writeBytes(file, bytes));
     prepareWorkingList(f);
+    host.calls.clear();
     f.session.list.setUndoAvailable(false);
 
-    for (ListLoadMode mode : {ListLoadMode::Replace, ListLoadMode::Union, ListLoadMode::Intersect,
-                              ListLoadMode::Exclude}) {
-        TOperation operation;
-        const ListLoad load = LoadList(host, operation, file, u("OKVED"), mode);
+    for (ListOperation mode : {ListOperation::Replace, ListOperation::Union,
+                               ListOperation::Intersect, ListOperation::Exclude}) {
+        const ListLoad load = LoadList(host, file, u("OKVED"), mode);
         QVERIFY(!load.loaded);
         QCOMPARE(load.message, message.arg(file));
-        // Nothing changed: no snapshot, the same list with its marks.
+        // Nothing changed: no snapshot, the same list with its marks, the card not touched.
         QVERIFY(host.calls.isEmpty());
+        QVERIFY(f.host.calls.isEmpty());
         QVERIFY(!QFile::exists(f.session.undoSnapshotPath()));
         QVERIFY(!f.session.list.undoAvailable());
         QCOMPARE(f.codes(), codes({"A 01.1", "A 01.2", "B 05.1"}));
@@ -202,15 +205,16 @@ void TestListLoad::undoCopyThatCannotBeWritten()
     const QString file = f.dir.filePath(u("saved.lst"));
     QVERIFY(WriteListFile(file, u("OKVED"), u("saved"), u("('C')"), u("('A 02')")));
     prepareWorkingList(f);
+    host.calls.clear();
     f.session.list.setUndoAvailable(false);
     // A folder where the undo copy goes: it cannot be written there.
     QVERIFY(QDir().mkpath(f.session.undoSnapshotPath()));
 
-    TOperation operation;
-    const ListLoad load = LoadList(host, operation, file, u("OKVED"), ListLoadMode::Replace);
+    const ListLoad load = LoadList(host, file, u("OKVED"), ListOperation::Replace);
     QVERIFY(!load.loaded);
     QCOMPARE(load.message, u("Список не изменен: не удалось записать копию списка для отмены."));
-    QCOMPARE(host.calls, QStringList{u("SaveUndoSnapshot")});
+    QVERIFY(host.calls.isEmpty());
+    QVERIFY(f.host.calls.isEmpty());
     QVERIFY(!f.session.list.undoAvailable());
     QCOMPARE(f.codes(), codes({"A 01.1", "A 01.2", "B 05.1"}));
     QCOMPARE(f.markedCodes(), codes({"A 01.1", "A 01.2"}));
@@ -239,7 +243,7 @@ void TestListLoad::texts()
     QCOMPARE(missingFileQuestion(CatalogueKind::List),
              u("Список был удален с диска вручную.\r\nУдалить его из каталога?"));
     QCOMPARE(deleteFileQuestion(u("/a/b.lst")), u("Удалить файл /a/b.lst ?"));
-    QCOMPARE(loadModeText(ListLoadMode::Exclude), u("Режим: Исключить"));
+    QCOMPARE(loadModeText(ListOperation::Exclude), u("Режим: Исключить"));
 }
 
 void TestListLoad::findByName_data()

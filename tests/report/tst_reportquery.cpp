@@ -229,7 +229,6 @@ void TestReportQuery::joinedSets()
     QFETCH(QString, first);
     QFETCH(QString, second);
     QFETCH(QString, joined);
-    QCOMPARE(joinCodeSets(first, second), joined);
     QCOMPARE(reportCodeSet(ReportCodes::All, first, second), joined);
     QCOMPARE(reportCodeSet(ReportCodes::Unmarked, first, second), first);
     QCOMPARE(reportCodeSet(ReportCodes::Marked, first, second), second);

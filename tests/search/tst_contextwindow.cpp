@@ -11,12 +11,14 @@
 #include "search/QelFindContext.h"
 #include "search/contextsearch.h"
 #include "search/foundcodes.h"
-#include "search/setoperations.h"
+#include "testfiles.h"
 #include "testinstallation.h"
 #include "worklist/codeset.h"
+#include "worklist/setoperations.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -119,14 +121,9 @@ struct Window {
     }
 };
 
-QStringList roadOfAChange(bool withSnapshot)
-{
-    QStringList calls;
-    if (withSnapshot)
-        calls << QStringLiteral("SaveUndoSnapshot");
-    return calls << QStringLiteral("RebuildList") << QStringLiteral("RestoreMarks")
-                 << QStringLiteral("ShowCurrentCode") << QStringLiteral("RefreshNamesPanel");
-}
+// What the card shows after the working list has been rebuilt.
+const QStringList kCardAfterARebuild{QStringLiteral("ShowCurrentCode"),
+                                     QStringLiteral("RefreshNamesPanel")};
 
 QString nothingFound()
 {
@@ -151,6 +148,7 @@ class ContextWindowTest : public QObject
     void operations_data();
     void operations();
     void saveToDisk();
+    void undoCopyThatCannotBeWritten();
     void textAsTyped_data();
     void textAsTyped();
     void messages();
@@ -416,12 +414,15 @@ void ContextWindowTest::operations()
     QVERIFY(!t.search(text).isEmpty());
     QVERIFY(t.execEnabled());
     t.host.calls.clear();
+    t.f.host.calls.clear();
     t.action(item.toLatin1().constData())->trigger();
 
     QCOMPARE(t.f.codes(), listedAfter);
     QCOMPARE(t.f.markedCodes(), markedAfter);
     CHECK_MARKS(t.f);
-    QCOMPARE(t.host.calls, roadOfAChange(true));
+    // Rebuilt once, also for an empty result, and shown.
+    QCOMPARE(t.host.calls, QStringList{QStringLiteral("list reopened")});
+    QCOMPARE(t.f.host.calls, kCardAfterARebuild);
     QVERIFY(QFile::exists(t.f.session.undoSnapshotPath()));
     // The result list is emptied either way.
     QCOMPARE(t.found(), QStringList());
@@ -450,9 +451,11 @@ void ContextWindowTest::saveToDisk()
     t.open();
     t.search(u("добыча"));
     t.host.calls.clear();
+    t.f.host.calls.clear();
     t.action("MFSave")->trigger();
-    QCOMPARE(t.host.calls,
-             QStringList{u("SaveListAs ('B','B 05','B 05.1')||3|0")} + roadOfAChange(false));
+    QCOMPARE(t.host.calls, (QStringList{u("SaveListAs ('B','B 05','B 05.1')||3|0"),
+                                        QStringLiteral("list reopened")}));
+    QCOMPARE(t.f.host.calls, kCardAfterARebuild);
     QCOMPARE(t.w.FoundSet, u("('B','B 05','B 05.1')"));
     QVERIFY(t.w.ResultNotEmpty);
     // The working list is rebuilt from its unchanged sets, and the window closes.
@@ -461,6 +464,34 @@ void ContextWindowTest::saveToDisk()
     QVERIFY(!QFile::exists(t.f.session.undoSnapshotPath()));
     QVERIFY(!t.w.isVisible());
     QVERIFY(t.f.host.prompts.log.isEmpty());
+}
+
+// Without an undo copy the list is not changed: the window says so and keeps its found codes for
+// another try or a save.
+void ContextWindowTest::undoCopyThatCannotBeWritten()
+{
+    TemporaryCurrentDir cwd; // the error log lands there
+    QVERIFY(cwd.isValid());
+    Window t(OKVED, smallOkved());
+    showList(t.f, codes({"A", "C"}), codes({"C"}));
+    t.open();
+    QCOMPARE(t.search(u("добыча")), codes({"B", "B 05", "B 05.1"}));
+    // A folder where the undo copy goes: it cannot be written there.
+    QVERIFY(QDir().mkpath(t.f.session.undoSnapshotPath()));
+    t.host.calls.clear();
+    t.f.host.calls.clear();
+    t.action("MFRepl")->trigger();
+
+    QCOMPARE(t.f.host.prompts.log,
+             QStringList{u("error: ") + u("Список не изменен: не удалось записать копию "
+                                          "списка для отмены.")});
+    QVERIFY(t.host.calls.isEmpty());
+    QVERIFY(t.f.host.calls.isEmpty());
+    QCOMPARE(t.f.codes(), codes({"A", "C"}));
+    QCOMPARE(t.f.markedCodes(), codes({"C"}));
+    QVERIFY(t.w.isVisible());
+    QCOMPARE(t.found(), codes({"B", "B 05", "B 05.1"}));
+    QVERIFY(t.execEnabled());
 }
 
 void ContextWindowTest::textAsTyped_data()

@@ -9,42 +9,27 @@ namespace ravk::test
 {
 
 // The main window as a secondary window sees it, without the main window: the road of a list
-// change runs on a session fixture's list commands and fake card, and the operations that open
-// dialogs of the main window are recorded.
+// change runs on a session fixture's list commands and fake card (whose host records the card's
+// steps). The operations that open dialogs of the main window are recorded, and so is every
+// reopening of the working list ("list reopened"), so that a test sees whether a window changed
+// the list.
 class FakeWindowHost : public WindowHost
 {
   public:
-    explicit FakeWindowHost(SessionFixture& fixture) : m_f(fixture) {}
+    explicit FakeWindowHost(SessionFixture& fixture) : m_f(fixture)
+    {
+        m_reopened = QObject::connect(&m_f.session.list, &WorkingList::listReopened,
+                                      [this] { calls << QStringLiteral("list reopened"); });
+    }
+    ~FakeWindowHost() override { QObject::disconnect(m_reopened); }
+    FakeWindowHost(const FakeWindowHost&) = delete;
+    FakeWindowHost& operator=(const FakeWindowHost&) = delete;
 
     Session& session() override { return m_f.session; }
     Prompter& prompter() override { return m_f.host.prompts; }
     StatusSink* statusSink() override { return &m_f.host; }
 
-    void SaveUndoSnapshot() override
-    {
-        calls << QStringLiteral("SaveUndoSnapshot");
-        m_f.commands.SaveUndoSnapshot();
-    }
-    bool RebuildList() override
-    {
-        calls << QStringLiteral("RebuildList");
-        return m_f.commands.RebuildList();
-    }
-    void RestoreMarks() override
-    {
-        calls << QStringLiteral("RestoreMarks");
-        m_f.session.list.RestoreMarks();
-    }
-    void ShowCurrentCode() override
-    {
-        calls << QStringLiteral("ShowCurrentCode");
-        m_f.host.ShowCurrentCode();
-    }
-    void RefreshNamesPanel() override
-    {
-        calls << QStringLiteral("RefreshNamesPanel");
-        m_f.host.RefreshNamesPanel();
-    }
+    ListCommands& listCommands() override { return m_f.commands; }
     SaveResult SaveListAs(const QString& unmarkedSet, const QString& markedSet, int codeCount,
                           int markedCount) override
     {
@@ -70,6 +55,7 @@ class FakeWindowHost : public WindowHost
 
   private:
     SessionFixture& m_f;
+    QMetaObject::Connection m_reopened;
 };
 
 } // namespace ravk::test

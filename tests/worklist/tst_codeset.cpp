@@ -42,6 +42,8 @@ class TestCodeSet : public QObject
     void validForm_data();
     void validForm();
     void codesOfSet();
+    void joinedSets_data();
+    void joinedSets();
     void editorMatchesStepByStep();
     void indexMatchesMembership();
 };
@@ -167,6 +169,34 @@ void TestCodeSet::codesOfSet()
 
 // The editor must give exactly the text of the step-by-step functions, including their handling
 // of duplicates in a text read from a file (the first occurrence goes first).
+void TestCodeSet::joinedSets_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("joined");
+
+    QTest::newRow("both") << u("('a','b')") << u("('c')") << u("('a','b','c')");
+    QTest::newRow("first only") << u("('a')") << QString() << u("('a')");
+    QTest::newRow("second only") << QString() << u("('c','d')") << u("('c','d')");
+    QTest::newRow("neither") << QString() << QString() << QString();
+    QTest::newRow("same code in both") << u("('a')") << u("('a')") << u("('a','a')");
+    QTest::newRow("Cyrillic and blanks") << u("('А 01')") << u("('Б 2')") << u("('А 01','Б 2')");
+    // Texts too short to hold a code add nothing, and two of them give the empty text.
+    QTest::newRow("first holds no code") << u("()") << u("('c')") << u("('c')");
+    QTest::newRow("second holds no code") << u("('a')") << u("()") << u("('a')");
+    QTest::newRow("neither holds a code") << u("()") << u("(") << QString();
+}
+
+void TestCodeSet::joinedSets()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, joined);
+    QCOMPARE(joinCodeSets(first, second), joined);
+    // The codes of the joined text are those of the two, in order.
+    QCOMPARE(codeSetCodes(joined), codeSetCodes(first) + codeSetCodes(second));
+}
+
 void TestCodeSet::editorMatchesStepByStep()
 {
     QRandomGenerator rng(20240611);

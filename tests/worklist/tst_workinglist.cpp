@@ -59,6 +59,8 @@ class TestWorkingList : public QObject
     void captureAndRebuild_data();
     void captureAndRebuild();
     void captureMarkedSet();
+    void capturesThatKeepUndo_data();
+    void capturesThatKeepUndo();
     void restoreMarks_data();
     void restoreMarks();
     void refusedRebuildRollsBack_data();
@@ -213,6 +215,52 @@ void TestWorkingList::captureMarkedSet()
     QCOMPARE(list.unmarkedSet(), u("('X')"));
     QCOMPARE(list.undoMarkedSet(), u("('undo')"));
     QCOMPARE(list.currentRow(), 1);
+}
+
+void TestWorkingList::capturesThatKeepUndo_data()
+{
+    QTest::addColumn<bool>("leavingUndoAlone");
+    QTest::addColumn<bool>("undoEnabled");
+    QTest::addColumn<bool>("availableBefore");
+
+    QTest::newRow("keeping availability: undo was off") << false << true << false;
+    QTest::newRow("keeping availability: undo was on") << false << true << true;
+    QTest::newRow("keeping availability: undo disabled, left on") << false << false << true;
+    QTest::newRow("leaving undo alone: undo was off") << true << true << false;
+    QTest::newRow("leaving undo alone: undo was on") << true << true << true;
+}
+
+// Both take the sets as CaptureCodeSets does and leave undo as available as it was; the copies
+// of the sets that undo restores are retaken before a window that may change the list, and left
+// as they were for a reader.
+void TestWorkingList::capturesThatKeepUndo()
+{
+    QFETCH(bool, leavingUndoAlone);
+    QFETCH(bool, undoEnabled);
+    QFETCH(bool, availableBefore);
+
+    SessionFixture f(OKVED, smallOkved());
+    WorkingList& list = f.session.list;
+    listCodes(list, {u("A 01.1"), u("B 05"), u("C")});
+    markCodes(list, {u("C")});
+    list.setUndoEnabled(undoEnabled);
+    list.setUndoCopies(u("('A')"), u("('B')"));
+    list.setUndoAvailable(availableBefore);
+    QSignalSpy undo(&list, &WorkingList::undoAvailableChanged);
+
+    if (leavingUndoAlone)
+        list.CaptureCodeSetsLeavingUndoAlone();
+    else
+        list.CaptureCodeSetsKeepingUndoAvailable();
+
+    QCOMPARE(list.unmarkedSet(), u("('A 01.1','B 05')"));
+    QCOMPARE(list.markedSet(), u("('C')"));
+    QCOMPARE(list.undoAvailable(), availableBefore);
+    // What the undo command shows ends where it started.
+    if (!undo.isEmpty())
+        QCOMPARE(undo.last().first().toBool(), availableBefore);
+    QCOMPARE(list.undoUnmarkedSet(), leavingUndoAlone ? u("('A')") : u("('A 01.1','B 05')"));
+    QCOMPARE(list.undoMarkedSet(), leavingUndoAlone ? u("('B')") : u("('C')"));
 }
 
 void TestWorkingList::restoreMarks_data()

@@ -16,45 +16,20 @@ namespace
 
 using Codes = std::vector<QStringView>;
 
-// A view without its first and last character; empty when there are fewer than two.
-QStringView inner(QStringView text)
-{
-    return text.size() >= 2 ? text.mid(1, text.size() - 2) : QStringView();
-}
-
-// The codes of a working set, in text order. The text has the code set form, so every item
-// between the parentheses is one quoted code.
-Codes setCodes(const QString& set)
-{
-    Codes codes;
-    if (set.size() < 3)
-        return codes;
-    const QStringView items = inner(set);
-    codes.reserve(static_cast<size_t>(items.count(QLatin1Char(',')) + 1));
-    for (const QStringView item : items.tokenize(QLatin1Char(',')))
-        codes.push_back(inner(item));
-    return codes;
-}
-
-// The codes of an operand text, taken off its front one by one: the parentheses go, the rest is
-// cut at every comma and each piece loses its quotes. An empty operand yields one empty code,
-// which matches only an empty code.
+// The codes of an operand text. An operand that holds no code yields one empty code, which
+// matches only an empty code: the code-by-code steps take an empty code off such a text.
 Codes operandCodes(const QString& operand)
 {
-    const QStringView items = inner(operand);
-    if (items.isEmpty())
-        return Codes{QStringView()};
-    Codes codes;
-    codes.reserve(static_cast<size_t>(items.count(QLatin1Char(',')) + 1));
-    for (const QStringView item : items.tokenize(QLatin1Char(',')))
-        codes.push_back(inner(item));
+    Codes codes = codeSetCodeViews(operand);
+    if (codes.empty())
+        codes.emplace_back();
     return codes;
 }
 
 // The codes of `set` that the operand holds, in the operand's order, each once.
 QString intersectSet(const QString& set, const Codes& operand)
 {
-    const Codes own = setCodes(set);
+    const Codes own = codeSetCodeViews(set);
     QSet<QStringView> left;
     left.reserve(static_cast<qsizetype>(own.size()));
     for (const QStringView c : own)
@@ -79,7 +54,7 @@ QString excludeFromSet(const QString& set, const Codes& operand)
         ++toRemove[c];
     CodeSetBuilder result;
     result.reserve(set.size());
-    for (const QStringView c : setCodes(set)) {
+    for (const QStringView c : codeSetCodeViews(set)) {
         const auto it = toRemove.find(c);
         if (it != toRemove.end() && it.value() > 0) {
             --it.value();
@@ -88,20 +63,6 @@ QString excludeFromSet(const QString& set, const Codes& operand)
         result.append(c);
     }
     return result.take();
-}
-
-// `target` followed by the codes of `tail`.
-void appendSet(QString& target, const QString& tail)
-{
-    if (tail.isEmpty())
-        return;
-    if (target.isEmpty()) {
-        target = tail;
-        return;
-    }
-    target.chop(1);
-    target += QLatin1Char(',');
-    target += QStringView(tail).mid(1);
 }
 
 template <typename Combine>
@@ -128,8 +89,8 @@ bool TOperation::ReplaceList(QString& unmarkedSet, QString& markedSet) const
 
 bool TOperation::UnionList(QString& unmarkedSet, QString& markedSet) const
 {
-    appendSet(unmarkedSet, m_operandUnmarked);
-    appendSet(markedSet, m_operandMarked);
+    unmarkedSet = joinCodeSets(unmarkedSet, m_operandUnmarked);
+    markedSet = joinCodeSets(markedSet, m_operandMarked);
     return true;
 }
 
@@ -143,11 +104,25 @@ bool TOperation::ExcludeList(QString& unmarkedSet, QString& markedSet) const
     return combine(unmarkedSet, markedSet, m_operandUnmarked, excludeFromSet);
 }
 
-QString ListAllCodes(const QString& listUnmarked, const QString& listMarked)
+bool combineCodeSets(ListOperation operation, const QString& listUnmarked,
+                     const QString& listMarked, QString& unmarkedSet, QString& markedSet)
 {
-    QString all = listUnmarked;
-    appendSet(all, listMarked);
-    return all;
+    TOperation op;
+    switch (operation) {
+    case ListOperation::Replace:
+    case ListOperation::Union:
+        op.SetOperandUnmarked(listUnmarked);
+        op.SetOperandMarked(listMarked);
+        return operation == ListOperation::Replace ? op.ReplaceList(unmarkedSet, markedSet)
+                                                   : op.UnionList(unmarkedSet, markedSet);
+    case ListOperation::Intersect:
+    case ListOperation::Exclude:
+        op.SetOperandUnmarked(joinCodeSets(listUnmarked, listMarked));
+        op.SetOperandMarked(QString());
+        return operation == ListOperation::Intersect ? op.IntersectList(unmarkedSet, markedSet)
+                                                     : op.ExcludeList(unmarkedSet, markedSet);
+    }
+    return true;
 }
 
 QString emptyResultListMessage()

@@ -44,8 +44,16 @@ class TOperation
     QString m_operandMarked;
 };
 
-// All codes of a saved list: its unmarked set followed by its marked set, as one code set text.
-QString ListAllCodes(const QString& listUnmarked, const QString& listMarked);
+// The four ways another list is combined with the working list. The numbers are those of the
+// catalogue's modes.
+enum class ListOperation { Replace = 1, Union = 2, Intersect = 3, Exclude = 4 };
+
+// Combines the working list's two sets, passed in and rewritten in place, with another list given
+// by its two sets: replace and union take the other list's unmarked and marked sets as they are;
+// intersection and exclusion take all its codes (both sets joined) and keep the working list's own
+// marks. False when the result would be empty; both texts are then left exactly as they were.
+bool combineCodeSets(ListOperation operation, const QString& listUnmarked,
+                     const QString& listMarked, QString& unmarkedSet, QString& markedSet);
 
 // The notice when an operation would leave the working list empty: the list stays as it was.
 QString emptyResultListMessage();

@@ -1,7 +1,7 @@
 #include "platform/utf8.h"
-#include "search/setoperations.h"
 #include "stepwisesetops.h"
 #include "worklist/codeset.h"
+#include "worklist/setoperations.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -90,6 +90,7 @@ QString randomSet(QRandomGenerator& rng, int maxCodes)
 } // namespace
 
 Q_DECLARE_METATYPE(Op)
+Q_DECLARE_METATYPE(ListOperation)
 
 class TestSetOperations : public QObject
 {
@@ -100,8 +101,8 @@ class TestSetOperations : public QObject
     void operations();
     void operandsAreNotConsumed();
     void sameTextsAsStepByStep();
-    void listAllCodes_data();
-    void listAllCodes();
+    void otherListsOperands_data();
+    void otherListsOperands();
 };
 
 void TestSetOperations::operations_data()
@@ -254,25 +255,48 @@ void TestSetOperations::sameTextsAsStepByStep()
     QVERIFY(falseResults > 100);
 }
 
-void TestSetOperations::listAllCodes_data()
+void TestSetOperations::otherListsOperands_data()
 {
-    QTest::addColumn<QString>("unmarked");
-    QTest::addColumn<QString>("marked");
-    QTest::addColumn<QString>("expected");
+    QTest::addColumn<ListOperation>("operation");
+    QTest::addColumn<QString>("otherUnmarked");
+    QTest::addColumn<QString>("otherMarked");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QString>("expectedUnmarked");
+    QTest::addColumn<QString>("expectedMarked");
 
-    QTest::newRow("both") << u("('a','b')") << u("('c')") << u("('a','b','c')");
-    QTest::newRow("unmarked only") << u("('a')") << QString() << u("('a')");
-    QTest::newRow("marked only") << QString() << u("('c','d')") << u("('c','d')");
-    QTest::newRow("neither") << QString() << QString() << QString();
-    QTest::newRow("same code in both") << u("('a')") << u("('a')") << u("('a','a')");
+    // The working list is U=('a','b','c') M=('m').
+    QTest::newRow("replace takes both sets")
+        << ListOperation::Replace << u("('x')") << u("('y')") << true << u("('x')") << u("('y')");
+    QTest::newRow("union appends each set to its own")
+        << ListOperation::Union << u("('x')") << u("('a')") << true << u("('a','b','c','x')")
+        << u("('m','a')");
+    QTest::newRow("intersect takes all codes, unmarked first")
+        << ListOperation::Intersect << u("('c')") << u("('m','a')") << true << u("('c','a')")
+        << u("('m')");
+    QTest::newRow("intersect with only marked codes")
+        << ListOperation::Intersect << QString() << u("('b')") << true << u("('b')") << QString();
+    QTest::newRow("exclude takes all codes") << ListOperation::Exclude << u("('a')") << u("('m')")
+                                             << true << u("('b','c')") << QString();
+    QTest::newRow("exclude of everything leaves the texts")
+        << ListOperation::Exclude << u("('a','b')") << u("('c','m')") << false << u("('a','b','c')")
+        << u("('m')");
 }
 
-void TestSetOperations::listAllCodes()
+// The operands that the other list's two sets give each operation.
+void TestSetOperations::otherListsOperands()
 {
-    QFETCH(QString, unmarked);
-    QFETCH(QString, marked);
-    QFETCH(QString, expected);
-    QCOMPARE(ListAllCodes(unmarked, marked), expected);
+    QFETCH(ListOperation, operation);
+    QFETCH(QString, otherUnmarked);
+    QFETCH(QString, otherMarked);
+    QFETCH(bool, result);
+    QFETCH(QString, expectedUnmarked);
+    QFETCH(QString, expectedMarked);
+
+    QString unmarked = u("('a','b','c')");
+    QString marked = u("('m')");
+    QCOMPARE(combineCodeSets(operation, otherUnmarked, otherMarked, unmarked, marked), result);
+    QCOMPARE(unmarked, expectedUnmarked);
+    QCOMPARE(marked, expectedMarked);
 }
 
 QTEST_APPLESS_MAIN(TestSetOperations)
