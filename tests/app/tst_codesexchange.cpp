@@ -13,7 +13,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -85,22 +84,6 @@ void answerCodesWindow(WindowSeen& seen, const char* mode, bool marked)
             box->click();
         buttons->button(QDialogButtonBox::Ok)->click();
     });
-}
-
-// Presses the dialog's Open or Save button, as the user does.
-void pressAccept(QFileDialog* dialog)
-{
-    auto* buttons = dialog->findChild<QDialogButtonBox*>();
-    for (QAbstractButton* b : buttons ? buttons->buttons() : QList<QAbstractButton*>()) {
-        if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole) {
-            b->click();
-            break;
-        }
-    }
-    if (dialog->isVisible()) {
-        qWarning("the file dialog did not take the name");
-        dialog->reject();
-    }
 }
 
 const char* kPasted = "Код\tНаименование\r\n01.1\tзерно\r\nB 05\tуголь\r\n02\tлес\r\nB\tраздел\r\n"
@@ -265,16 +248,18 @@ void TestCodesExchange::codesFromFile()
         f.write("\xCA\xEE\xE4;\xC8\xEC\xFF\r\n01.2;\xEE\xE2\xEE\xF9\xE8\r\nB "
                 "05.1;\xF3\xE3\xEE\xEB\xFC\r\n");
     }
-    QString title;
-    whenModal<QFileDialog>([&](QFileDialog* dialog) {
-        title = dialog->windowTitle();
-        dialog->selectFile(path);
-        pressAccept(dialog);
-    });
+    s.prompts->files.push_back(path);
     WindowSeen seen;
     answerCodesWindow(seen, "OpReplace", false);
     s.run(Cmd::MCodesFromFile);
-    QCOMPARE(title, u("Коды из файла"));
+    QCOMPARE(s.prompts->fileChoices.size(), size_t(1));
+    const FileChoice& dialog = s.prompts->fileChoices.front();
+    QCOMPARE(dialog.kind, FileChoice::Kind::Open);
+    QCOMPARE(dialog.name, u("CodesOpen"));
+    QCOMPARE(dialog.title, u("Коды из файла"));
+    QCOMPARE(dialog.folder, QDir::homePath());
+    QCOMPARE(dialog.filters,
+             QStringList({u("Тексты и таблицы (*.txt *.csv *.tsv)"), u("Все файлы (*)")}));
     QVERIFY(seen.shown);
     QCOMPARE(seen.source, u("Файл %1, кодировка Windows-1251").arg(path));
     QCOMPARE(seen.codes,
@@ -343,22 +328,17 @@ void TestCodesExchange::saveCodesTable()
     QCOMPARE(s.codes(), codes({"01.11", "0302110000"}));
 
     const QString path = inst.path() + u("/коды.xlsx");
-    SaveDialogSeen seen;
-    whenModal<QFileDialog>([&](QFileDialog* dialog) {
-        seen.shown = true;
-        seen.objectName = dialog->objectName();
-        seen.title = dialog->windowTitle();
-        seen.suffix = dialog->defaultSuffix();
-        seen.filters = dialog->nameFilters();
-        dialog->selectFile(path);
-        pressAccept(dialog);
-    });
+    s.prompts->files.push_back(path);
     s.run(Cmd::MSaveCodesTable);
-    QVERIFY(seen.shown);
-    QCOMPARE(seen.objectName, u("CodesSave"));
-    QCOMPARE(seen.title, u("Сохранение кодов в таблицу"));
-    QCOMPARE(seen.suffix, u("xlsx"));
-    QCOMPARE(seen.filters, QStringList{u("*.xlsx")});
+    QCOMPARE(s.prompts->fileChoices.size(), size_t(1));
+    const FileChoice& dialog = s.prompts->fileChoices.front();
+    QCOMPARE(dialog.kind, FileChoice::Kind::Save);
+    QCOMPARE(dialog.name, u("CodesSave"));
+    QCOMPARE(dialog.title, u("Сохранение кодов в таблицу"));
+    QCOMPARE(dialog.folder, inst.path());
+    QCOMPARE(dialog.proposed, u("ОКЗ.xlsx"));
+    QCOMPARE(dialog.suffix, u("xlsx"));
+    QCOMPARE(dialog.filters, QStringList{u("*.xlsx")});
     QVERIFY(s.prompts->log.isEmpty());
 
     const XlsxSheet sheet = readXlsx(path);

@@ -4,7 +4,6 @@
 #include "app/QelMain.h"
 #include "catalog/CatList.h"
 #include "catalog/Commentary.h"
-#include "catalog/ListSaveDialog.h"
 #include "catalog/catalogue.h"
 #include "catalog/listfile.h"
 #include "classifier/connection.h"
@@ -18,11 +17,8 @@
 #include "worklist/levelmoves.h"
 
 #include <QAction>
-#include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -94,18 +90,17 @@ void TestListSaving::saveThenSaveAgain()
     QVERIFY(s.ok);
     s.mark(u("B"));
 
-    SaveDialogSeen seen;
-    answerSave(seen, u("зерно"), u(" три раздела "));
+    answerSave(*s.prompts, u("зерно"), u(" три раздела "));
     s.click("TBSave");
-    QVERIFY(seen.shown);
-    QCOMPARE(seen.objectName, u("LSave"));
-    QCOMPARE(seen.title, u("Запись списка на диск"));
-    QCOMPARE(seen.folder, inst.path()); // the folder of the classifier's database
-    QCOMPARE(seen.suffix, u("lst"));
-    QCOMPARE(seen.filters, QStringList{u("*.lst")});
-    QVERIFY(seen.ownDialog);
-    QVERIFY(seen.saving);
-    QVERIFY(!seen.asked);
+    QCOMPARE(s.prompts->fileChoices.size(), size_t(1));
+    const FileChoice& dialog = s.prompts->fileChoices.front();
+    QCOMPARE(dialog.kind, FileChoice::Kind::Save);
+    QCOMPARE(dialog.name, u("LSave"));
+    QCOMPARE(dialog.title, u("Запись списка на диск"));
+    QCOMPARE(dialog.folder, inst.path()); // the folder of the classifier's database
+    QCOMPARE(dialog.suffix, u("lst"));
+    QCOMPARE(dialog.filters, QStringList{u("*.lst")});
+    QCOMPARE(dialog.proposed, QString());
 
     const QString file = inst.path() + u("/зерно.lst");
     ListFileSets sets = ReadListFile(file, u("OKVED"));
@@ -121,15 +116,15 @@ void TestListSaving::saveThenSaveAgain()
     QCOMPARE(rows[0].SelCodeNum, 1);
     QCOMPARE(rows[0].Type, u("List"));
 
-    // Down into A, and saved again over the same file from the menu: the overwrite question, the
-    // file rewritten, the row's comment changed and its counts kept.
+    // Down into A, and saved again over the same file from the menu: the file rewritten, the row's
+    // comment changed and its counts kept.
     WorkingList& l = s.list();
     l.setCurrentRow(l.findCode(u("A")));
     s.form.levelMoves().GoDown();
     QCOMPARE(s.codes(), codes({"A 01", "A 02", "B"}));
-    answerSave(seen, file, u("второй раз"));
+    answerSave(*s.prompts, file, u("второй раз"));
     s.form.action(Cmd::MLSave)->trigger();
-    QVERIFY(seen.asked);
+    QCOMPARE(s.prompts->fileChoices.size(), size_t(2));
     sets = ReadListFile(file, u("OKVED"));
     QCOMPARE(sets.unmarked, u("('A 01','A 02')"));
     QCOMPARE(sets.marked, u("('B')"));
@@ -146,10 +141,9 @@ void TestListSaving::cancelSavesNothing()
     QVERIFY2(inst.isValid(), qPrintable(inst.error()));
     Started s;
     QVERIFY(s.ok);
-    SaveDialogSeen seen;
-    answerSave(seen, QString(), QString());
+    s.prompts->files.push_back(QString());
     s.click("TBSave");
-    QVERIFY(seen.shown);
+    QCOMPARE(s.prompts->fileChoices.size(), size_t(1));
     QVERIFY(s.rows().empty());
     QCOMPARE(QDir(inst.path()).entryList({u("*.lst")}, QDir::Files), QStringList());
     QVERIFY(s.prompts->log.isEmpty());
@@ -177,28 +171,22 @@ void TestListSaving::discardedSaveLeavesNoFile()
     Started s;
     QVERIFY(s.ok);
     const QString file = inst.path() + u("/зерно.lst");
-    SaveDialogSeen seen;
     if (existed) {
-        answerSave(seen, file, u("первый"));
+        answerSave(*s.prompts, file, u("первый"));
         s.click("TBSave");
         QCOMPARE(s.rows().size(), size_t(1));
     }
     const QByteArray before = existed ? readBytes(file) : QByteArray();
     s.mark(u("B"));
 
-    whenModal<QFileDialog>([&](QFileDialog* dialog) {
-        whenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); },
-                               500, false);
-        whenModal<TComment>([escape](TComment* c) {
-            auto* edit = child<QLineEdit>(c, "Edit1");
-            edit->setText(u("не сохранится"));
-            if (escape)
-                QTest::keyClick(edit, Qt::Key_Escape);
-            else
-                c->close();
-        });
-        dialog->selectFile(file);
-        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save)->click();
+    s.prompts->files.push_back(file);
+    whenModal<TComment>([escape](TComment* c) {
+        auto* edit = child<QLineEdit>(c, "Edit1");
+        edit->setText(u("не сохранится"));
+        if (escape)
+            QTest::keyClick(edit, Qt::Key_Escape);
+        else
+            c->close();
     });
     s.click("TBSave");
     QVERIFY(!QApplication::activeModalWidget());
@@ -215,8 +203,8 @@ void TestListSaving::discardedSaveLeavesNoFile()
     QVERIFY(s.prompts->log.isEmpty());
 }
 
-// The save dialog takes a name only in a folder that exists: another is refused in the dialog,
-// which stays open for another choice.
+// The save dialog takes a name only in a folder that exists: another is refused with a message,
+// and the name chosen next is saved.
 void TestListSaving::saveDialogRefusesMissingFolder()
 {
     TestInstallation inst(u("OKVED"), smallOkved());
@@ -224,28 +212,19 @@ void TestListSaving::saveDialogRefusesMissingFolder()
     Started s;
     QVERIFY(s.ok);
     const QString missing = inst.path() + u("/no-such-folder");
-    for (const QString& typed : {missing + u("/x.lst"), u("no-such-folder/x.lst")}) {
-        s.prompts->log.clear();
-        bool stayedOpen = false;
-        answerSaveRefused(stayedOpen, typed);
-        s.click("TBSave");
-        QVERIFY2(stayedOpen, qPrintable(typed));
-        QCOMPARE(s.prompts->log, QStringList{u("error: ") + missingFolderMessage(missing)});
-    }
+    s.prompts->files = {missing + u("/x.lst"), u("no-such-folder/x.lst")};
+    answerSave(*s.prompts, u("x"), u("со второй попытки"));
+    s.click("TBSave");
+    QCOMPARE(s.prompts->fileChoices.size(), size_t(1));
+    const QString refusal = u("error: ") + missingFolderMessage(missing);
+    QCOMPARE(s.prompts->log, QStringList({refusal, refusal}));
     QCOMPARE(missingFolderMessage(u("/a/b")),
              u("Папка /a/b не найдена.\r\nВыберите существующую папку."));
     QVERIFY(!QFileInfo::exists(missing));
-    QVERIFY(s.rows().empty());
-
-    // A typed name of a folder that exists opens it and saves nothing yet.
-    QVERIFY(QDir(inst.path()).mkdir(u("списки")));
-    s.prompts->log.clear();
-    bool stayedOpen = false;
-    answerSaveRefused(stayedOpen, inst.path() + u("/списки"));
-    s.click("TBSave");
-    QVERIFY(stayedOpen);
-    QVERIFY(s.prompts->log.isEmpty());
-    QVERIFY(s.rows().empty());
+    const std::vector<CatalogueRow> rows = s.rows();
+    QCOMPARE(rows.size(), size_t(1));
+    QCOMPARE(rows[0].Path, inst.path());
+    QCOMPARE(rows[0].Name, u("x"));
 }
 
 void TestListSaving::contextSearchSave_data()
@@ -275,11 +254,10 @@ void TestListSaving::contextSearchSave()
     QTimer::singleShot(0, w, [&] {
         w->findChild<QLineEdit*>(u("ContextString"))->setText(u("добыча"));
         w->findChild<QPushButton*>(u("BSearch"))->click();
-        whenModal<QFileDialog>([&](QFileDialog* dialog) {
-            if (how == u("file dialog cancelled")) {
-                dialog->reject();
-                return;
-            }
+        if (how == u("file dialog cancelled")) {
+            s.prompts->files.push_back(QString());
+        } else {
+            s.prompts->files.push_back(file);
             whenModal<TComment>([&](TComment* c) {
                 child<QLineEdit>(c, "Edit1")->setText(u("найденные"));
                 if (how == u("saved"))
@@ -287,9 +265,7 @@ void TestListSaving::contextSearchSave()
                 else
                     QTest::keyClick(child<QLineEdit>(c, "Edit1"), Qt::Key_Escape);
             });
-            dialog->selectFile(file);
-            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save)->click();
-        });
+        }
         w->findChild<QAction*>(u("MFSave"))->trigger();
         openAfter = w->isVisible();
         for (int r = 0; r < w->foundCodes().count(); ++r)
@@ -340,8 +316,7 @@ void TestListSaving::loadBack()
     Started s;
     QVERIFY(s.ok);
     s.mark(u("B"));
-    SaveDialogSeen seen;
-    answerSave(seen, u("разделы.lst"), u("разделы"));
+    answerSave(*s.prompts, u("разделы.lst"), u("разделы"));
     s.click("TBSave");
     QCOMPARE(s.rows().size(), size_t(1));
 
@@ -400,8 +375,7 @@ void TestListSaving::loadWithoutUndoCopyChangesNothing()
     QVERIFY2(inst.isValid(), qPrintable(inst.error()));
     Started s;
     QVERIFY(s.ok);
-    SaveDialogSeen seen;
-    answerSave(seen, u("разделы.lst"), u("разделы"));
+    answerSave(*s.prompts, u("разделы.lst"), u("разделы"));
     s.click("TBSave");
     QCOMPARE(s.rows().size(), size_t(1));
     WorkingList& l = s.list();

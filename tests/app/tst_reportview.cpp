@@ -3,7 +3,6 @@
 // documents, and "Формировать отчет" leaving the view.
 
 #include "card/CodeCard.h"
-#include "catalog/ListSaveDialog.h"
 #include "catalog/catalogue.h"
 #include "mainform.h"
 #include "platform/utf8.h"
@@ -250,17 +249,20 @@ void TestReportView::savingACopy()
     const QString chosen = target == u("other")  ? elsewhere.path() + u("/копия.rtf")
                            : target == u("same") ? shown
                                                  : QString();
-    SaveDialogSeen seen;
-    answerSave(seen, chosen, u(" за квартал "));
+    if (chosen.isEmpty())
+        s.prompts->files.push_back(QString());
+    else
+        answerSave(*s.prompts, chosen, u(" за квартал "));
     s.run(Cmd::MRSave);
-    QVERIFY(seen.shown);
-    QCOMPARE(seen.objectName, u("LSave"));
-    QCOMPARE(seen.title, u("Запись списка на диск"));
-    QCOMPARE(seen.suffix, u("rtf"));
-    QCOMPARE(seen.filters, QStringList{u("*.rtf")});
-    QCOMPARE(seen.proposed, u("квартал.rtf"));
-    QCOMPARE(seen.folder, report.inst.path());
-    QVERIFY(seen.ownDialog && seen.saving);
+    QCOMPARE(s.prompts->fileChoices.size(), size_t(1));
+    const FileChoice& dialog = s.prompts->fileChoices.front();
+    QCOMPARE(dialog.kind, FileChoice::Kind::Save);
+    QCOMPARE(dialog.name, u("LSave"));
+    QCOMPARE(dialog.title, u("Запись списка на диск"));
+    QCOMPARE(dialog.suffix, u("rtf"));
+    QCOMPARE(dialog.filters, QStringList{u("*.rtf")});
+    QCOMPARE(dialog.proposed, shown);
+    QCOMPARE(dialog.folder, report.inst.path());
     QCOMPARE(s.prompts->log, QStringList());
     QCOMPARE(s.elements(), kReport);
     QCOMPARE(readBytes(shown), content);
@@ -273,7 +275,6 @@ void TestReportView::savingACopy()
         QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files), QStringList());
         return;
     }
-    QCOMPARE(seen.asked, target == u("same"));
     QCOMPARE(readBytes(chosen), content);
     QCOMPARE(s.view()->reportPath(), chosen);
     QCOMPARE(rows.size(), size_t(1));
@@ -286,7 +287,8 @@ void TestReportView::savingACopy()
     QCOMPARE(rows[0].SelCodeNum, 0);
 }
 
-// The copy's save dialog takes a name only in a folder that exists.
+// The copy's save dialog takes a name only in a folder that exists; cancelled after the refusal,
+// it saves nothing.
 void TestReportView::savingRefusesMissingFolder()
 {
     const QByteArray content = rtfOf(u("Отчет за квартал"));
@@ -296,10 +298,8 @@ void TestReportView::savingRefusesMissingFolder()
     QVERIFY(s.ok);
     s.form.OpenReportView(report.path, true);
     const QString missing = report.inst.path() + u("/no-such-folder");
-    bool stayedOpen = false;
-    answerSaveRefused(stayedOpen, missing + u("/копия.rtf"));
+    s.prompts->files = {missing + u("/копия.rtf"), QString()};
     s.run(Cmd::MRSave);
-    QVERIFY(stayedOpen);
     QCOMPARE(s.prompts->log, QStringList{u("error: ") + missingFolderMessage(missing)});
     QVERIFY(!QFileInfo::exists(missing));
     QVERIFY(s.reports().empty());
