@@ -7,8 +7,8 @@
 #include "catalog/commententry.h"
 #include "classifier/classifiers.h"
 #include "classifier/nameindex.h"
-#include "platform/db/database.h"
 #include "platform/config/errorlog.h"
+#include "platform/db/database.h"
 #include "platform/prompter.h"
 #include "platform/utf8.h"
 #include "platform/waitguard.h"
@@ -153,9 +153,10 @@ void CodesExchange::saveCodesTable()
     if (!codes)
         return;
     Session& s = m_host.session();
-    FileChoice choice = listSaveChoice(
-        m_lastFolder.isEmpty() ? listSaveFolder(s.DatabasePath) : m_lastFolder,
-        QStringLiteral("xlsx"), classifierAt(s.ClassifierIndex).shortTitle + QStringLiteral(".xlsx"));
+    FileChoice choice =
+        listSaveChoice(m_lastFolder.isEmpty() ? listSaveFolder(s.DatabasePath) : m_lastFolder,
+                       QStringLiteral("xlsx"),
+                       classifierAt(s.ClassifierIndex).shortTitle + QStringLiteral(".xlsx"));
     choice.name = QStringLiteral("CodesSave");
     choice.title = codesTableDialogTitle();
     const std::optional<QString> path = m_host.prompter().chooseFile(choice);

@@ -13,7 +13,8 @@ namespace ravk
 struct Session;
 
 // The save dialog of a list or a report copy ("Запись списка на диск") for files with the
-// extension `suffix`, opened in `folder`, with `proposed` (a name or a full path) in its name field.
+// extension `suffix`, opened in `folder`, with `proposed` (a name or a full path) in its name
+// field.
 FileChoice listSaveChoice(const QString& folder, const QString& suffix,
                           const QString& proposed = QString());
 

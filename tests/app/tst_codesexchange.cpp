@@ -61,9 +61,9 @@ struct WindowSeen {
 
 // Answers the next codes window: notes what it shows, chooses `mode` (its radio button's object
 // name) and the mark box, then OK (or Cancel when `mode` is empty).
-void answerCodesWindow(WindowSeen& seen, const char* mode, bool marked)
+ModalWatch answerCodesWindow(WindowSeen& seen, const char* mode, bool marked)
 {
-    whenModal<TCodesFromText>([&seen, mode, marked](TCodesFromText* w) {
+    return whenModal<TCodesFromText>([&seen, mode, marked](TCodesFromText* w) {
         seen.shown = true;
         auto* grid = child<QTableView>(w, "FoundGrid");
         for (int r = 0; r < grid->model()->rowCount(); ++r)
@@ -151,7 +151,7 @@ void TestCodesExchange::operationsThroughWindow()
     QGuiApplication::clipboard()->setText(u(kPasted));
     WindowSeen seen;
     const QByteArray m = mode.toLatin1();
-    answerCodesWindow(seen, m.constData(), marked);
+    const ModalWatch codesWindow = answerCodesWindow(seen, m.constData(), marked);
     s.run(Cmd::MPasteCodes);
     QVERIFY(seen.shown);
     QCOMPARE(seen.codes, QStringList({u("A 01.1|Выращивание зерновых"), u("B 05|Добыча угля"),
@@ -186,7 +186,7 @@ void TestCodesExchange::cancelAndNotFoundCopy()
     QGuiApplication::clipboard()->setText(u("77.7\n88.8 нет\n"));
     bool shown = false;
     bool okEnabled = true;
-    whenModal<TCodesFromText>([&](TCodesFromText* w) {
+    const ModalWatch onlyUnknown = whenModal<TCodesFromText>([&](TCodesFromText* w) {
         shown = true;
         okEnabled =
             child<QDialogButtonBox>(w, "Buttons")->button(QDialogButtonBox::Ok)->isEnabled();
@@ -201,7 +201,7 @@ void TestCodesExchange::cancelAndNotFoundCopy()
     // Cancel changes nothing, and undo stays as unavailable as it was.
     QGuiApplication::clipboard()->setText(u(kPasted));
     WindowSeen seen;
-    answerCodesWindow(seen, "", false);
+    const ModalWatch cancelled = answerCodesWindow(seen, "", false);
     s.run(Cmd::MPasteCodes);
     QVERIFY(seen.shown);
     QCOMPARE(s.codes(), codes({"A", "B", "C"}));
@@ -210,7 +210,7 @@ void TestCodesExchange::cancelAndNotFoundCopy()
 
     // Intersection with no common code: the list stays, and the user is told.
     QGuiApplication::clipboard()->setText(u("01.1\n02\n"));
-    answerCodesWindow(seen, "OpIntersect", false);
+    const ModalWatch intersected = answerCodesWindow(seen, "OpIntersect", false);
     s.run(Cmd::MPasteCodes);
     QCOMPARE(s.codes(), codes({"A", "B", "C"}));
     QCOMPARE(s.marked(), codes({"C"}));
@@ -250,7 +250,7 @@ void TestCodesExchange::codesFromFile()
     }
     s.prompts->files.push_back(path);
     WindowSeen seen;
-    answerCodesWindow(seen, "OpReplace", false);
+    const ModalWatch codesWindow = answerCodesWindow(seen, "OpReplace", false);
     s.run(Cmd::MCodesFromFile);
     QCOMPARE(s.prompts->fileChoices.size(), size_t(1));
     const FileChoice& dialog = s.prompts->fileChoices.front();

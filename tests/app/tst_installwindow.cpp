@@ -63,33 +63,34 @@ struct Seen {
 // the work to end and reads the window; then closes it unless it closed itself.
 void installThroughWindow(StartedForm& s, const QString& table, const QString& folder, Seen& seen)
 {
-    whenModal<TInstallClassifier>([&seen, table, folder](TInstallClassifier* w) {
-        seen.shown = true;
-        w->choose(table, folder);
-        seen.encoding = child<QComboBox>(w, "EncodingBox")->currentText();
-        seen.encodingNote = child<QLabel>(w, "EncodingNote")->text();
-        seen.edition = child<QLineEdit>(w, "EditionEdit")->text();
-        QTest::mouseClick(child<QPushButton>(w, "InstallButton"), Qt::LeftButton);
-        // Responsive while it works: the event loop runs, and the window can be looked at.
-        QTRY_VERIFY_WITH_TIMEOUT(!w->isWorking(), 120000);
-        QCoreApplication::processEvents();
-        seen.closedItself = !w->isVisible();
-        seen.progress = child<QProgressBar>(w, "ProgressBar")->value();
-        seen.stage = child<QLabel>(w, "StageLabel")->text();
-        seen.installedLabel = child<QLabel>(w, "InstalledLabel")->text();
-        auto* list = child<QTreeWidget>(w, "ProblemList");
-        for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* item = list->topLevelItem(i);
-            seen.problems << item->text(0) + u("|") + item->text(1) + u("|") + item->text(2);
-        }
-        if (list->topLevelItemCount() > 0) {
-            QApplication::clipboard()->clear();
-            QTest::mouseClick(child<QPushButton>(w, "CopyButton"), Qt::LeftButton);
-            seen.copied = QApplication::clipboard()->text();
-        }
-        if (w->isVisible())
-            QTest::mouseClick(child<QPushButton>(w, "CloseButton"), Qt::LeftButton);
-    });
+    const ModalWatch installer =
+        whenModal<TInstallClassifier>([&seen, table, folder](TInstallClassifier* w) {
+            seen.shown = true;
+            w->choose(table, folder);
+            seen.encoding = child<QComboBox>(w, "EncodingBox")->currentText();
+            seen.encodingNote = child<QLabel>(w, "EncodingNote")->text();
+            seen.edition = child<QLineEdit>(w, "EditionEdit")->text();
+            QTest::mouseClick(child<QPushButton>(w, "InstallButton"), Qt::LeftButton);
+            // Responsive while it works: the event loop runs, and the window can be looked at.
+            QTRY_VERIFY_WITH_TIMEOUT(!w->isWorking(), 120000);
+            QCoreApplication::processEvents();
+            seen.closedItself = !w->isVisible();
+            seen.progress = child<QProgressBar>(w, "ProgressBar")->value();
+            seen.stage = child<QLabel>(w, "StageLabel")->text();
+            seen.installedLabel = child<QLabel>(w, "InstalledLabel")->text();
+            auto* list = child<QTreeWidget>(w, "ProblemList");
+            for (int i = 0; i < list->topLevelItemCount(); ++i) {
+                const QTreeWidgetItem* item = list->topLevelItem(i);
+                seen.problems << item->text(0) + u("|") + item->text(1) + u("|") + item->text(2);
+            }
+            if (list->topLevelItemCount() > 0) {
+                QApplication::clipboard()->clear();
+                QTest::mouseClick(child<QPushButton>(w, "CopyButton"), Qt::LeftButton);
+                seen.copied = QApplication::clipboard()->text();
+            }
+            if (w->isVisible())
+                QTest::mouseClick(child<QPushButton>(w, "CloseButton"), Qt::LeftButton);
+        });
     s.run(Cmd::MInstallClassifier);
 }
 
@@ -277,7 +278,7 @@ void InstallWindowTest::classifierOpenInAnotherCopyIsNotReplaced()
         QVERIFY(form.FormCreate());
         const QString afterAdd = QString::fromUtf8(fileBytes(Registry::defaultPath()));
         bool shown = false;
-        whenModal<TInstallClassifier>([&](TInstallClassifier* w) {
+        const ModalWatch installer = whenModal<TInstallClassifier>([&](TInstallClassifier* w) {
             shown = true;
             w->choose(QStringLiteral("OKVED"), folder);
             QTest::mouseClick(child<QPushButton>(w, "InstallButton"), Qt::LeftButton);

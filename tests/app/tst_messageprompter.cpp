@@ -83,9 +83,8 @@ void TestMessagePrompter::dialogOfEachKind()
 
     // What the dialog showed: object name, title, folder, own dialog, modes, filters, suffix.
     QStringList seen;
-    whenModal<QFileDialog>([&](QFileDialog* dialog) {
-        seen << dialog->objectName() << dialog->windowTitle()
-             << dialog->directory().absolutePath()
+    const ModalWatch fileDialog = whenModal<QFileDialog>([&](QFileDialog* dialog) {
+        seen << dialog->objectName() << dialog->windowTitle() << dialog->directory().absolutePath()
              << QString::number(dialog->testOption(QFileDialog::DontUseNativeDialog))
              << QString::number(dialog->acceptMode()) << QString::number(dialog->fileMode())
              << dialog->nameFilters().join(u("|")) << dialog->defaultSuffix();
@@ -128,18 +127,18 @@ void TestMessagePrompter::saveTakesNameOnlyInExistingFolder()
     QString refusal;
     bool openAfterRefusal = false;
     QString replaceQuestion;
-    whenModal<QFileDialog>([&](QFileDialog* dialog) {
+    const ModalWatch fileDialog = whenModal<QFileDialog>([&](QFileDialog* dialog) {
         auto* name = dialog->findChild<QLineEdit*>(u("fileNameEdit"));
         proposedShown = name ? name->text() : QString();
 
-        whenModal<QMessageBox>([&](QMessageBox* box) {
+        const ModalWatch refusalBox = whenModal<QMessageBox>([&](QMessageBox* box) {
             refusal = box->text();
             box->accept();
         });
         typeAndAccept(dialog, missing + u("/x.lst"));
         openAfterRefusal = dialog->isVisible();
 
-        whenModal<QMessageBox>([&](QMessageBox* box) {
+        const ModalWatch replaceBox = whenModal<QMessageBox>([&](QMessageBox* box) {
             replaceQuestion = box->text();
             box->button(QMessageBox::Yes)->click();
         });
@@ -164,7 +163,7 @@ void TestMessagePrompter::cancelChoosesNothing()
     choice.kind = FileChoice::Kind::Save;
     choice.folder = dir.path();
     bool shown = false;
-    whenModal<QFileDialog>([&](QFileDialog* dialog) {
+    const ModalWatch fileDialog = whenModal<QFileDialog>([&](QFileDialog* dialog) {
         shown = true;
         dialog->reject();
     });

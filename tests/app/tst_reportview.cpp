@@ -179,7 +179,7 @@ void TestReportView::keysOfHiddenMenusDoNothing()
     // "Найти код" (Alt+F7) and "Отметить все коды" belong to the hidden "Выполнить" menu.
     int searches = 0;
     const auto pressFind = [&] {
-        whenModal<TSearch>(
+        const ModalWatch search = whenModal<TSearch>(
             [&](TSearch* w) {
                 ++searches;
                 w->reject();
@@ -249,11 +249,13 @@ void TestReportView::savingACopy()
     const QString chosen = target == u("other")  ? elsewhere.path() + u("/копия.rtf")
                            : target == u("same") ? shown
                                                  : QString();
-    if (chosen.isEmpty())
+    if (chosen.isEmpty()) {
         s.prompts->files.push_back(QString());
-    else
-        answerSave(*s.prompts, chosen, u(" за квартал "));
-    s.run(Cmd::MRSave);
+        s.run(Cmd::MRSave);
+    } else {
+        const ModalWatch comment = answerSave(*s.prompts, chosen, u(" за квартал "));
+        s.run(Cmd::MRSave);
+    }
     QCOMPARE(s.prompts->fileChoices.size(), size_t(1));
     const FileChoice& dialog = s.prompts->fileChoices.front();
     QCOMPARE(dialog.kind, FileChoice::Kind::Save);
@@ -350,7 +352,7 @@ void TestReportView::reportGenerationLeavesTheView()
     QVERIFY(s.ok);
     s.form.OpenReportView(file, true);
     QString seenUnder;
-    whenModal<TReportClass>([&](TReportClass* w) {
+    const ModalWatch settings = whenModal<TReportClass>([&](TReportClass* w) {
         seenUnder = s.elements();
         w->reject();
     });

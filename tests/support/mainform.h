@@ -18,14 +18,6 @@
 namespace ravk::test
 {
 
-template <typename T> T* child(QWidget* w, const char* name)
-{
-    T* c = w->findChild<T*>(QString::fromLatin1(name));
-    if (!c)
-        qWarning("no child %s", name);
-    return c;
-}
-
 // A window with a recording prompter, started up.
 struct StartedForm {
     TQelForm form;
@@ -60,9 +52,9 @@ struct StartedForm {
 };
 
 // Answers the comment dialog that follows a save with `comment` and OK.
-inline void answerComment(const QString& comment)
+inline ModalWatch answerComment(const QString& comment)
 {
-    whenModal<TComment>([comment](TComment* c) {
+    return whenModal<TComment>([comment](TComment* c) {
         child<QLineEdit>(c, "Edit1")->setText(comment);
         QTest::mouseClick(child<QPushButton>(c, "Button1"), Qt::LeftButton);
     });
@@ -70,10 +62,11 @@ inline void answerComment(const QString& comment)
 
 // Answers a save: the save dialog with `typed` (a name in its folder or a full path), then the
 // comment dialog with `comment`.
-inline void answerSave(RecordingPrompter& prompts, const QString& typed, const QString& comment)
+inline ModalWatch answerSave(RecordingPrompter& prompts, const QString& typed,
+                             const QString& comment)
 {
     prompts.files.push_back(typed);
-    answerComment(comment);
+    return answerComment(comment);
 }
 
 } // namespace ravk::test
