@@ -101,11 +101,42 @@ class InstallWindowTest : public QObject
     Q_OBJECT
 
   private slots:
+    void browseChoosesTheFolderThroughTheDialog();
     void importsRealDataFromTheRunningWindow();
     void faultyFolderIsRefusedAndNothingChanges();
     void replacingTheOpenClassifierRestartsOnIt();
     void classifierOpenInAnotherCopyIsNotReplaced();
 };
+
+// "Обзор..." asks for a folder through the program's file dialog, opened in the typed folder when
+// it is there; the chosen folder fills the field, a cancelled dialog leaves it.
+void InstallWindowTest::browseChoosesTheFolderThroughTheDialog()
+{
+    TestInstallation inst(QStringLiteral("OKVED"), smallOkved());
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    const QString csvFolder = inst.path() + QStringLiteral("/csv");
+    QVERIFY(QDir().mkpath(csvFolder));
+    RecordingPrompter prompts;
+    TInstallClassifier w(prompts, QStringLiteral("OKVED"));
+    auto* field = child<QLineEdit>(&w, "FolderEdit");
+    auto* browse = child<QPushButton>(&w, "BrowseButton");
+
+    prompts.files = {csvFolder};
+    QTest::mouseClick(browse, Qt::LeftButton);
+    QCOMPARE(field->text(), QDir::toNativeSeparators(csvFolder));
+    prompts.files = {QString()};
+    QTest::mouseClick(browse, Qt::LeftButton);
+    QCOMPARE(field->text(), QDir::toNativeSeparators(csvFolder));
+
+    QCOMPARE(prompts.fileChoices.size(), size_t(2));
+    const FileChoice& first = prompts.fileChoices[0];
+    QCOMPARE(first.kind, FileChoice::Kind::Folder);
+    QCOMPARE(first.name, u("FolderDialog"));
+    QCOMPARE(first.title, u("Папка с файлами CSV классификатора"));
+    QCOMPARE(first.folder, QDir::homePath());
+    QCOMPARE(prompts.fileChoices[1].folder, csvFolder);
+    QVERIFY(prompts.log.isEmpty());
+}
 
 void InstallWindowTest::importsRealDataFromTheRunningWindow()
 {
