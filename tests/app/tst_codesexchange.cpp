@@ -28,27 +28,6 @@ using namespace ravk::test;
 namespace
 {
 
-struct Started : StartedForm {
-    WorkingList& list() { return form.session().list; }
-    QStringList codes()
-    {
-        QStringList out;
-        for (int r = 0; r < list().count(); ++r)
-            out << list().codeAt(r);
-        return out;
-    }
-    QStringList marked()
-    {
-        QStringList out;
-        for (int r = 0; r < list().count(); ++r) {
-            if (list().isMarked(r))
-                out << list().codeAt(r);
-        }
-        return out;
-    }
-    void mark(const QString& code) { list().toggleMark(list().findCode(code)); }
-};
-
 // What the codes window showed.
 struct WindowSeen {
     bool shown = false;
@@ -142,7 +121,7 @@ void TestCodesExchange::operationsThroughWindow()
 
     TestInstallation inst(u("OKVED"), smallOkved());
     QVERIFY2(inst.isValid(), qPrintable(inst.error()));
-    Started s;
+    StartedForm s;
     QVERIFY(s.ok);
     s.showActive();
     s.mark(u("B"));
@@ -161,7 +140,7 @@ void TestCodesExchange::operationsThroughWindow()
     QCOMPARE(seen.summary, u("Найдено кодов: 4 (прочитан список кодов с заголовком)"));
     QVERIFY(seen.okEnabled);
 
-    QCOMPARE(s.codes(), codes);
+    QCOMPARE(s.listed(), codes);
     QCOMPARE(s.marked(), markedCodes);
     QCOMPARE(s.prompts->log, log);
     QCOMPARE(s.form.statusText(1), u("Выделено: %1").arg(markedCodes.size()));
@@ -169,7 +148,7 @@ void TestCodesExchange::operationsThroughWindow()
     // Undo as after a loaded list: the list and its mark come back.
     QVERIFY(s.form.action(Cmd::MUndo)->isEnabled());
     s.run(Cmd::MUndo);
-    QCOMPARE(s.codes(), ravk::test::codes({"A", "B", "C"}));
+    QCOMPARE(s.listed(), ravk::test::codes({"A", "B", "C"}));
     QCOMPARE(s.marked(), ravk::test::codes({"B"}));
 }
 
@@ -177,7 +156,7 @@ void TestCodesExchange::cancelAndNotFoundCopy()
 {
     TestInstallation inst(u("OKVED"), smallOkved());
     QVERIFY2(inst.isValid(), qPrintable(inst.error()));
-    Started s;
+    StartedForm s;
     QVERIFY(s.ok);
     s.showActive();
     s.mark(u("C"));
@@ -204,7 +183,7 @@ void TestCodesExchange::cancelAndNotFoundCopy()
     const ModalWatch cancelled = answerCodesWindow(seen, "", false);
     s.run(Cmd::MPasteCodes);
     QVERIFY(seen.shown);
-    QCOMPARE(s.codes(), codes({"A", "B", "C"}));
+    QCOMPARE(s.listed(), codes({"A", "B", "C"}));
     QCOMPARE(s.marked(), codes({"C"}));
     QVERIFY(!s.form.action(Cmd::MUndo)->isEnabled());
 
@@ -212,7 +191,7 @@ void TestCodesExchange::cancelAndNotFoundCopy()
     QGuiApplication::clipboard()->setText(u("01.1\n02\n"));
     const ModalWatch intersected = answerCodesWindow(seen, "OpIntersect", false);
     s.run(Cmd::MPasteCodes);
-    QCOMPARE(s.codes(), codes({"A", "B", "C"}));
+    QCOMPARE(s.listed(), codes({"A", "B", "C"}));
     QCOMPARE(s.marked(), codes({"C"}));
     QCOMPARE(s.prompts->log,
              QStringList{u("message: Результирующий список пуст.\r\nБудет восстановлен текущий")});
@@ -222,7 +201,7 @@ void TestCodesExchange::nothingToTake()
 {
     TestInstallation inst(u("OKVED"), smallOkved());
     QVERIFY2(inst.isValid(), qPrintable(inst.error()));
-    Started s;
+    StartedForm s;
     QVERIFY(s.ok);
     QGuiApplication::clipboard()->clear();
     s.run(Cmd::MPasteCodes);
@@ -237,7 +216,7 @@ void TestCodesExchange::codesFromFile()
 {
     TestInstallation inst(u("OKVED"), smallOkved());
     QVERIFY2(inst.isValid(), qPrintable(inst.error()));
-    Started s;
+    StartedForm s;
     QVERIFY(s.ok);
     s.showActive();
     // A file of the old code page: "Код;Имя", then two codes.
@@ -264,7 +243,7 @@ void TestCodesExchange::codesFromFile()
     QCOMPARE(seen.source, u("Файл %1, кодировка Windows-1251").arg(path));
     QCOMPARE(seen.codes,
              QStringList({u("A 01.2|Выращивание овощей"), u("B 05.1|Добыча каменного угля")}));
-    QCOMPARE(s.codes(), codes({"A 01.2", "B 05.1"}));
+    QCOMPARE(s.listed(), codes({"A 01.2", "B 05.1"}));
 }
 
 void TestCodesExchange::copyCodes_data()
@@ -291,7 +270,7 @@ void TestCodesExchange::copyCodes()
 
     TestInstallation inst(u("OKVED"), smallOkved());
     QVERIFY2(inst.isValid(), qPrintable(inst.error()));
-    Started s;
+    StartedForm s;
     QVERIFY(s.ok);
     if (marks)
         s.mark(u("B"));
@@ -320,12 +299,12 @@ void TestCodesExchange::saveCodesTable()
                              {u("0302110000"), 2, u("01"), u("Форель"), {}}};
     TestInstallation inst(u("OKZ"), rows);
     QVERIFY2(inst.isValid(), qPrintable(inst.error()));
-    Started s;
+    StartedForm s;
     QVERIFY(s.ok);
     s.showActive();
     s.list().setCurrentRow(0);
     s.form.levelMoves().GoDown();
-    QCOMPARE(s.codes(), codes({"01.11", "0302110000"}));
+    QCOMPARE(s.listed(), codes({"01.11", "0302110000"}));
 
     const QString path = inst.path() + u("/коды.xlsx");
     s.prompts->files.push_back(path);

@@ -29,40 +29,7 @@
 using namespace ravk;
 using namespace ravk::test;
 
-namespace
-{
-
-struct Started : StartedForm {
-
-    WorkingList& list() { return form.session().list; }
-    QStringList codes()
-    {
-        QStringList out;
-        const WorkingList& l = form.session().list;
-        for (int r = 0; r < l.count(); ++r)
-            out << l.codeAt(r);
-        return out;
-    }
-    QStringList marked()
-    {
-        QStringList out;
-        const WorkingList& l = form.session().list;
-        for (int r = 0; r < l.count(); ++r) {
-            if (l.isMarked(r))
-                out << l.codeAt(r);
-        }
-        return out;
-    }
-    void mark(const QString& code) { list().toggleMark(list().findCode(code)); }
-    std::vector<CatalogueRow> rows(CatalogueKind kind = CatalogueKind::List)
-    {
-        return catalogueListing(form.session().catalogDb, u("OKVED"), kind);
-    }
-};
-
-} // namespace
-
-class TestListSaving : public QObject
+class TestListSaving : public MainWindowTest
 {
     Q_OBJECT
 
@@ -84,23 +51,21 @@ class TestListSaving : public QObject
     void reportCatalogue();
 
   private:
-    // Each case starts the main window on a small ОКВЭД installation of its own.
-    std::optional<TestInstallation> m_inst;
-    std::optional<Started> m_main;
+    // The catalogue's rows of the kind for the installation's classifier.
+    std::vector<CatalogueRow> catalogueRows(CatalogueKind kind = CatalogueKind::List)
+    {
+        return catalogueListing(m_main->form.session().catalogDb, u("OKVED"), kind);
+    }
 };
 
 void TestListSaving::init()
 {
-    m_inst.emplace(u("OKVED"), smallOkved());
-    QVERIFY2(m_inst->isValid(), qPrintable(m_inst->error()));
-    m_main.emplace();
-    QVERIFY(m_main->ok);
+    startMainWindow();
 }
 
 void TestListSaving::cleanup()
 {
-    m_main.reset();
-    m_inst.reset();
+    stopMainWindow();
 }
 
 void TestListSaving::saveThenSaveAgain()
@@ -114,18 +79,18 @@ void TestListSaving::saveThenSaveAgain()
     QCOMPARE(dialog.kind, FileChoice::Kind::Save);
     QCOMPARE(dialog.name, u("LSave"));
     QCOMPARE(dialog.title, u("Запись списка на диск"));
-    QCOMPARE(dialog.folder, m_inst->path()); // the folder of the classifier's database
+    QCOMPARE(dialog.folder, m_install->path()); // the folder of the classifier's database
     QCOMPARE(dialog.suffix, u("lst"));
     QCOMPARE(dialog.filters, QStringList{u("*.lst")});
     QCOMPARE(dialog.proposed, QString());
 
-    const QString file = m_inst->path() + u("/зерно.lst");
+    const QString file = m_install->path() + u("/зерно.lst");
     ListFileSets sets = ReadListFile(file, u("OKVED"));
     QCOMPARE(sets.unmarked, u("('A','C')"));
     QCOMPARE(sets.marked, u("('B')"));
-    std::vector<CatalogueRow> rows = m_main->rows();
+    std::vector<CatalogueRow> rows = catalogueRows();
     QCOMPARE(rows.size(), size_t(1));
-    QCOMPARE(rows[0].Path, m_inst->path());
+    QCOMPARE(rows[0].Path, m_install->path());
     QCOMPARE(rows[0].Name, u("зерно"));
     QCOMPARE(rows[0].Ext, u("lst"));
     QCOMPARE(rows[0].Comment, u("три раздела"));
@@ -138,14 +103,14 @@ void TestListSaving::saveThenSaveAgain()
     WorkingList& l = m_main->list();
     l.setCurrentRow(l.findCode(u("A")));
     m_main->form.levelMoves().GoDown();
-    QCOMPARE(m_main->codes(), codes({"A 01", "A 02", "B"}));
+    QCOMPARE(m_main->listed(), codes({"A 01", "A 02", "B"}));
     const ModalWatch commentAgain = answerSave(*m_main->prompts, file, u("второй раз"));
     m_main->form.action(Cmd::MLSave)->trigger();
     QCOMPARE(m_main->prompts->fileChoices.size(), size_t(2));
     sets = ReadListFile(file, u("OKVED"));
     QCOMPARE(sets.unmarked, u("('A 01','A 02')"));
     QCOMPARE(sets.marked, u("('B')"));
-    rows = m_main->rows();
+    rows = catalogueRows();
     QCOMPARE(rows.size(), size_t(1));
     QCOMPARE(rows[0].Comment, u("второй раз"));
     QCOMPARE(rows[0].CodeNum, 3);
@@ -157,8 +122,8 @@ void TestListSaving::cancelSavesNothing()
     m_main->prompts->files.push_back(QString());
     m_main->click("TBSave");
     QCOMPARE(m_main->prompts->fileChoices.size(), size_t(1));
-    QVERIFY(m_main->rows().empty());
-    QCOMPARE(QDir(m_inst->path()).entryList({u("*.lst")}, QDir::Files), QStringList());
+    QVERIFY(catalogueRows().empty());
+    QCOMPARE(QDir(m_install->path()).entryList({u("*.lst")}, QDir::Files), QStringList());
     QVERIFY(m_main->prompts->log.isEmpty());
 }
 
@@ -179,11 +144,11 @@ void TestListSaving::discardedSaveLeavesNoFile()
     QFETCH(bool, existed);
     QFETCH(bool, escape);
 
-    const QString file = m_inst->path() + u("/зерно.lst");
+    const QString file = m_install->path() + u("/зерно.lst");
     if (existed) {
         const ModalWatch comment = answerSave(*m_main->prompts, file, u("первый"));
         m_main->click("TBSave");
-        QCOMPARE(m_main->rows().size(), size_t(1));
+        QCOMPARE(catalogueRows().size(), size_t(1));
     }
     const QByteArray before = existed ? readBytes(file) : QByteArray();
     m_main->mark(u("B"));
@@ -203,9 +168,9 @@ void TestListSaving::discardedSaveLeavesNoFile()
     QCOMPARE(QFileInfo::exists(file), existed);
     if (existed)
         QCOMPARE(readBytes(file), before);
-    QCOMPARE(QDir(m_inst->path()).entryList({u("*.lst")}, QDir::Files),
+    QCOMPARE(QDir(m_install->path()).entryList({u("*.lst")}, QDir::Files),
              existed ? QStringList{u("зерно.lst")} : QStringList());
-    const std::vector<CatalogueRow> rows = m_main->rows();
+    const std::vector<CatalogueRow> rows = catalogueRows();
     QCOMPARE(rows.size(), size_t(existed ? 1 : 0));
     if (existed)
         QCOMPARE(rows[0].Comment, u("первый"));
@@ -216,7 +181,7 @@ void TestListSaving::discardedSaveLeavesNoFile()
 // and the name chosen next is saved.
 void TestListSaving::saveDialogRefusesMissingFolder()
 {
-    const QString missing = m_inst->path() + u("/no-such-folder");
+    const QString missing = m_install->path() + u("/no-such-folder");
     m_main->prompts->files = {missing + u("/x.lst"), u("no-such-folder/x.lst")};
     const ModalWatch comment = answerSave(*m_main->prompts, u("x"), u("со второй попытки"));
     m_main->click("TBSave");
@@ -226,9 +191,9 @@ void TestListSaving::saveDialogRefusesMissingFolder()
     QCOMPARE(missingFolderMessage(u("/a/b")),
              u("Папка /a/b не найдена.\r\nВыберите существующую папку."));
     QVERIFY(!QFileInfo::exists(missing));
-    const std::vector<CatalogueRow> rows = m_main->rows();
+    const std::vector<CatalogueRow> rows = catalogueRows();
     QCOMPARE(rows.size(), size_t(1));
-    QCOMPARE(rows[0].Path, m_inst->path());
+    QCOMPARE(rows[0].Path, m_install->path());
     QCOMPARE(rows[0].Name, u("x"));
 }
 
@@ -247,7 +212,7 @@ void TestListSaving::contextSearchSave()
     QFETCH(QString, how);
 
     m_main->mark(u("C"));
-    const QString file = m_inst->path() + u("/найдено.lst");
+    const QString file = m_install->path() + u("/найдено.lst");
     QStringList foundAfter;
     bool openAfter = false;
     bool execAfter = false;
@@ -282,11 +247,11 @@ void TestListSaving::contextSearchSave()
     QCOMPARE(foundAfter, saved ? QStringList() : codes({"B", "B 05", "B 05.1"}));
     QCOMPARE(execAfter, !saved);
     QCOMPARE(QFileInfo::exists(file), saved);
-    QCOMPARE(m_main->rows().size(), size_t(saved ? 1 : 0));
+    QCOMPARE(catalogueRows().size(), size_t(saved ? 1 : 0));
     if (saved)
         QCOMPARE(ReadListFile(file, u("OKVED")).unmarked, u("('B','B 05','B 05.1')"));
     // The working list is the one before the search either way, with its mark.
-    QCOMPARE(m_main->codes(), codes({"A", "B", "C"}));
+    QCOMPARE(m_main->listed(), codes({"A", "B", "C"}));
     QCOMPARE(m_main->marked(), codes({"C"}));
     QVERIFY(m_main->prompts->log.isEmpty());
 }
@@ -315,13 +280,13 @@ void TestListSaving::loadBack()
     m_main->mark(u("B"));
     const ModalWatch comment = answerSave(*m_main->prompts, u("разделы.lst"), u("разделы"));
     m_main->click("TBSave");
-    QCOMPARE(m_main->rows().size(), size_t(1));
+    QCOMPARE(catalogueRows().size(), size_t(1));
 
     WorkingList& l = m_main->list();
     l.setCurrentRow(l.findCode(u("A")));
     m_main->form.levelMoves().GoDown();
     m_main->mark(u("A 02"));
-    QCOMPARE(m_main->codes(), codes({"A 01", "A 02", "B"}));
+    QCOMPARE(m_main->listed(), codes({"A 01", "A 02", "B"}));
 
     bool loaded = false;
     const ModalWatch catalogue = whenModal<TListCatalog>([&](TListCatalog* w) {
@@ -334,7 +299,7 @@ void TestListSaving::loadBack()
     });
     m_main->click("TBOpen");
     QVERIFY(loaded);
-    QCOMPARE(m_main->codes(), listed);
+    QCOMPARE(m_main->listed(), listed);
     QCOMPARE(m_main->marked(), marked);
     QCOMPARE(l.markCount(), marked.size());
     QCOMPARE(m_main->form.statusText(1), u("Выделено: ") + QString::number(marked.size()));
@@ -342,7 +307,7 @@ void TestListSaving::loadBack()
     // The load can be undone.
     QVERIFY(m_main->form.action(Cmd::MUndo)->isEnabled());
     m_main->form.action(Cmd::MUndo)->trigger();
-    QCOMPARE(m_main->codes(), codes({"A 01", "A 02", "B"}));
+    QCOMPARE(m_main->listed(), codes({"A 01", "A 02", "B"}));
     QCOMPARE(m_main->marked(), codes({"A 02", "B"}));
 }
 
@@ -366,7 +331,7 @@ void TestListSaving::loadWithoutUndoCopyChangesNothing()
 {
     const ModalWatch comment = answerSave(*m_main->prompts, u("разделы.lst"), u("разделы"));
     m_main->click("TBSave");
-    QCOMPARE(m_main->rows().size(), size_t(1));
+    QCOMPARE(catalogueRows().size(), size_t(1));
     WorkingList& l = m_main->list();
     l.setCurrentRow(l.findCode(u("A")));
     m_main->form.levelMoves().GoDown();
@@ -388,7 +353,7 @@ void TestListSaving::loadWithoutUndoCopyChangesNothing()
     QCOMPARE(m_main->prompts->log,
              QStringList{u("error: Список не изменен: не удалось записать копию списка для "
                            "отмены.")});
-    QCOMPARE(m_main->codes(), codes({"A 01", "A 02"}));
+    QCOMPARE(m_main->listed(), codes({"A 01", "A 02"}));
     QCOMPARE(m_main->marked(), codes({"A 02"}));
 }
 
@@ -397,7 +362,7 @@ void TestListSaving::loadWithoutUndoCopyChangesNothing()
 void TestListSaving::emptyCatalogueFileIsAMissingCatalogue()
 {
     m_main.reset(); // the window is started again on the changed installation
-    const QString empty = m_inst->path() + u("/Empty.db");
+    const QString empty = m_install->path() + u("/Empty.db");
     QVERIFY(writeBytes(empty, QByteArray()));
     Registry registry;
     registry.writeString(productKey(), u("Path"), empty);

@@ -1,19 +1,22 @@
 #pragma once
 
-// The main window started on a test installation, with a recording prompter, and the answers to
-// its save and comment dialogs. For tests that drive the whole program window.
+// The main window started on a test installation, with a recording prompter, the set-up that the
+// tests of the whole program window share, and the answers to its save and comment dialogs.
 
 #include "app/QelMain.h"
 #include "catalog/Commentary.h"
 #include "modaldriver.h"
 #include "recordingprompter.h"
+#include "testinstallation.h"
 #include "worklist/ListGrid.h"
+#include "worklist/levelmoves.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <optional>
 
 namespace ravk::test
 {
@@ -30,6 +33,31 @@ struct StartedForm {
         prompts = p.get();
         form.setPrompter(std::move(p));
         ok = form.FormCreate();
+    }
+    WorkingList& list() { return form.session().list; }
+    // The codes of the working list in its order, and the marked ones among them.
+    QStringList listed()
+    {
+        QStringList out;
+        for (int r = 0; r < list().count(); ++r)
+            out << list().codeAt(r);
+        return out;
+    }
+    QStringList marked()
+    {
+        QStringList out;
+        for (int r = 0; r < list().count(); ++r) {
+            if (list().isMarked(r))
+                out << list().codeAt(r);
+        }
+        return out;
+    }
+    void mark(const QString& code) { list().toggleMark(list().findCode(code)); }
+    // Goes a level down from `code`, as "Перейти на следующий уровень" does.
+    void goDown(const QString& code)
+    {
+        list().setCurrentRow(list().findCode(code));
+        form.levelMoves().GoDown();
     }
     // Shows the window at a working size as the active window, the focus in the list.
     void showActive()
@@ -49,6 +77,42 @@ struct StartedForm {
         QVERIFY(b && b->isEnabled());
         QTest::mouseClick(b, Qt::LeftButton);
     }
+};
+
+// The set-up that the tests of the program window share: each case gets a small ОКВЭД
+// installation of its own and the main window started on it. A test class derives from it and
+// calls startMainWindow() from its init() and stopMainWindow() from its cleanup().
+class MainWindowTest : public QObject
+{
+  protected:
+    // Starts the window; `shown`: shown and active as the window system has it, the focus in the
+    // list, and the prompter's log of the start cleared.
+    void startMainWindow(bool shown = false)
+    {
+        m_install.emplace(QStringLiteral("OKVED"), smallOkved());
+        QVERIFY2(m_install->isValid(), qPrintable(m_install->error()));
+        m_main.emplace();
+        QVERIFY(m_main->ok);
+        if (!shown)
+            return;
+        TQelForm& form = m_main->form;
+        form.resize(1000, 700);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.listGrid()->setFocus();
+        QTRY_VERIFY(form.listGrid()->hasFocus());
+        m_main->prompts->log.clear();
+    }
+    void stopMainWindow()
+    {
+        m_main.reset();
+        m_install.reset();
+    }
+
+    std::optional<TestInstallation> m_install;
+    std::optional<StartedForm> m_main;
 };
 
 // Answers the comment dialog that follows a save with `comment` and OK.
