@@ -2,6 +2,7 @@
 
 #include "platform/ui/HelpWindow.h"
 #include "platform/ui/Icons.h"
+#include "platform/ui/WindowPlacement.h"
 #include "platform/utf8.h"
 
 #include <QCoreApplication>
@@ -9,11 +10,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -171,8 +170,7 @@ TAboutBox::TAboutBox(const AboutInfo& info, QWidget* parent)
     const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(kWidth)
                                                    : layout->totalSizeHint().height();
     setFixedSize(kWidth, height);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(*this);
     ok->setFocus();
 }
 

@@ -19,7 +19,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -217,14 +216,13 @@ void TInstallClassifier::folderChanged()
 void TInstallClassifier::browse()
 {
     const QString folder = m_folder->text().trimmed();
-    QFileDialog dialog(this, u("Папка с файлами CSV классификатора"),
-                       QFileInfo(folder).isDir() ? folder : QDir::homePath());
-    dialog.setObjectName(QStringLiteral("FolderDialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        m_folder->setText(QDir::toNativeSeparators(dialog.selectedFiles().first()));
+    FileChoice choice;
+    choice.kind = FileChoice::Kind::Folder;
+    choice.name = QStringLiteral("FolderDialog");
+    choice.title = u("Папка с файлами CSV классификатора");
+    choice.folder = QFileInfo(folder).isDir() ? folder : QDir::homePath();
+    if (const std::optional<QString> chosen = m_prompter.chooseFile(choice))
+        m_folder->setText(QDir::toNativeSeparators(*chosen));
 }
 
 void TInstallClassifier::BInstallClick()

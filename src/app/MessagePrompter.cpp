@@ -3,6 +3,7 @@
 #include "platform/utf8.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QMessageBox>
@@ -34,6 +35,55 @@ Prompter::Answer toAnswer(int button)
         return Prompter::Answer::Ok;
     }
 }
+
+// Qt's own file dialog, so that it looks and behaves alike everywhere. A save dialog refuses a name
+// that refusedSaveName() objects to and stays open.
+class FileDialog : public QFileDialog
+{
+  public:
+    FileDialog(QWidget* parent, Prompter& prompter, const FileChoice& choice)
+        : QFileDialog(parent, choice.title, choice.folder,
+                      choice.filters.join(QStringLiteral(";;"))),
+          m_prompter(prompter), m_saving(choice.kind == FileChoice::Kind::Save)
+    {
+        setObjectName(choice.name);
+        setOption(QFileDialog::DontUseNativeDialog);
+        switch (choice.kind) {
+        case FileChoice::Kind::Open:
+            setAcceptMode(QFileDialog::AcceptOpen);
+            setFileMode(QFileDialog::ExistingFile);
+            break;
+        case FileChoice::Kind::Save:
+            setAcceptMode(QFileDialog::AcceptSave);
+            setFileMode(QFileDialog::AnyFile);
+            setDefaultSuffix(choice.suffix);
+            break;
+        case FileChoice::Kind::Folder:
+            setFileMode(QFileDialog::Directory);
+            setOption(QFileDialog::ShowDirsOnly);
+            break;
+        }
+        if (!choice.proposed.isEmpty())
+            selectFile(choice.proposed);
+    }
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (m_saving && !files.isEmpty()) {
+            const QString refusal = refusedSaveName(files.constFirst());
+            if (!refusal.isEmpty()) {
+                m_prompter.error(refusal);
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+
+  private:
+    Prompter& m_prompter;
+    bool m_saving;
+};
 
 } // namespace
 
@@ -110,6 +160,14 @@ std::optional<QFont> MessagePrompter::chooseFont(const QFont& initial)
     if (!ok)
         return std::nullopt;
     return font;
+}
+
+std::optional<QString> MessagePrompter::chooseFile(const FileChoice& choice)
+{
+    FileDialog dialog(m_parent, *this, choice);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
 }
 
 } // namespace ravk

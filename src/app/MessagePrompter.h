@@ -22,6 +22,7 @@ class MessagePrompter : public Prompter
     void beep() override;
     bool choosePrinter(QPrinter& printer) override;
     std::optional<QFont> chooseFont(const QFont& initial) override;
+    std::optional<QString> chooseFile(const FileChoice& choice) override;
 
   private:
     QWidget* m_parent;

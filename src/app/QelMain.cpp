@@ -15,8 +15,8 @@
 #include "card/pairedcodes.h"
 #include "catalog/CatList.h"
 #include "catalog/CodesExchange.h"
-#include "catalog/Commentary.h"
-#include "catalog/ListSaveDialog.h"
+#include "catalog/SaveList.h"
+#include "catalog/commententry.h"
 #include "classifier/classifiers.h"
 #include "classifier/connection.h"
 #include "classifier/levelrules.h"
@@ -711,21 +711,10 @@ void TQelForm::RefreshNamesPanel()
 WindowHost::SaveResult TQelForm::SaveListAs(const QString& unmarkedSet, const QString& markedSet,
                                             int codeCount, int markedCount)
 {
-    ListSaveDialog LSave(this, *m_prompter, listSaveFolder(m_s.DatabasePath),
-                         QStringLiteral("*.lst"), QStringLiteral("lst"));
-    const std::optional<QString> file = LSave.choose();
-    if (!file)
-        return SaveResult::Cancelled;
-    QString error;
-    const CommentEntry entry =
-        prepareListSave(*file, unmarkedSet, markedSet, codeCount, markedCount, error);
-    if (!error.isEmpty()) {
-        m_prompter->error(error);
-        return SaveResult::Cancelled;
-    }
-    const std::optional<ReestrOutcome> saved =
-        TComment::ask(this, m_s.catalogDb, m_s.TableName, *m_prompter, entry);
-    return saved && saved->registered ? SaveResult::Saved : SaveResult::Cancelled;
+    const ListToSave list{unmarkedSet, markedSet, codeCount, markedCount};
+    return saveListAs(this, m_s, *m_prompter, list, listSaveFolder(m_s.DatabasePath))
+               ? SaveResult::Saved
+               : SaveResult::Cancelled;
 }
 
 void TQelForm::OpenReportView(const QString& path, bool hideViewers)

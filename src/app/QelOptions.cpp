@@ -3,6 +3,7 @@
 #include "app/optionshost.h"
 #include "classifier/classifiers.h"
 #include "platform/ui/HelpWindow.h"
+#include "platform/ui/WindowPlacement.h"
 #include "platform/config/errorlog.h"
 #include "platform/config/registry.h"
 #include "platform/utf8.h"
@@ -12,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -125,8 +125,7 @@ TOptions::TOptions(OptionsHost& host, QWidget* parent) : QDialog(parent), m_host
 void TOptions::run(OptionsHost& host, QWidget* parent)
 {
     TOptions dialog(host, parent);
-    if (const QScreen* screen = parent ? parent->screen() : dialog.screen())
-        dialog.move(screen->availableGeometry().center() - dialog.rect().center());
+    centreOnScreen(dialog);
     dialog.exec();
 }
 

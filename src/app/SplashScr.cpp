@@ -1,10 +1,9 @@
 #include "SplashScr.h"
 
 #include "platform/ui/Icons.h"
+#include "platform/ui/WindowPlacement.h"
 
-#include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
 #include <QTimer>
 
 namespace ravk
@@ -23,8 +22,7 @@ TSplashScreen::TSplashScreen(QWidget* parent)
     setObjectName(QStringLiteral("SplashScreen"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(kWidth, kHeight);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(*this);
     QTimer::singleShot(kLifetimeMs, this, &QWidget::close);
 }
 

@@ -1,14 +1,14 @@
 #include "CodesExchange.h"
 
 #include "catalog/CodesFromText.h"
-#include "catalog/ListSaveDialog.h"
+#include "catalog/SaveList.h"
 #include "catalog/codesintext.h"
 #include "catalog/codesout.h"
 #include "catalog/commententry.h"
 #include "classifier/classifiers.h"
 #include "classifier/nameindex.h"
-#include "platform/db/database.h"
 #include "platform/config/errorlog.h"
+#include "platform/db/database.h"
 #include "platform/prompter.h"
 #include "platform/utf8.h"
 #include "platform/waitguard.h"
@@ -19,7 +19,6 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 
@@ -73,16 +72,16 @@ void CodesExchange::pasteCodes()
 
 void CodesExchange::codesFromFile()
 {
-    QFileDialog dialog(m_window, u("Коды из файла"),
-                       m_lastFolder.isEmpty() ? QDir::homePath() : m_lastFolder,
-                       u("Тексты и таблицы (*.txt *.csv *.tsv);;Все файлы (*)"));
-    dialog.setObjectName(QStringLiteral("CodesOpen"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    FileChoice choice;
+    choice.kind = FileChoice::Kind::Open;
+    choice.name = QStringLiteral("CodesOpen");
+    choice.title = u("Коды из файла");
+    choice.folder = m_lastFolder.isEmpty() ? QDir::homePath() : m_lastFolder;
+    choice.filters = QStringList{u("Тексты и таблицы (*.txt *.csv *.tsv)"), u("Все файлы (*)")};
+    const std::optional<QString> chosen = m_host.prompter().chooseFile(choice);
+    if (!chosen)
         return;
-    const QString path = dialog.selectedFiles().constFirst();
+    const QString path = *chosen;
     m_lastFolder = QFileInfo(path).absolutePath();
     QFile file(path);
     if (file.size() > kMostFileBytes || !file.open(QIODevice::ReadOnly)) {
@@ -154,13 +153,13 @@ void CodesExchange::saveCodesTable()
     if (!codes)
         return;
     Session& s = m_host.session();
-    ListSaveDialog dialog(m_window, m_host.prompter(),
-                          m_lastFolder.isEmpty() ? listSaveFolder(s.DatabasePath) : m_lastFolder,
-                          QStringLiteral("*.xlsx"), QStringLiteral("xlsx"));
-    dialog.setObjectName(QStringLiteral("CodesSave"));
-    dialog.setWindowTitle(codesTableDialogTitle());
-    dialog.selectFile(classifierAt(s.ClassifierIndex).shortTitle + QStringLiteral(".xlsx"));
-    const std::optional<QString> path = dialog.choose();
+    FileChoice choice =
+        listSaveChoice(m_lastFolder.isEmpty() ? listSaveFolder(s.DatabasePath) : m_lastFolder,
+                       QStringLiteral("xlsx"),
+                       classifierAt(s.ClassifierIndex).shortTitle + QStringLiteral(".xlsx"));
+    choice.name = QStringLiteral("CodesSave");
+    choice.title = codesTableDialogTitle();
+    const std::optional<QString> path = m_host.prompter().chooseFile(choice);
     if (!path)
         return;
     m_lastFolder = QFileInfo(*path).absolutePath();

@@ -2,6 +2,7 @@
 
 #include "platform/ui/HelpWindow.h"
 #include "platform/ui/Icons.h"
+#include "platform/ui/WindowPlacement.h"
 #include "platform/config/errorlog.h"
 #include "platform/prompter.h"
 #include "platform/utf8.h"
@@ -25,7 +26,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -452,8 +452,7 @@ void TReportClass::showEvent(QShowEvent* e)
     // is no new opening: the set-up stays.
     if (e->spontaneous())
         return;
-    if (const QScreen* s = screen())
-        move(s->availableGeometry().center() - rect().center());
+    centreOnScreen(*this);
     FormActivate();
 }
 

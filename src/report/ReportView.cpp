@@ -1,7 +1,7 @@
 #include "ReportView.h"
 
 #include "catalog/Commentary.h"
-#include "catalog/ListSaveDialog.h"
+#include "catalog/SaveList.h"
 #include "catalog/commententry.h"
 #include "platform/config/errorlog.h"
 #include "platform/prompter.h"
@@ -208,11 +208,8 @@ void ReportView::MRSaveClick(int reportRowCount)
 std::optional<QString> ReportView::chooseSaveFile() const
 {
     // The same dialog as for a list, for rich-text files, proposing the shown file.
-    ListSaveDialog LSave(window(), m_host.prompter(), listSaveFolder(m_host.session().DatabasePath),
-                         QStringLiteral("*.rtf"), QStringLiteral("rtf"));
-    if (!m_reportPath.isEmpty())
-        LSave.selectFile(m_reportPath);
-    return LSave.choose();
+    return m_host.prompter().chooseFile(listSaveChoice(
+        listSaveFolder(m_host.session().DatabasePath), QStringLiteral("rtf"), m_reportPath));
 }
 
 void ReportView::mousePressEvent(QMouseEvent* event)

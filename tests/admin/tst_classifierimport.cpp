@@ -72,6 +72,7 @@ class TestClassifierImport : public QObject
     Q_OBJECT
 
   private slots:
+    void initTestCase();
     void refusesBrokenRule_data();
     void refusesBrokenRule();
     void refusesEndlessRecordBriefly_data();
@@ -79,7 +80,13 @@ class TestClassifierImport : public QObject
     void readsWindows1251WhenTold();
     void reportsEveryViolation();
     void acceptsSkippedLevelAndParentAfterChild();
-    void keyedDatabaseIsEncrypted();
+    void keyedFileIsEncrypted();
+    void keyedFileHasInstallersPageSize();
+    void importedRowsKeepTheirTexts();
+    void lookupsUseIndexes_data();
+    void lookupsUseIndexes();
+    void plannerHasStatistics();
+    void emptyKeyWritesPlainFile();
     void failedWriteKeepsOldFile();
     void importsSideTables();
     void recordsGivenEdition();
@@ -88,6 +95,12 @@ class TestClassifierImport : public QObject
     void standardLayoutAnswersAsBefore();
     void importsRealData_data();
     void importsRealData();
+
+  private:
+    // A small ОКВЭД imported once, with the key, for the cases that look at the written file.
+    QTemporaryDir m_keyedDir;
+    QString m_keyed;
+    ImportSummary m_keyedSummary;
 };
 
 void TestClassifierImport::refusesBrokenRule_data()
@@ -272,36 +285,44 @@ void TestClassifierImport::acceptsSkippedLevelAndParentAfterChild()
              violations.empty() ? "" : qPrintable(violations.front().toString()));
 }
 
-void TestClassifierImport::keyedDatabaseIsEncrypted()
+void TestClassifierImport::initTestCase()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    writeFile(dir.filePath(QStringLiteral("OKVED.csv")),
+    QVERIFY(m_keyedDir.isValid());
+    writeFile(m_keyedDir.filePath(QStringLiteral("OKVED.csv")),
               okvedCsv("A 01.1,3,A 01,\"Класс, с запятой\",описание,\r\n"));
-    const QString output = dir.filePath(QStringLiteral("OKVED.db"));
-    const ImportSummary summary =
-        importClassifier(QStringLiteral("OKVED"), dir.path(), output, kKey);
-    QCOMPARE(summary.codes, qsizetype(3));
+    m_keyed = m_keyedDir.filePath(QStringLiteral("OKVED.db"));
+    m_keyedSummary = importClassifier(QStringLiteral("OKVED"), m_keyedDir.path(), m_keyed, kKey);
+    QCOMPARE(m_keyedSummary.codes, qsizetype(3));
+}
 
-    QFile file(output);
+void TestClassifierImport::keyedFileIsEncrypted()
+{
+    QFile file(m_keyed);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(!file.read(16).startsWith("SQLite format 3"));
     file.close();
 
     Database wrong;
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, wrong.open(output, Database::Mode::ReadOnly,
-                                                       "another-key", summary.pageSize));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, wrong.open(m_keyed, Database::Mode::ReadOnly,
+                                                       "another-key", m_keyedSummary.pageSize));
     Database none;
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, none.open(output, Database::Mode::ReadOnly));
-    // Written with the installer's page size, which reading must give.
-    QCOMPARE(summary.pageSize, FileLayout::standard().pageSize);
-    QCOMPARE(QFileInfo(output).size() % summary.pageSize, 0);
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, none.open(m_keyed, Database::Mode::ReadOnly));
+}
+
+// Written with the installer's page size, which reading must give.
+void TestClassifierImport::keyedFileHasInstallersPageSize()
+{
+    QCOMPARE(m_keyedSummary.pageSize, FileLayout::standard().pageSize);
+    QCOMPARE(QFileInfo(m_keyed).size() % m_keyedSummary.pageSize, 0);
     Database oldPageSize;
     QVERIFY_THROWS_EXCEPTION(DatabaseError,
-                             oldPageSize.open(output, Database::Mode::ReadOnly, kKey));
+                             oldPageSize.open(m_keyed, Database::Mode::ReadOnly, kKey));
+}
 
+void TestClassifierImport::importedRowsKeepTheirTexts()
+{
     Database db;
-    openImported(db, output);
+    openImported(db, m_keyed);
     const RecordSet all = db.query(QStringLiteral("SELECT * FROM OKVED WHERE K_O_D = 'A 01.1'"));
     QCOMPARE(all.columns(), (QStringList{QStringLiteral("K_O_D"), QStringLiteral("NUM_UR"),
                                          QStringLiteral("REL_KOD"), QStringLiteral("INTERPRET"),
@@ -316,25 +337,50 @@ void TestClassifierImport::keyedDatabaseIsEncrypted()
         db.scalar(QStringLiteral("SELECT typeof(NUM_UR) FROM OKVED WHERE K_O_D = 'A'")).toString(),
         QStringLiteral("integer"));
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM OKVED WHERE NUM_UR = 3")).toInt(), 1);
-    // Looking a code up, listing children and listing a level go through an index (the table
-    // itself is the code's), and the planner has its statistics.
-    const auto plan = [&](const QString& sql) {
-        const RecordSet steps = db.query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
-        QStringList details;
-        for (int r = 0; r < steps.recordCount(); ++r)
-            details << steps.textAt(r, 3);
-        return details.join(QStringLiteral(" / "));
-    };
-    QVERIFY2(plan(QStringLiteral("SELECT * FROM OKVED WHERE K_O_D = 'A'"))
-                 .contains(QStringLiteral("USING PRIMARY KEY (K_O_D=?)")),
-             qPrintable(plan(QStringLiteral("SELECT * FROM OKVED WHERE K_O_D = 'A'"))));
-    QVERIFY(plan(QStringLiteral("SELECT * FROM OKVED WHERE REL_KOD = 'A' ORDER BY K_O_D"))
-                .contains(QStringLiteral("(REL_KOD=?)")));
-    QVERIFY(plan(QStringLiteral("SELECT * FROM OKVED WHERE NUM_UR = 1 ORDER BY K_O_D"))
-                .contains(QStringLiteral("(NUM_UR=?)")));
-    QVERIFY(db.tableExists(QStringLiteral("sqlite_stat1")));
+}
 
-    // An empty key gives a plain file, as the catalogue needs.
+void TestClassifierImport::lookupsUseIndexes_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("step"); // what the plan must show
+    // The table itself is ordered by the code.
+    QTest::newRow("a code") << QStringLiteral("SELECT * FROM OKVED WHERE K_O_D = 'A'")
+                            << QStringLiteral("USING PRIMARY KEY (K_O_D=?)");
+    QTest::newRow("children") << QStringLiteral(
+                                     "SELECT * FROM OKVED WHERE REL_KOD = 'A' ORDER BY K_O_D")
+                              << QStringLiteral("(REL_KOD=?)");
+    QTest::newRow("a level") << QStringLiteral(
+                                    "SELECT * FROM OKVED WHERE NUM_UR = 1 ORDER BY K_O_D")
+                             << QStringLiteral("(NUM_UR=?)");
+}
+
+// Looking a code up, listing children and listing a level go through an index.
+void TestClassifierImport::lookupsUseIndexes()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, step);
+    Database db;
+    openImported(db, m_keyed);
+    const RecordSet steps = db.query(QStringLiteral("EXPLAIN QUERY PLAN ") + statement);
+    QStringList details;
+    for (int r = 0; r < steps.recordCount(); ++r)
+        details << steps.textAt(r, 3);
+    const QString plan = details.join(QStringLiteral(" / "));
+    QVERIFY2(plan.contains(step), qPrintable(plan));
+}
+
+void TestClassifierImport::plannerHasStatistics()
+{
+    Database db;
+    openImported(db, m_keyed);
+    QVERIFY(db.tableExists(QStringLiteral("sqlite_stat1")));
+}
+
+// An empty key gives a plain file, as the catalogue needs.
+void TestClassifierImport::emptyKeyWritesPlainFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
     const QString plain = dir.filePath(QStringLiteral("plain.db"));
     ClassifierData data;
     data.table = QStringLiteral("OKZ");

@@ -13,7 +13,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -29,27 +28,6 @@ using namespace ravk::test;
 namespace
 {
 
-struct Started : StartedForm {
-    WorkingList& list() { return form.session().list; }
-    QStringList codes()
-    {
-        QStringList out;
-        for (int r = 0; r < list().count(); ++r)
-            out << list().codeAt(r);
-        return out;
-    }
-    QStringList marked()
-    {
-        QStringList out;
-        for (int r = 0; r < list().count(); ++r) {
-            if (list().isMarked(r))
-                out << list().codeAt(r);
-        }
-        return out;
-    }
-    void mark(const QString& code) { list().toggleMark(list().findCode(code)); }
-};
-
 // What the codes window showed.
 struct WindowSeen {
     bool shown = false;
@@ -62,9 +40,9 @@ struct WindowSeen {
 
 // Answers the next codes window: notes what it shows, chooses `mode` (its radio button's object
 // name) and the mark box, then OK (or Cancel when `mode` is empty).
-void answerCodesWindow(WindowSeen& seen, const char* mode, bool marked)
+ModalWatch answerCodesWindow(WindowSeen& seen, const char* mode, bool marked)
 {
-    whenModal<TCodesFromText>([&seen, mode, marked](TCodesFromText* w) {
+    return whenModal<TCodesFromText>([&seen, mode, marked](TCodesFromText* w) {
         seen.shown = true;
         auto* grid = child<QTableView>(w, "FoundGrid");
         for (int r = 0; r < grid->model()->rowCount(); ++r)
@@ -85,22 +63,6 @@ void answerCodesWindow(WindowSeen& seen, const char* mode, bool marked)
             box->click();
         buttons->button(QDialogButtonBox::Ok)->click();
     });
-}
-
-// Presses the dialog's Open or Save button, as the user does.
-void pressAccept(QFileDialog* dialog)
-{
-    auto* buttons = dialog->findChild<QDialogButtonBox*>();
-    for (QAbstractButton* b : buttons ? buttons->buttons() : QList<QAbstractButton*>()) {
-        if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole) {
-            b->click();
-            break;
-        }
-    }
-    if (dialog->isVisible()) {
-        qWarning("the file dialog did not take the name");
-        dialog->reject();
-    }
 }
 
 const char* kPasted = "Код\tНаименование\r\n01.1\tзерно\r\nB 05\tуголь\r\n02\tлес\r\nB\tраздел\r\n"
@@ -159,7 +121,7 @@ void TestCodesExchange::operationsThroughWindow()
 
     TestInstallation inst(u("OKVED"), smallOkved());
     QVERIFY2(inst.isValid(), qPrintable(inst.error()));
-    Started s;
+    StartedForm s;
     QVERIFY(s.ok);
     s.showActive();
     s.mark(u("B"));
@@ -168,7 +130,7 @@ void TestCodesExchange::operationsThroughWindow()
     QGuiApplication::clipboard()->setText(u(kPasted));
     WindowSeen seen;
     const QByteArray m = mode.toLatin1();
-    answerCodesWindow(seen, m.constData(), marked);
+    const ModalWatch codesWindow = answerCodesWindow(seen, m.constData(), marked);
     s.run(Cmd::MPasteCodes);
     QVERIFY(seen.shown);
     QCOMPARE(seen.codes, QStringList({u("A 01.1|Выращивание зерновых"), u("B 05|Добыча угля"),
@@ -178,7 +140,7 @@ void TestCodesExchange::operationsThroughWindow()
     QCOMPARE(seen.summary, u("Найдено кодов: 4 (прочитан список кодов с заголовком)"));
     QVERIFY(seen.okEnabled);
 
-    QCOMPARE(s.codes(), codes);
+    QCOMPARE(s.listed(), codes);
     QCOMPARE(s.marked(), markedCodes);
     QCOMPARE(s.prompts->log, log);
     QCOMPARE(s.form.statusText(1), u("Выделено: %1").arg(markedCodes.size()));
@@ -186,7 +148,7 @@ void TestCodesExchange::operationsThroughWindow()
     // Undo as after a loaded list: the list and its mark come back.
     QVERIFY(s.form.action(Cmd::MUndo)->isEnabled());
     s.run(Cmd::MUndo);
-    QCOMPARE(s.codes(), ravk::test::codes({"A", "B", "C"}));
+    QCOMPARE(s.listed(), ravk::test::codes({"A", "B", "C"}));
     QCOMPARE(s.marked(), ravk::test::codes({"B"}));
 }
 
@@ -194,7 +156,7 @@ void TestCodesExchange::cancelAndNotFoundCopy()
 {
     TestInstallation inst(u("OKVED"), smallOkved());
     QVERIFY2(inst.isValid(), qPrintable(inst.error()));
-    Started s;
+    StartedForm s;
     QVERIFY(s.ok);
     s.showActive();
     s.mark(u("C"));
@@ -203,7 +165,7 @@ void TestCodesExchange::cancelAndNotFoundCopy()
     QGuiApplication::clipboard()->setText(u("77.7\n88.8 нет\n"));
     bool shown = false;
     bool okEnabled = true;
-    whenModal<TCodesFromText>([&](TCodesFromText* w) {
+    const ModalWatch onlyUnknown = whenModal<TCodesFromText>([&](TCodesFromText* w) {
         shown = true;
         okEnabled =
             child<QDialogButtonBox>(w, "Buttons")->button(QDialogButtonBox::Ok)->isEnabled();
@@ -218,18 +180,18 @@ void TestCodesExchange::cancelAndNotFoundCopy()
     // Cancel changes nothing, and undo stays as unavailable as it was.
     QGuiApplication::clipboard()->setText(u(kPasted));
     WindowSeen seen;
-    answerCodesWindow(seen, "", false);
+    const ModalWatch cancelled = answerCodesWindow(seen, "", false);
     s.run(Cmd::MPasteCodes);
     QVERIFY(seen.shown);
-    QCOMPARE(s.codes(), codes({"A", "B", "C"}));
+    QCOMPARE(s.listed(), codes({"A", "B", "C"}));
     QCOMPARE(s.marked(), codes({"C"}));
     QVERIFY(!s.form.action(Cmd::MUndo)->isEnabled());
 
     // Intersection with no common code: the list stays, and the user is told.
     QGuiApplication::clipboard()->setText(u("01.1\n02\n"));
-    answerCodesWindow(seen, "OpIntersect", false);
+    const ModalWatch intersected = answerCodesWindow(seen, "OpIntersect", false);
     s.run(Cmd::MPasteCodes);
-    QCOMPARE(s.codes(), codes({"A", "B", "C"}));
+    QCOMPARE(s.listed(), codes({"A", "B", "C"}));
     QCOMPARE(s.marked(), codes({"C"}));
     QCOMPARE(s.prompts->log,
              QStringList{u("message: Результирующий список пуст.\r\nБудет восстановлен текущий")});
@@ -239,7 +201,7 @@ void TestCodesExchange::nothingToTake()
 {
     TestInstallation inst(u("OKVED"), smallOkved());
     QVERIFY2(inst.isValid(), qPrintable(inst.error()));
-    Started s;
+    StartedForm s;
     QVERIFY(s.ok);
     QGuiApplication::clipboard()->clear();
     s.run(Cmd::MPasteCodes);
@@ -254,7 +216,7 @@ void TestCodesExchange::codesFromFile()
 {
     TestInstallation inst(u("OKVED"), smallOkved());
     QVERIFY2(inst.isValid(), qPrintable(inst.error()));
-    Started s;
+    StartedForm s;
     QVERIFY(s.ok);
     s.showActive();
     // A file of the old code page: "Код;Имя", then two codes.
@@ -265,21 +227,23 @@ void TestCodesExchange::codesFromFile()
         f.write("\xCA\xEE\xE4;\xC8\xEC\xFF\r\n01.2;\xEE\xE2\xEE\xF9\xE8\r\nB "
                 "05.1;\xF3\xE3\xEE\xEB\xFC\r\n");
     }
-    QString title;
-    whenModal<QFileDialog>([&](QFileDialog* dialog) {
-        title = dialog->windowTitle();
-        dialog->selectFile(path);
-        pressAccept(dialog);
-    });
+    s.prompts->files.push_back(path);
     WindowSeen seen;
-    answerCodesWindow(seen, "OpReplace", false);
+    const ModalWatch codesWindow = answerCodesWindow(seen, "OpReplace", false);
     s.run(Cmd::MCodesFromFile);
-    QCOMPARE(title, u("Коды из файла"));
+    QCOMPARE(s.prompts->fileChoices.size(), size_t(1));
+    const FileChoice& dialog = s.prompts->fileChoices.front();
+    QCOMPARE(dialog.kind, FileChoice::Kind::Open);
+    QCOMPARE(dialog.name, u("CodesOpen"));
+    QCOMPARE(dialog.title, u("Коды из файла"));
+    QCOMPARE(dialog.folder, QDir::homePath());
+    QCOMPARE(dialog.filters,
+             QStringList({u("Тексты и таблицы (*.txt *.csv *.tsv)"), u("Все файлы (*)")}));
     QVERIFY(seen.shown);
     QCOMPARE(seen.source, u("Файл %1, кодировка Windows-1251").arg(path));
     QCOMPARE(seen.codes,
              QStringList({u("A 01.2|Выращивание овощей"), u("B 05.1|Добыча каменного угля")}));
-    QCOMPARE(s.codes(), codes({"A 01.2", "B 05.1"}));
+    QCOMPARE(s.listed(), codes({"A 01.2", "B 05.1"}));
 }
 
 void TestCodesExchange::copyCodes_data()
@@ -306,7 +270,7 @@ void TestCodesExchange::copyCodes()
 
     TestInstallation inst(u("OKVED"), smallOkved());
     QVERIFY2(inst.isValid(), qPrintable(inst.error()));
-    Started s;
+    StartedForm s;
     QVERIFY(s.ok);
     if (marks)
         s.mark(u("B"));
@@ -335,30 +299,25 @@ void TestCodesExchange::saveCodesTable()
                              {u("0302110000"), 2, u("01"), u("Форель"), {}}};
     TestInstallation inst(u("OKZ"), rows);
     QVERIFY2(inst.isValid(), qPrintable(inst.error()));
-    Started s;
+    StartedForm s;
     QVERIFY(s.ok);
     s.showActive();
     s.list().setCurrentRow(0);
     s.form.levelMoves().GoDown();
-    QCOMPARE(s.codes(), codes({"01.11", "0302110000"}));
+    QCOMPARE(s.listed(), codes({"01.11", "0302110000"}));
 
     const QString path = inst.path() + u("/коды.xlsx");
-    SaveDialogSeen seen;
-    whenModal<QFileDialog>([&](QFileDialog* dialog) {
-        seen.shown = true;
-        seen.objectName = dialog->objectName();
-        seen.title = dialog->windowTitle();
-        seen.suffix = dialog->defaultSuffix();
-        seen.filters = dialog->nameFilters();
-        dialog->selectFile(path);
-        pressAccept(dialog);
-    });
+    s.prompts->files.push_back(path);
     s.run(Cmd::MSaveCodesTable);
-    QVERIFY(seen.shown);
-    QCOMPARE(seen.objectName, u("CodesSave"));
-    QCOMPARE(seen.title, u("Сохранение кодов в таблицу"));
-    QCOMPARE(seen.suffix, u("xlsx"));
-    QCOMPARE(seen.filters, QStringList{u("*.xlsx")});
+    QCOMPARE(s.prompts->fileChoices.size(), size_t(1));
+    const FileChoice& dialog = s.prompts->fileChoices.front();
+    QCOMPARE(dialog.kind, FileChoice::Kind::Save);
+    QCOMPARE(dialog.name, u("CodesSave"));
+    QCOMPARE(dialog.title, u("Сохранение кодов в таблицу"));
+    QCOMPARE(dialog.folder, inst.path());
+    QCOMPARE(dialog.proposed, u("ОКЗ.xlsx"));
+    QCOMPARE(dialog.suffix, u("xlsx"));
+    QCOMPARE(dialog.filters, QStringList{u("*.xlsx")});
     QVERIFY(s.prompts->log.isEmpty());
 
     const XlsxSheet sheet = readXlsx(path);

@@ -63,33 +63,34 @@ struct Seen {
 // the work to end and reads the window; then closes it unless it closed itself.
 void installThroughWindow(StartedForm& s, const QString& table, const QString& folder, Seen& seen)
 {
-    whenModal<TInstallClassifier>([&seen, table, folder](TInstallClassifier* w) {
-        seen.shown = true;
-        w->choose(table, folder);
-        seen.encoding = child<QComboBox>(w, "EncodingBox")->currentText();
-        seen.encodingNote = child<QLabel>(w, "EncodingNote")->text();
-        seen.edition = child<QLineEdit>(w, "EditionEdit")->text();
-        QTest::mouseClick(child<QPushButton>(w, "InstallButton"), Qt::LeftButton);
-        // Responsive while it works: the event loop runs, and the window can be looked at.
-        QTRY_VERIFY_WITH_TIMEOUT(!w->isWorking(), 120000);
-        QCoreApplication::processEvents();
-        seen.closedItself = !w->isVisible();
-        seen.progress = child<QProgressBar>(w, "ProgressBar")->value();
-        seen.stage = child<QLabel>(w, "StageLabel")->text();
-        seen.installedLabel = child<QLabel>(w, "InstalledLabel")->text();
-        auto* list = child<QTreeWidget>(w, "ProblemList");
-        for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* item = list->topLevelItem(i);
-            seen.problems << item->text(0) + u("|") + item->text(1) + u("|") + item->text(2);
-        }
-        if (list->topLevelItemCount() > 0) {
-            QApplication::clipboard()->clear();
-            QTest::mouseClick(child<QPushButton>(w, "CopyButton"), Qt::LeftButton);
-            seen.copied = QApplication::clipboard()->text();
-        }
-        if (w->isVisible())
-            QTest::mouseClick(child<QPushButton>(w, "CloseButton"), Qt::LeftButton);
-    });
+    const ModalWatch installer =
+        whenModal<TInstallClassifier>([&seen, table, folder](TInstallClassifier* w) {
+            seen.shown = true;
+            w->choose(table, folder);
+            seen.encoding = child<QComboBox>(w, "EncodingBox")->currentText();
+            seen.encodingNote = child<QLabel>(w, "EncodingNote")->text();
+            seen.edition = child<QLineEdit>(w, "EditionEdit")->text();
+            QTest::mouseClick(child<QPushButton>(w, "InstallButton"), Qt::LeftButton);
+            // Responsive while it works: the event loop runs, and the window can be looked at.
+            QTRY_VERIFY_WITH_TIMEOUT(!w->isWorking(), 120000);
+            QCoreApplication::processEvents();
+            seen.closedItself = !w->isVisible();
+            seen.progress = child<QProgressBar>(w, "ProgressBar")->value();
+            seen.stage = child<QLabel>(w, "StageLabel")->text();
+            seen.installedLabel = child<QLabel>(w, "InstalledLabel")->text();
+            auto* list = child<QTreeWidget>(w, "ProblemList");
+            for (int i = 0; i < list->topLevelItemCount(); ++i) {
+                const QTreeWidgetItem* item = list->topLevelItem(i);
+                seen.problems << item->text(0) + u("|") + item->text(1) + u("|") + item->text(2);
+            }
+            if (list->topLevelItemCount() > 0) {
+                QApplication::clipboard()->clear();
+                QTest::mouseClick(child<QPushButton>(w, "CopyButton"), Qt::LeftButton);
+                seen.copied = QApplication::clipboard()->text();
+            }
+            if (w->isVisible())
+                QTest::mouseClick(child<QPushButton>(w, "CloseButton"), Qt::LeftButton);
+        });
     s.run(Cmd::MInstallClassifier);
 }
 
@@ -100,11 +101,42 @@ class InstallWindowTest : public QObject
     Q_OBJECT
 
   private slots:
+    void browseChoosesTheFolderThroughTheDialog();
     void importsRealDataFromTheRunningWindow();
     void faultyFolderIsRefusedAndNothingChanges();
     void replacingTheOpenClassifierRestartsOnIt();
     void classifierOpenInAnotherCopyIsNotReplaced();
 };
+
+// "Обзор..." asks for a folder through the program's file dialog, opened in the typed folder when
+// it is there; the chosen folder fills the field, a cancelled dialog leaves it.
+void InstallWindowTest::browseChoosesTheFolderThroughTheDialog()
+{
+    TestInstallation inst(QStringLiteral("OKVED"), smallOkved());
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    const QString csvFolder = inst.path() + QStringLiteral("/csv");
+    QVERIFY(QDir().mkpath(csvFolder));
+    RecordingPrompter prompts;
+    TInstallClassifier w(prompts, QStringLiteral("OKVED"));
+    auto* field = child<QLineEdit>(&w, "FolderEdit");
+    auto* browse = child<QPushButton>(&w, "BrowseButton");
+
+    prompts.files = {csvFolder};
+    QTest::mouseClick(browse, Qt::LeftButton);
+    QCOMPARE(field->text(), QDir::toNativeSeparators(csvFolder));
+    prompts.files = {QString()};
+    QTest::mouseClick(browse, Qt::LeftButton);
+    QCOMPARE(field->text(), QDir::toNativeSeparators(csvFolder));
+
+    QCOMPARE(prompts.fileChoices.size(), size_t(2));
+    const FileChoice& first = prompts.fileChoices[0];
+    QCOMPARE(first.kind, FileChoice::Kind::Folder);
+    QCOMPARE(first.name, u("FolderDialog"));
+    QCOMPARE(first.title, u("Папка с файлами CSV классификатора"));
+    QCOMPARE(first.folder, QDir::homePath());
+    QCOMPARE(prompts.fileChoices[1].folder, csvFolder);
+    QVERIFY(prompts.log.isEmpty());
+}
 
 void InstallWindowTest::importsRealDataFromTheRunningWindow()
 {
@@ -277,7 +309,7 @@ void InstallWindowTest::classifierOpenInAnotherCopyIsNotReplaced()
         QVERIFY(form.FormCreate());
         const QString afterAdd = QString::fromUtf8(fileBytes(Registry::defaultPath()));
         bool shown = false;
-        whenModal<TInstallClassifier>([&](TInstallClassifier* w) {
+        const ModalWatch installer = whenModal<TInstallClassifier>([&](TInstallClassifier* w) {
             shown = true;
             w->choose(QStringLiteral("OKVED"), folder);
             QTest::mouseClick(child<QPushButton>(w, "InstallButton"), Qt::LeftButton);

@@ -6,9 +6,8 @@
 #include "card/NamesPanel.h"
 #include "classifier/classifiers.h"
 #include "classifier/statements.h"
+#include "mainform.h"
 #include "platform/utf8.h"
-#include "recordingprompter.h"
-#include "testinstallation.h"
 #include "worklist/ListGrid.h"
 #include "worklist/codeset.h"
 
@@ -21,7 +20,7 @@
 using namespace ravk;
 using namespace ravk::test;
 
-class TestListGridEvents : public QObject
+class TestListGridEvents : public MainWindowTest
 {
     Q_OBJECT
 
@@ -51,117 +50,78 @@ class TestListGridEvents : public QObject
     void currentCellKeepsItsBackground();
 
   private:
-    QStringList listed() const;
-    QStringList marked() const;
-    int current() const { return m_form->session().list.currentRow(); }
-    QPoint rowPoint(int row) const;
+    QStringList listed() { return m_main->listed(); }
+    QStringList marked() { return m_main->marked(); }
+    int current() { return m_main->form.session().list.currentRow(); }
+    QPoint rowPoint(int row);
     void click(int row, Qt::MouseButton button, Qt::KeyboardModifiers mods = Qt::NoModifier);
-    bool marksInStep() const;
-
-    std::unique_ptr<TestInstallation> m_install;
-    std::unique_ptr<TQelForm> m_form;
-    RecordingPrompter* m_prompts = nullptr;
+    bool marksInStep();
 };
 
 void TestListGridEvents::init()
 {
-    m_install = std::make_unique<TestInstallation>(u("OKVED"), smallOkved());
-    QVERIFY2(m_install->isValid(), qPrintable(m_install->error()));
-    m_form = std::make_unique<TQelForm>();
-    auto prompter = std::make_unique<RecordingPrompter>();
-    m_prompts = prompter.get();
-    m_form->setPrompter(std::move(prompter));
-    QVERIFY(m_form->FormCreate());
-    m_form->resize(1000, 700);
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    m_form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    m_form->listGrid()->setFocus();
-    QTRY_VERIFY(m_form->listGrid()->hasFocus());
+    startMainWindow(true);
     QCOMPARE(listed(), codes({"A", "B", "C"}));
-    m_prompts->log.clear();
 }
 
 void TestListGridEvents::cleanup()
 {
-    m_form.reset();
-    m_prompts = nullptr;
-    m_install.reset();
+    stopMainWindow();
 }
 
-QStringList TestListGridEvents::listed() const
+bool TestListGridEvents::marksInStep()
 {
-    const WorkingList& list = m_form->session().list;
-    QStringList out;
-    for (int r = 0; r < list.count(); ++r)
-        out << list.codeAt(r);
-    return out;
-}
-
-QStringList TestListGridEvents::marked() const
-{
-    const WorkingList& list = m_form->session().list;
-    QStringList out;
-    for (int r = 0; r < list.count(); ++r) {
-        if (list.isMarked(r))
-            out << list.codeAt(r);
-    }
-    return out;
-}
-
-bool TestListGridEvents::marksInStep() const
-{
-    QStringList inSet = codeSetCodes(m_form->session().list.markedSet());
+    QStringList inSet = codeSetCodes(m_main->form.session().list.markedSet());
     QStringList rows = marked();
     inSet.sort();
     rows.sort();
-    return inSet == rows && m_form->statusText(1) == u("Выделено: ") + QString::number(rows.size());
+    return inSet == rows &&
+           m_main->form.statusText(1) == u("Выделено: ") + QString::number(rows.size());
 }
 
-QPoint TestListGridEvents::rowPoint(int row) const
+QPoint TestListGridEvents::rowPoint(int row)
 {
-    ListGrid* grid = m_form->listGrid();
+    ListGrid* grid = m_main->form.listGrid();
     return QPoint(grid->columnViewportPosition(0) + 8,
                   grid->rowViewportPosition(row) + grid->rowHeight(row) / 2);
 }
 
 void TestListGridEvents::click(int row, Qt::MouseButton button, Qt::KeyboardModifiers mods)
 {
-    QTest::mouseClick(m_form->listGrid()->viewport(), button, mods, rowPoint(row));
+    QTest::mouseClick(m_main->form.listGrid()->viewport(), button, mods, rowPoint(row));
 }
 
 void TestListGridEvents::enterAndBackspaceMoveLevels()
 {
-    ListGrid* grid = m_form->listGrid();
+    ListGrid* grid = m_main->form.listGrid();
     QTest::keyClick(grid, Qt::Key_Return);
     QCOMPARE(listed(), codes({"A 01", "A 02"}));
     QCOMPARE(grid->currentIndex().row(), 0);
-    QCOMPARE(m_form->card()->hierarchyGrid()->text(1, 1), u("A 01"));
+    QCOMPARE(m_main->form.card()->hierarchyGrid()->text(1, 1), u("A 01"));
 
     QTest::keyClick(grid, Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(listed(), codes({"A 01.1", "A 01.2"}));
 
     QTest::keyClick(grid, Qt::Key_Backspace);
     QCOMPARE(listed(), codes({"A 01", "A 02"}));
-    QCOMPARE(m_form->session().list.currentCode(), u("A 01"));
+    QCOMPARE(m_main->form.session().list.currentCode(), u("A 01"));
     QCOMPARE(grid->currentIndex().row(), 0);
     QTest::keyClick(grid, Qt::Key_Backspace);
     QCOMPARE(listed(), codes({"A", "B", "C"}));
     QTest::keyClick(grid, Qt::Key_Backspace);
-    QCOMPARE(m_prompts->log, QStringList({u("beep"), u("message: Выше уровней нет")}));
+    QCOMPARE(m_main->prompts->log, QStringList({u("beep"), u("message: Выше уровней нет")}));
     QCOMPARE(listed(), codes({"A", "B", "C"}));
 }
 
 void TestListGridEvents::insertMarksAndMovesOn()
 {
-    ListGrid* grid = m_form->listGrid();
+    ListGrid* grid = m_main->form.listGrid();
     QTest::keyClick(grid, Qt::Key_Insert);
     QCOMPARE(marked(), codes({"A"}));
     QCOMPARE(current(), 1);
     QCOMPARE(grid->currentIndex().row(), 1);
-    QCOMPARE(m_form->statusText(1), u("Выделено: 1"));
-    QCOMPARE(m_form->card()->hierarchyGrid()->text(0, 1), u("B"));
+    QCOMPARE(m_main->form.statusText(1), u("Выделено: 1"));
+    QCOMPARE(m_main->form.card()->hierarchyGrid()->text(0, 1), u("B"));
 
     QTest::keyClick(grid, Qt::Key_End);
     QCOMPARE(current(), 2);
@@ -176,11 +136,11 @@ void TestListGridEvents::insertMarksAndMovesOn()
 
 void TestListGridEvents::ctrlUpReleaseGoesToTop()
 {
-    ListGrid* grid = m_form->listGrid();
+    ListGrid* grid = m_main->form.listGrid();
     QTest::keyClick(grid, Qt::Key_Return);
     QTest::keyClick(grid, Qt::Key_Insert);
     QCOMPARE(listed(), codes({"A 01", "A 02"}));
-    QCOMPARE(m_form->statusText(1), u("Выделено: 1"));
+    QCOMPARE(m_main->form.statusText(1), u("Выделено: 1"));
 
     // Up alone is a move: the card follows on release, the list stays.
     QTest::keyClick(grid, Qt::Key_Up);
@@ -192,7 +152,7 @@ void TestListGridEvents::ctrlUpReleaseGoesToTop()
     QTest::keyRelease(grid, Qt::Key_Up, Qt::ControlModifier);
     QCOMPARE(listed(), codes({"A", "B", "C"}));
     QVERIFY(marked().isEmpty());
-    QCOMPARE(m_form->statusText(1), u("Выделено: 0"));
+    QCOMPARE(m_main->form.statusText(1), u("Выделено: 0"));
 
     // Ctrl with another modifier is a plain move.
     QTest::keyClick(grid, Qt::Key_Return);
@@ -218,17 +178,17 @@ void TestListGridEvents::moveKeyReleaseUpdatesCard()
     QFETCH(int, key);
     QFETCH(int, startRow);
     QFETCH(QString, expected);
-    ListGrid* grid = m_form->listGrid();
+    ListGrid* grid = m_main->form.listGrid();
     click(startRow, Qt::LeftButton);
-    const QString before = m_form->card()->hierarchyGrid()->text(0, 1);
+    const QString before = m_main->form.card()->hierarchyGrid()->text(0, 1);
     QCOMPARE(before, listed().at(startRow));
 
     QTest::keyPress(grid, Qt::Key(key));
-    QCOMPARE(m_form->session().list.currentCode(), expected);
+    QCOMPARE(m_main->form.session().list.currentCode(), expected);
     // The card is brought up to date once the key is released.
-    QCOMPARE(m_form->card()->hierarchyGrid()->text(0, 1), before);
+    QCOMPARE(m_main->form.card()->hierarchyGrid()->text(0, 1), before);
     QTest::keyRelease(grid, Qt::Key(key));
-    QCOMPARE(m_form->card()->hierarchyGrid()->text(0, 1), expected);
+    QCOMPARE(m_main->form.card()->hierarchyGrid()->text(0, 1), expected);
     QVERIFY(marked().isEmpty());
 }
 
@@ -236,17 +196,17 @@ void TestListGridEvents::doubleClickGoesDown()
 {
     // A double click made of its events as the window system gives them: press, release, double
     // click, release; and a double click event alone, on another row than the current one.
-    QWidget* viewport = m_form->listGrid()->viewport();
+    QWidget* viewport = m_main->form.listGrid()->viewport();
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, rowPoint(1));
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, rowPoint(1));
     QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, rowPoint(1));
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, rowPoint(1));
     QCOMPARE(listed(), codes({"B 05"}));
-    QCOMPARE(m_form->card()->hierarchyGrid()->text(1, 1), u("B 05"));
-    QCOMPARE(m_form->statusText(0), u("Кодов: 1"));
-    QVERIFY(m_prompts->log.isEmpty());
+    QCOMPARE(m_main->form.card()->hierarchyGrid()->text(1, 1), u("B 05"));
+    QCOMPARE(m_main->form.statusText(0), u("Кодов: 1"));
+    QVERIFY(m_main->prompts->log.isEmpty());
 
-    QTest::keyClick(m_form->listGrid(), Qt::Key_Backspace);
+    QTest::keyClick(m_main->form.listGrid(), Qt::Key_Backspace);
     QCOMPARE(current(), 1);
     QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, rowPoint(0));
     QCOMPARE(listed(), codes({"A 01", "A 02"}));
@@ -263,14 +223,14 @@ void TestListGridEvents::rightClickGoesUp_data()
 void TestListGridEvents::rightClickGoesUp()
 {
     QFETCH(int, mods);
-    QTest::keyClick(m_form->listGrid(), Qt::Key_Return);
+    QTest::keyClick(m_main->form.listGrid(), Qt::Key_Return);
     QCOMPARE(listed(), codes({"A 01", "A 02"}));
 
     click(1, Qt::RightButton, Qt::KeyboardModifiers(mods));
 
     QCOMPARE(listed(), codes({"A", "B", "C"}));
-    QCOMPARE(m_form->session().list.currentCode(), u("A"));
-    QCOMPARE(m_form->card()->hierarchyGrid()->text(0, 1), u("A"));
+    QCOMPARE(m_main->form.session().list.currentCode(), u("A"));
+    QCOMPARE(m_main->form.card()->hierarchyGrid()->text(0, 1), u("A"));
     QVERIFY(marked().isEmpty());
 }
 
@@ -287,42 +247,42 @@ void TestListGridEvents::ctrlClickTogglesAndPlainClickKeepsMarks()
     click(1, Qt::MouseButton(button), Qt::ControlModifier);
     QCOMPARE(marked(), codes({"B"}));
     QCOMPARE(current(), 1);
-    QCOMPARE(m_form->statusText(1), u("Выделено: 1"));
-    QCOMPARE(m_form->card()->hierarchyGrid()->text(0, 1), u("B"));
+    QCOMPARE(m_main->form.statusText(1), u("Выделено: 1"));
+    QCOMPARE(m_main->form.card()->hierarchyGrid()->text(0, 1), u("B"));
 
     click(2, Qt::LeftButton);
     QCOMPARE(marked(), codes({"B"}));
     QCOMPARE(current(), 2);
-    QCOMPARE(m_form->statusText(1), u("Выделено: 1"));
-    QCOMPARE(m_form->card()->hierarchyGrid()->text(0, 1), u("C"));
+    QCOMPARE(m_main->form.statusText(1), u("Выделено: 1"));
+    QCOMPARE(m_main->form.card()->hierarchyGrid()->text(0, 1), u("C"));
 
     // Ctrl on the only marked row takes its mark off.
     click(1, Qt::MouseButton(button), Qt::ControlModifier);
     QVERIFY(marked().isEmpty());
-    QCOMPARE(m_form->statusText(1), u("Выделено: 0"));
+    QCOMPARE(m_main->form.statusText(1), u("Выделено: 0"));
     QVERIFY(marksInStep());
     QCOMPARE(listed(), codes({"A", "B", "C"}));
 }
 
 void TestListGridEvents::keypadMarkCommands()
 {
-    ListGrid* grid = m_form->listGrid();
+    ListGrid* grid = m_main->form.listGrid();
     QTest::keyClick(grid, Qt::Key_Plus, Qt::KeypadModifier);
     QCOMPARE(marked(), codes({"A", "B", "C"}));
-    QCOMPARE(m_form->statusText(1), u("Выделено: 3"));
+    QCOMPARE(m_main->form.statusText(1), u("Выделено: 3"));
 
     click(1, Qt::LeftButton);
     QCOMPARE(marked(), codes({"A", "B", "C"}));
-    QCOMPARE(m_form->statusText(1), u("Выделено: 3"));
+    QCOMPARE(m_main->form.statusText(1), u("Выделено: 3"));
 
     QTest::keyClick(grid, Qt::Key_Minus, Qt::KeypadModifier);
     QVERIFY(marked().isEmpty());
-    QCOMPARE(m_form->statusText(1), u("Выделено: 0"));
+    QCOMPARE(m_main->form.statusText(1), u("Выделено: 0"));
 
     click(0, Qt::LeftButton, Qt::ControlModifier);
     QTest::keyClick(grid, Qt::Key_Asterisk, Qt::KeypadModifier);
     QCOMPARE(marked(), codes({"B", "C"}));
-    QCOMPARE(m_form->statusText(1), u("Выделено: 2"));
+    QCOMPARE(m_main->form.statusText(1), u("Выделено: 2"));
     QVERIFY(marksInStep());
 
     // The same keys off the keypad are not mark commands.
@@ -337,55 +297,55 @@ void TestListGridEvents::shiftRightClickMarksRange()
     click(0, Qt::RightButton, Qt::ShiftModifier);
     QCOMPARE(marked(), codes({"A", "B", "C"}));
     QCOMPARE(current(), 2);
-    QCOMPARE(m_form->commands().RangeAnchor, -1);
-    QCOMPARE(m_form->statusText(1), u("Выделено: 3"));
+    QCOMPARE(m_main->form.commands().RangeAnchor, -1);
+    QCOMPARE(m_main->form.statusText(1), u("Выделено: 3"));
     QVERIFY(marksInStep());
 }
 
 void TestListGridEvents::deleteKeyNeedsGridFocus()
 {
-    ListGrid* grid = m_form->listGrid();
+    ListGrid* grid = m_main->form.listGrid();
     click(1, Qt::LeftButton);
     QTest::keyClick(grid, Qt::Key_Delete);
     QCOMPARE(listed(), codes({"A", "C"}));
-    QCOMPARE(m_form->session().list.currentCode(), u("C"));
-    QCOMPARE(m_form->statusText(0), u("Кодов: 2"));
-    QVERIFY(m_form->action(Cmd::MUndo)->isEnabled());
+    QCOMPARE(m_main->form.session().list.currentCode(), u("C"));
+    QCOMPARE(m_main->form.statusText(0), u("Кодов: 2"));
+    QVERIFY(m_main->form.action(Cmd::MUndo)->isEnabled());
 
-    HierarchyGrid* other = m_form->card()->hierarchyGrid();
+    HierarchyGrid* other = m_main->form.card()->hierarchyGrid();
     other->setFocus();
     QTRY_VERIFY(other->hasFocus());
     QTest::keyClick(other, Qt::Key_Delete);
     QCOMPARE(listed(), codes({"A", "C"}));
-    QVERIFY(m_prompts->log.isEmpty());
+    QVERIFY(m_main->prompts->log.isEmpty());
 }
 
 void TestListGridEvents::letterKeysDoNotMoveTheRow()
 {
     // The list has no type-ahead search: a letter leaves the row (and the card) where they are.
-    ListGrid* grid = m_form->listGrid();
+    ListGrid* grid = m_main->form.listGrid();
     for (const Qt::Key key : {Qt::Key_C, Qt::Key_B}) {
         QTest::keyClick(grid, key);
         QCOMPARE(current(), 0);
-        QCOMPARE(m_form->card()->hierarchyGrid()->text(0, 1), u("A"));
+        QCOMPARE(m_main->form.card()->hierarchyGrid()->text(0, 1), u("A"));
     }
 }
 
 void TestListGridEvents::rowIndicatorPressIsARowPress()
 {
-    QHeaderView* indicator = m_form->listGrid()->verticalHeader();
+    QHeaderView* indicator = m_main->form.listGrid()->verticalHeader();
     const auto at = [&](int row) {
         return QPoint(indicator->width() / 2,
                       indicator->sectionViewportPosition(row) + indicator->sectionSize(row) / 2);
     };
     QTest::mouseClick(indicator->viewport(), Qt::LeftButton, Qt::NoModifier, at(1));
     QCOMPARE(current(), 1);
-    QCOMPARE(m_form->card()->hierarchyGrid()->text(0, 1), u("B"));
+    QCOMPARE(m_main->form.card()->hierarchyGrid()->text(0, 1), u("B"));
     // Ctrl marks, as on the row itself.
     QTest::mouseClick(indicator->viewport(), Qt::LeftButton, Qt::ControlModifier, at(2));
     QCOMPARE(current(), 2);
     QCOMPARE(marked(), codes({"C"}));
-    QCOMPARE(m_form->card()->hierarchyGrid()->text(0, 1), u("C"));
+    QCOMPARE(m_main->form.card()->hierarchyGrid()->text(0, 1), u("C"));
     QVERIFY(marksInStep());
 }
 
@@ -395,18 +355,18 @@ void TestListGridEvents::refusedRightClickUpShowsTheClickedRow()
     // the card showing B, not A.
     QCOMPARE(current(), 0);
     click(1, Qt::RightButton);
-    QCOMPARE(m_prompts->log, QStringList({u("beep"), u("message: Выше уровней нет")}));
+    QCOMPARE(m_main->prompts->log, QStringList({u("beep"), u("message: Выше уровней нет")}));
     QCOMPARE(listed(), codes({"A", "B", "C"}));
     QCOMPARE(current(), 1);
-    QCOMPARE(m_form->card()->hierarchyGrid()->text(0, 1), u("B"));
-    QVERIFY(!m_form->action(Cmd::MGUp)->isEnabled());
+    QCOMPARE(m_main->form.card()->hierarchyGrid()->text(0, 1), u("B"));
+    QVERIFY(!m_main->form.action(Cmd::MGUp)->isEnabled());
 }
 
 void TestListGridEvents::engineRefusedRightClickUpStaysOnTheClickedRow()
 {
     // B and C marked, then down to the level of A 01 with them (A 01.1, A 01.2, B, C), and
     // A 01.1 marked too.
-    ListGrid* grid = m_form->listGrid();
+    ListGrid* grid = m_main->form.listGrid();
     QTest::keyClick(grid, Qt::Key_Down);
     QTest::keyClick(grid, Qt::Key_Insert);
     QTest::keyClick(grid, Qt::Key_Insert);
@@ -418,34 +378,35 @@ void TestListGridEvents::engineRefusedRightClickUpStaysOnTheClickedRow()
     QCOMPARE(marked(), codes({"A 01.1", "B", "C"}));
     // The engine takes the statements of the card and of the lookup, but not the new level with
     // its marked codes, as it refuses a level with very many of them.
-    const qsizetype level = sql::levelList(u("OKVED"), u("A"), m_form->session().list.markedSet())
-                                .join(QLatin1Char('\n'))
-                                .toUtf8()
-                                .size();
+    const qsizetype level =
+        sql::levelList(u("OKVED"), u("A"), m_main->form.session().list.markedSet())
+            .join(QLatin1Char('\n'))
+            .toUtf8()
+            .size();
     QVERIFY(level > 80); // the card's longest statement has 68 characters
-    sqlite3_limit(m_form->session().classifierDb.handle(), SQLITE_LIMIT_SQL_LENGTH,
+    sqlite3_limit(m_main->form.session().classifierDb.handle(), SQLITE_LIMIT_SQL_LENGTH,
                   static_cast<int>(level - 1));
-    m_prompts->log.clear();
+    m_main->prompts->log.clear();
 
     click(1, Qt::RightButton);
 
     QCOMPARE(
-        m_prompts->log,
+        m_main->prompts->log,
         QStringList{u("error: Операции с таким большим числом отмеченных кодов невозможны...")});
     QCOMPARE(listed(), codes({"A 01.1", "A 01.2", "B", "C"}));
     QCOMPARE(marked(), codes({"A 01.1", "B", "C"}));
     QVERIFY(marksInStep());
     QCOMPARE(current(), 1);
     QCOMPARE(grid->currentIndex().row(), 1);
-    QCOMPARE(m_form->card()->hierarchyGrid()->text(2, 1), u("A 01.2"));
-    QVERIFY(!m_form->action(Cmd::MUndo)->isEnabled());
+    QCOMPARE(m_main->form.card()->hierarchyGrid()->text(2, 1), u("A 01.2"));
+    QVERIFY(!m_main->form.action(Cmd::MUndo)->isEnabled());
 }
 
 void TestListGridEvents::quickCtrlUpGoesToTop()
 {
     // A quick typist releases Ctrl before the window sees Up go up: the release carries no
     // modifier, yet the key was Ctrl+Up when it went down.
-    ListGrid* grid = m_form->listGrid();
+    ListGrid* grid = m_main->form.listGrid();
     QTest::keyClick(grid, Qt::Key_Return);
     QCOMPARE(listed(), codes({"A 01", "A 02"}));
     QTest::keyPress(grid, Qt::Key_Up, Qt::ControlModifier);
@@ -478,15 +439,15 @@ void TestListGridEvents::currentCellKeepsItsBackground()
 {
     QFETCH(bool, marked);
     QFETCH(bool, focused);
-    ListGrid* grid = m_form->listGrid();
+    ListGrid* grid = m_main->form.listGrid();
     if (marked) {
         QTest::keyClick(grid, Qt::Key_Insert);
         QTest::keyClick(grid, Qt::Key_Up);
     }
     QCOMPARE(current(), 0);
-    QCOMPARE(m_form->session().list.isMarked(0), marked);
+    QCOMPARE(m_main->form.session().list.isMarked(0), marked);
     if (!focused) {
-        m_form->card()->namesPanel()->setFocus();
+        m_main->form.card()->namesPanel()->setFocus();
         QTRY_VERIFY(!grid->hasFocus());
     }
 

@@ -4,7 +4,6 @@
 #include "app/QelMain.h"
 #include "catalog/CatList.h"
 #include "catalog/Commentary.h"
-#include "catalog/ListSaveDialog.h"
 #include "catalog/catalogue.h"
 #include "catalog/listfile.h"
 #include "classifier/connection.h"
@@ -18,59 +17,25 @@
 #include "worklist/levelmoves.h"
 
 #include <QAction>
-#include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
+#include <optional>
 
 using namespace ravk;
 using namespace ravk::test;
 
-namespace
-{
-
-struct Started : StartedForm {
-
-    WorkingList& list() { return form.session().list; }
-    QStringList codes()
-    {
-        QStringList out;
-        const WorkingList& l = form.session().list;
-        for (int r = 0; r < l.count(); ++r)
-            out << l.codeAt(r);
-        return out;
-    }
-    QStringList marked()
-    {
-        QStringList out;
-        const WorkingList& l = form.session().list;
-        for (int r = 0; r < l.count(); ++r) {
-            if (l.isMarked(r))
-                out << l.codeAt(r);
-        }
-        return out;
-    }
-    void mark(const QString& code) { list().toggleMark(list().findCode(code)); }
-    std::vector<CatalogueRow> rows(CatalogueKind kind = CatalogueKind::List)
-    {
-        return catalogueListing(form.session().catalogDb, u("OKVED"), kind);
-    }
-};
-
-} // namespace
-
-class TestListSaving : public QObject
+class TestListSaving : public MainWindowTest
 {
     Q_OBJECT
 
   private slots:
+    void init();
+    void cleanup();
     void saveThenSaveAgain();
     void cancelSavesNothing();
     void discardedSaveLeavesNoFile_data();
@@ -84,36 +49,48 @@ class TestListSaving : public QObject
     void loadWithoutUndoCopyChangesNothing();
     void emptyCatalogueFileIsAMissingCatalogue();
     void reportCatalogue();
+
+  private:
+    // The catalogue's rows of the kind for the installation's classifier.
+    std::vector<CatalogueRow> catalogueRows(CatalogueKind kind = CatalogueKind::List)
+    {
+        return catalogueListing(m_main->form.session().catalogDb, u("OKVED"), kind);
+    }
 };
+
+void TestListSaving::init()
+{
+    startMainWindow();
+}
+
+void TestListSaving::cleanup()
+{
+    stopMainWindow();
+}
 
 void TestListSaving::saveThenSaveAgain()
 {
-    TestInstallation inst(u("OKVED"), smallOkved());
-    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
-    Started s;
-    QVERIFY(s.ok);
-    s.mark(u("B"));
+    m_main->mark(u("B"));
 
-    SaveDialogSeen seen;
-    answerSave(seen, u("зерно"), u(" три раздела "));
-    s.click("TBSave");
-    QVERIFY(seen.shown);
-    QCOMPARE(seen.objectName, u("LSave"));
-    QCOMPARE(seen.title, u("Запись списка на диск"));
-    QCOMPARE(seen.folder, inst.path()); // the folder of the classifier's database
-    QCOMPARE(seen.suffix, u("lst"));
-    QCOMPARE(seen.filters, QStringList{u("*.lst")});
-    QVERIFY(seen.ownDialog);
-    QVERIFY(seen.saving);
-    QVERIFY(!seen.asked);
+    const ModalWatch comment = answerSave(*m_main->prompts, u("зерно"), u(" три раздела "));
+    m_main->click("TBSave");
+    QCOMPARE(m_main->prompts->fileChoices.size(), size_t(1));
+    const FileChoice& dialog = m_main->prompts->fileChoices.front();
+    QCOMPARE(dialog.kind, FileChoice::Kind::Save);
+    QCOMPARE(dialog.name, u("LSave"));
+    QCOMPARE(dialog.title, u("Запись списка на диск"));
+    QCOMPARE(dialog.folder, m_install->path()); // the folder of the classifier's database
+    QCOMPARE(dialog.suffix, u("lst"));
+    QCOMPARE(dialog.filters, QStringList{u("*.lst")});
+    QCOMPARE(dialog.proposed, QString());
 
-    const QString file = inst.path() + u("/зерно.lst");
+    const QString file = m_install->path() + u("/зерно.lst");
     ListFileSets sets = ReadListFile(file, u("OKVED"));
     QCOMPARE(sets.unmarked, u("('A','C')"));
     QCOMPARE(sets.marked, u("('B')"));
-    std::vector<CatalogueRow> rows = s.rows();
+    std::vector<CatalogueRow> rows = catalogueRows();
     QCOMPARE(rows.size(), size_t(1));
-    QCOMPARE(rows[0].Path, inst.path());
+    QCOMPARE(rows[0].Path, m_install->path());
     QCOMPARE(rows[0].Name, u("зерно"));
     QCOMPARE(rows[0].Ext, u("lst"));
     QCOMPARE(rows[0].Comment, u("три раздела"));
@@ -121,38 +98,33 @@ void TestListSaving::saveThenSaveAgain()
     QCOMPARE(rows[0].SelCodeNum, 1);
     QCOMPARE(rows[0].Type, u("List"));
 
-    // Down into A, and saved again over the same file from the menu: the overwrite question, the
-    // file rewritten, the row's comment changed and its counts kept.
-    WorkingList& l = s.list();
+    // Down into A, and saved again over the same file from the menu: the file rewritten, the row's
+    // comment changed and its counts kept.
+    WorkingList& l = m_main->list();
     l.setCurrentRow(l.findCode(u("A")));
-    s.form.levelMoves().GoDown();
-    QCOMPARE(s.codes(), codes({"A 01", "A 02", "B"}));
-    answerSave(seen, file, u("второй раз"));
-    s.form.action(Cmd::MLSave)->trigger();
-    QVERIFY(seen.asked);
+    m_main->form.levelMoves().GoDown();
+    QCOMPARE(m_main->listed(), codes({"A 01", "A 02", "B"}));
+    const ModalWatch commentAgain = answerSave(*m_main->prompts, file, u("второй раз"));
+    m_main->form.action(Cmd::MLSave)->trigger();
+    QCOMPARE(m_main->prompts->fileChoices.size(), size_t(2));
     sets = ReadListFile(file, u("OKVED"));
     QCOMPARE(sets.unmarked, u("('A 01','A 02')"));
     QCOMPARE(sets.marked, u("('B')"));
-    rows = s.rows();
+    rows = catalogueRows();
     QCOMPARE(rows.size(), size_t(1));
     QCOMPARE(rows[0].Comment, u("второй раз"));
     QCOMPARE(rows[0].CodeNum, 3);
-    QVERIFY(s.prompts->log.isEmpty());
+    QVERIFY(m_main->prompts->log.isEmpty());
 }
 
 void TestListSaving::cancelSavesNothing()
 {
-    TestInstallation inst(u("OKVED"), smallOkved());
-    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
-    Started s;
-    QVERIFY(s.ok);
-    SaveDialogSeen seen;
-    answerSave(seen, QString(), QString());
-    s.click("TBSave");
-    QVERIFY(seen.shown);
-    QVERIFY(s.rows().empty());
-    QCOMPARE(QDir(inst.path()).entryList({u("*.lst")}, QDir::Files), QStringList());
-    QVERIFY(s.prompts->log.isEmpty());
+    m_main->prompts->files.push_back(QString());
+    m_main->click("TBSave");
+    QCOMPARE(m_main->prompts->fileChoices.size(), size_t(1));
+    QVERIFY(catalogueRows().empty());
+    QCOMPARE(QDir(m_install->path()).entryList({u("*.lst")}, QDir::Files), QStringList());
+    QVERIFY(m_main->prompts->log.isEmpty());
 }
 
 void TestListSaving::discardedSaveLeavesNoFile_data()
@@ -172,80 +144,57 @@ void TestListSaving::discardedSaveLeavesNoFile()
     QFETCH(bool, existed);
     QFETCH(bool, escape);
 
-    TestInstallation inst(u("OKVED"), smallOkved());
-    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
-    Started s;
-    QVERIFY(s.ok);
-    const QString file = inst.path() + u("/зерно.lst");
-    SaveDialogSeen seen;
+    const QString file = m_install->path() + u("/зерно.lst");
     if (existed) {
-        answerSave(seen, file, u("первый"));
-        s.click("TBSave");
-        QCOMPARE(s.rows().size(), size_t(1));
+        const ModalWatch comment = answerSave(*m_main->prompts, file, u("первый"));
+        m_main->click("TBSave");
+        QCOMPARE(catalogueRows().size(), size_t(1));
     }
     const QByteArray before = existed ? readBytes(file) : QByteArray();
-    s.mark(u("B"));
+    m_main->mark(u("B"));
 
-    whenModal<QFileDialog>([&](QFileDialog* dialog) {
-        whenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); },
-                               500, false);
-        whenModal<TComment>([escape](TComment* c) {
-            auto* edit = child<QLineEdit>(c, "Edit1");
-            edit->setText(u("не сохранится"));
-            if (escape)
-                QTest::keyClick(edit, Qt::Key_Escape);
-            else
-                c->close();
-        });
-        dialog->selectFile(file);
-        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save)->click();
+    m_main->prompts->files.push_back(file);
+    const ModalWatch comment = whenModal<TComment>([escape](TComment* c) {
+        auto* edit = child<QLineEdit>(c, "Edit1");
+        edit->setText(u("не сохранится"));
+        if (escape)
+            QTest::keyClick(edit, Qt::Key_Escape);
+        else
+            c->close();
     });
-    s.click("TBSave");
+    m_main->click("TBSave");
     QVERIFY(!QApplication::activeModalWidget());
 
     QCOMPARE(QFileInfo::exists(file), existed);
     if (existed)
         QCOMPARE(readBytes(file), before);
-    QCOMPARE(QDir(inst.path()).entryList({u("*.lst")}, QDir::Files),
+    QCOMPARE(QDir(m_install->path()).entryList({u("*.lst")}, QDir::Files),
              existed ? QStringList{u("зерно.lst")} : QStringList());
-    const std::vector<CatalogueRow> rows = s.rows();
+    const std::vector<CatalogueRow> rows = catalogueRows();
     QCOMPARE(rows.size(), size_t(existed ? 1 : 0));
     if (existed)
         QCOMPARE(rows[0].Comment, u("первый"));
-    QVERIFY(s.prompts->log.isEmpty());
+    QVERIFY(m_main->prompts->log.isEmpty());
 }
 
-// The save dialog takes a name only in a folder that exists: another is refused in the dialog,
-// which stays open for another choice.
+// The save dialog takes a name only in a folder that exists: another is refused with a message,
+// and the name chosen next is saved.
 void TestListSaving::saveDialogRefusesMissingFolder()
 {
-    TestInstallation inst(u("OKVED"), smallOkved());
-    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
-    Started s;
-    QVERIFY(s.ok);
-    const QString missing = inst.path() + u("/no-such-folder");
-    for (const QString& typed : {missing + u("/x.lst"), u("no-such-folder/x.lst")}) {
-        s.prompts->log.clear();
-        bool stayedOpen = false;
-        answerSaveRefused(stayedOpen, typed);
-        s.click("TBSave");
-        QVERIFY2(stayedOpen, qPrintable(typed));
-        QCOMPARE(s.prompts->log, QStringList{u("error: ") + missingFolderMessage(missing)});
-    }
+    const QString missing = m_install->path() + u("/no-such-folder");
+    m_main->prompts->files = {missing + u("/x.lst"), u("no-such-folder/x.lst")};
+    const ModalWatch comment = answerSave(*m_main->prompts, u("x"), u("со второй попытки"));
+    m_main->click("TBSave");
+    QCOMPARE(m_main->prompts->fileChoices.size(), size_t(1));
+    const QString refusal = u("error: ") + missingFolderMessage(missing);
+    QCOMPARE(m_main->prompts->log, QStringList({refusal, refusal}));
     QCOMPARE(missingFolderMessage(u("/a/b")),
              u("Папка /a/b не найдена.\r\nВыберите существующую папку."));
     QVERIFY(!QFileInfo::exists(missing));
-    QVERIFY(s.rows().empty());
-
-    // A typed name of a folder that exists opens it and saves nothing yet.
-    QVERIFY(QDir(inst.path()).mkdir(u("списки")));
-    s.prompts->log.clear();
-    bool stayedOpen = false;
-    answerSaveRefused(stayedOpen, inst.path() + u("/списки"));
-    s.click("TBSave");
-    QVERIFY(stayedOpen);
-    QVERIFY(s.prompts->log.isEmpty());
-    QVERIFY(s.rows().empty());
+    const std::vector<CatalogueRow> rows = catalogueRows();
+    QCOMPARE(rows.size(), size_t(1));
+    QCOMPARE(rows[0].Path, m_install->path());
+    QCOMPARE(rows[0].Name, u("x"));
 }
 
 void TestListSaving::contextSearchSave_data()
@@ -262,56 +211,49 @@ void TestListSaving::contextSearchSave()
 {
     QFETCH(QString, how);
 
-    TestInstallation inst(u("OKVED"), smallOkved());
-    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
-    Started s;
-    QVERIFY(s.ok);
-    s.mark(u("C"));
-    const QString file = inst.path() + u("/найдено.lst");
-    TContextFinding* w = s.form.contextSearchWindow();
+    m_main->mark(u("C"));
+    const QString file = m_install->path() + u("/найдено.lst");
     QStringList foundAfter;
     bool openAfter = false;
     bool execAfter = false;
-    QTimer::singleShot(0, w, [&] {
-        w->findChild<QLineEdit*>(u("ContextString"))->setText(u("добыча"));
-        w->findChild<QPushButton*>(u("BSearch"))->click();
-        whenModal<QFileDialog>([&](QFileDialog* dialog) {
-            if (how == u("file dialog cancelled")) {
-                dialog->reject();
-                return;
-            }
-            whenModal<TComment>([&](TComment* c) {
+    const ModalWatch search = whenModal<TContextFinding>([&](TContextFinding* w) {
+        child<QLineEdit>(w, "ContextString")->setText(u("добыча"));
+        child<QPushButton>(w, "BSearch")->click();
+        std::optional<ModalWatch> comment;
+        if (how == u("file dialog cancelled")) {
+            m_main->prompts->files.push_back(QString());
+        } else {
+            m_main->prompts->files.push_back(file);
+            comment.emplace(whenModal<TComment>([&](TComment* c) {
                 child<QLineEdit>(c, "Edit1")->setText(u("найденные"));
                 if (how == u("saved"))
                     QTest::mouseClick(child<QPushButton>(c, "Button1"), Qt::LeftButton);
                 else
                     QTest::keyClick(child<QLineEdit>(c, "Edit1"), Qt::Key_Escape);
-            });
-            dialog->selectFile(file);
-            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save)->click();
-        });
-        w->findChild<QAction*>(u("MFSave"))->trigger();
+            }));
+        }
+        child<QAction>(w, "MFSave")->trigger();
         openAfter = w->isVisible();
         for (int r = 0; r < w->foundCodes().count(); ++r)
             foundAfter << w->foundCodes().codeAt(r);
-        execAfter = w->findChild<QMenu*>(u("MFExec"))->menuAction()->isEnabled();
+        execAfter = child<QMenu>(w, "MFExec")->menuAction()->isEnabled();
         if (w->isVisible())
             w->close();
     });
-    s.run(Cmd::MSearch);
+    m_main->run(Cmd::MSearch);
 
     const bool saved = how == u("saved");
     QCOMPARE(openAfter, !saved);
     QCOMPARE(foundAfter, saved ? QStringList() : codes({"B", "B 05", "B 05.1"}));
     QCOMPARE(execAfter, !saved);
     QCOMPARE(QFileInfo::exists(file), saved);
-    QCOMPARE(s.rows().size(), size_t(saved ? 1 : 0));
+    QCOMPARE(catalogueRows().size(), size_t(saved ? 1 : 0));
     if (saved)
         QCOMPARE(ReadListFile(file, u("OKVED")).unmarked, u("('B','B 05','B 05.1')"));
     // The working list is the one before the search either way, with its mark.
-    QCOMPARE(s.codes(), codes({"A", "B", "C"}));
-    QCOMPARE(s.marked(), codes({"C"}));
-    QVERIFY(s.prompts->log.isEmpty());
+    QCOMPARE(m_main->listed(), codes({"A", "B", "C"}));
+    QCOMPARE(m_main->marked(), codes({"C"}));
+    QVERIFY(m_main->prompts->log.isEmpty());
 }
 
 void TestListSaving::loadBack_data()
@@ -335,24 +277,19 @@ void TestListSaving::loadBack()
     QFETCH(QStringList, listed);
     QFETCH(QStringList, marked);
 
-    TestInstallation inst(u("OKVED"), smallOkved());
-    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
-    Started s;
-    QVERIFY(s.ok);
-    s.mark(u("B"));
-    SaveDialogSeen seen;
-    answerSave(seen, u("разделы.lst"), u("разделы"));
-    s.click("TBSave");
-    QCOMPARE(s.rows().size(), size_t(1));
+    m_main->mark(u("B"));
+    const ModalWatch comment = answerSave(*m_main->prompts, u("разделы.lst"), u("разделы"));
+    m_main->click("TBSave");
+    QCOMPARE(catalogueRows().size(), size_t(1));
 
-    WorkingList& l = s.list();
+    WorkingList& l = m_main->list();
     l.setCurrentRow(l.findCode(u("A")));
-    s.form.levelMoves().GoDown();
-    s.mark(u("A 02"));
-    QCOMPARE(s.codes(), codes({"A 01", "A 02", "B"}));
+    m_main->form.levelMoves().GoDown();
+    m_main->mark(u("A 02"));
+    QCOMPARE(m_main->listed(), codes({"A 01", "A 02", "B"}));
 
     bool loaded = false;
-    whenModal<TListCatalog>([&](TListCatalog* w) {
+    const ModalWatch catalogue = whenModal<TListCatalog>([&](TListCatalog* w) {
         auto* grid = child<QTableView>(w, "DBGrid1");
         child<QAction>(w, qPrintable(mode))->trigger();
         loaded = w->windowTitle() == u("Каталог списков") && grid->model()->rowCount() == 1;
@@ -360,118 +297,104 @@ void TestListSaving::loadBack()
         if (w->isVisible())
             w->reject();
     });
-    s.click("TBOpen");
+    m_main->click("TBOpen");
     QVERIFY(loaded);
-    QCOMPARE(s.codes(), listed);
-    QCOMPARE(s.marked(), marked);
+    QCOMPARE(m_main->listed(), listed);
+    QCOMPARE(m_main->marked(), marked);
     QCOMPARE(l.markCount(), marked.size());
-    QCOMPARE(s.form.statusText(1), u("Выделено: ") + QString::number(marked.size()));
-    QVERIFY(s.prompts->log.isEmpty());
+    QCOMPARE(m_main->form.statusText(1), u("Выделено: ") + QString::number(marked.size()));
+    QVERIFY(m_main->prompts->log.isEmpty());
     // The load can be undone.
-    QVERIFY(s.form.action(Cmd::MUndo)->isEnabled());
-    s.form.action(Cmd::MUndo)->trigger();
-    QCOMPARE(s.codes(), codes({"A 01", "A 02", "B"}));
-    QCOMPARE(s.marked(), codes({"A 02", "B"}));
+    QVERIFY(m_main->form.action(Cmd::MUndo)->isEnabled());
+    m_main->form.action(Cmd::MUndo)->trigger();
+    QCOMPARE(m_main->listed(), codes({"A 01", "A 02", "B"}));
+    QCOMPARE(m_main->marked(), codes({"A 02", "B"}));
 }
 
 void TestListSaving::catalogueLeavesUndoAsItWas()
 {
-    TestInstallation inst(u("OKVED"), smallOkved());
-    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
-    Started s;
-    QVERIFY(s.ok);
-    QAction* undo = s.form.action(Cmd::MUndo);
+    QAction* undo = m_main->form.action(Cmd::MUndo);
     QVERIFY(!undo->isEnabled());
     bool undoWhileShown = true;
-    whenModal<TListCatalog>([&](TListCatalog* w) {
+    const ModalWatch catalogue = whenModal<TListCatalog>([&](TListCatalog* w) {
         undoWhileShown = undo->isEnabled();
         child<QAction>(w, "MExit")->trigger();
     });
-    s.click("TBOpen");
+    m_main->click("TBOpen");
     QVERIFY(!undoWhileShown);
     QVERIFY(!undo->isEnabled());
-    QVERIFY(s.prompts->log.isEmpty());
+    QVERIFY(m_main->prompts->log.isEmpty());
 }
 
 // A load whose undo copy cannot be written leaves the list as it was and says why.
 void TestListSaving::loadWithoutUndoCopyChangesNothing()
 {
-    TestInstallation inst(u("OKVED"), smallOkved());
-    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
-    Started s;
-    QVERIFY(s.ok);
-    SaveDialogSeen seen;
-    answerSave(seen, u("разделы.lst"), u("разделы"));
-    s.click("TBSave");
-    QCOMPARE(s.rows().size(), size_t(1));
-    WorkingList& l = s.list();
+    const ModalWatch comment = answerSave(*m_main->prompts, u("разделы.lst"), u("разделы"));
+    m_main->click("TBSave");
+    QCOMPARE(catalogueRows().size(), size_t(1));
+    WorkingList& l = m_main->list();
     l.setCurrentRow(l.findCode(u("A")));
-    s.form.levelMoves().GoDown();
-    s.mark(u("A 02"));
+    m_main->form.levelMoves().GoDown();
+    m_main->mark(u("A 02"));
     // A folder stands where the undo copy goes.
-    const QString undo = s.form.session().undoSnapshotPath();
+    const QString undo = m_main->form.session().undoSnapshotPath();
     QFile::remove(undo);
     QVERIFY(QDir().mkpath(undo));
 
     bool openAfter = false;
-    whenModal<TListCatalog>([&](TListCatalog* w) {
+    const ModalWatch catalogue = whenModal<TListCatalog>([&](TListCatalog* w) {
         QTest::keyClick(child<QTableView>(w, "DBGrid1"), Qt::Key_Return);
         openAfter = w->isVisible();
         if (w->isVisible())
             w->reject();
     });
-    s.click("TBOpen");
+    m_main->click("TBOpen");
     QVERIFY(openAfter);
-    QCOMPARE(s.prompts->log,
+    QCOMPARE(m_main->prompts->log,
              QStringList{u("error: Список не изменен: не удалось записать копию списка для "
                            "отмены.")});
-    QCOMPARE(s.codes(), codes({"A 01", "A 02"}));
-    QCOMPARE(s.marked(), codes({"A 02"}));
+    QCOMPARE(m_main->listed(), codes({"A 01", "A 02"}));
+    QCOMPARE(m_main->marked(), codes({"A 02"}));
 }
 
 // A catalogue file of no bytes is no catalogue: the start says the catalogue is missing and hides
 // what would reach it, as for a missing or damaged file.
 void TestListSaving::emptyCatalogueFileIsAMissingCatalogue()
 {
-    TestInstallation inst(u("OKVED"), smallOkved());
-    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
-    const QString empty = inst.path() + u("/Empty.db");
+    m_main.reset(); // the window is started again on the changed installation
+    const QString empty = m_install->path() + u("/Empty.db");
     QVERIFY(writeBytes(empty, QByteArray()));
     Registry registry;
     registry.writeString(productKey(), u("Path"), empty);
     QVERIFY(registry.save());
-    Started s;
-    QVERIFY(s.ok);
-    QCOMPARE(s.prompts->log, QStringList{u("error: ") + catalogueMissingMessage()});
-    QVERIFY(!s.form.session().catalogOpen);
+    m_main.emplace();
+    QVERIFY(m_main->ok);
+    QCOMPARE(m_main->prompts->log, QStringList{u("error: ") + catalogueMissingMessage()});
+    QVERIFY(!m_main->form.session().catalogOpen);
     for (Cmd id : {Cmd::MLLoad, Cmd::MLSave, Cmd::MReportCatalog})
-        QVERIFY(!s.form.action(id)->isEnabled());
+        QVERIFY(!m_main->form.action(id)->isEnabled());
     QCOMPARE(QFileInfo(empty).size(), 0);
 }
 
 void TestListSaving::reportCatalogue()
 {
-    TestInstallation inst(u("OKVED"), smallOkved());
-    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
-    Started s;
-    QVERIFY(s.ok);
-    s.mark(u("C"));
+    m_main->mark(u("C"));
     QString caption;
     bool modeShown = true;
     int columns = 0;
-    whenModal<TListCatalog>([&](TListCatalog* w) {
+    const ModalWatch catalogue = whenModal<TListCatalog>([&](TListCatalog* w) {
         caption = w->windowTitle();
         modeShown = child<QAction>(w, "MMode")->isVisible();
         columns = child<QTableView>(w, "DBGrid1")->model()->columnCount();
         w->close();
     });
-    s.form.action(Cmd::MReportCatalog)->trigger();
+    m_main->form.action(Cmd::MReportCatalog)->trigger();
     QCOMPARE(caption, u("Каталог отчетов"));
     QVERIFY(!modeShown);
     QCOMPARE(columns, 5);
     // The working list is not captured for the report catalogue.
-    QCOMPARE(s.list().markedSet(), u("('C')"));
-    QCOMPARE(s.list().unmarkedSet(), QString());
+    QCOMPARE(m_main->list().markedSet(), u("('C')"));
+    QCOMPARE(m_main->list().unmarkedSet(), QString());
 }
 
 QTEST_MAIN(TestListSaving)

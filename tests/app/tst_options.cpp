@@ -11,9 +11,10 @@
 #include "card/TextViewForm.h"
 #include "card/codetreemodel.h"
 #include "card/namesmodel.h"
+#include "childwidget.h"
 #include "classifier/classifiers.h"
-#include "platform/ui/HelpWindow.h"
 #include "platform/config/registry.h"
+#include "platform/ui/HelpWindow.h"
 #include "platform/utf8.h"
 #include "recordingprompter.h"
 #include "testinstallation.h"
@@ -84,11 +85,6 @@ void storeOptions(const QString& table, const QString& value)
 std::optional<qint64> storedOptions(const QString& table)
 {
     return Registry().readInteger(classifierKey(table), QStringLiteral("Options"));
-}
-
-template <typename T> T* child(QWidget* parent, const char* name)
-{
-    return parent->findChild<T*>(QString::fromLatin1(name));
 }
 
 // Records the order in which the card's four panels are shown.

@@ -3,7 +3,6 @@
 // documents, and "Формировать отчет" leaving the view.
 
 #include "card/CodeCard.h"
-#include "catalog/ListSaveDialog.h"
 #include "catalog/catalogue.h"
 #include "mainform.h"
 #include "platform/utf8.h"
@@ -180,7 +179,7 @@ void TestReportView::keysOfHiddenMenusDoNothing()
     // "Найти код" (Alt+F7) and "Отметить все коды" belong to the hidden "Выполнить" menu.
     int searches = 0;
     const auto pressFind = [&] {
-        whenModal<TSearch>(
+        const ModalWatch search = whenModal<TSearch>(
             [&](TSearch* w) {
                 ++searches;
                 w->reject();
@@ -250,17 +249,22 @@ void TestReportView::savingACopy()
     const QString chosen = target == u("other")  ? elsewhere.path() + u("/копия.rtf")
                            : target == u("same") ? shown
                                                  : QString();
-    SaveDialogSeen seen;
-    answerSave(seen, chosen, u(" за квартал "));
-    s.run(Cmd::MRSave);
-    QVERIFY(seen.shown);
-    QCOMPARE(seen.objectName, u("LSave"));
-    QCOMPARE(seen.title, u("Запись списка на диск"));
-    QCOMPARE(seen.suffix, u("rtf"));
-    QCOMPARE(seen.filters, QStringList{u("*.rtf")});
-    QCOMPARE(seen.proposed, u("квартал.rtf"));
-    QCOMPARE(seen.folder, report.inst.path());
-    QVERIFY(seen.ownDialog && seen.saving);
+    if (chosen.isEmpty()) {
+        s.prompts->files.push_back(QString());
+        s.run(Cmd::MRSave);
+    } else {
+        const ModalWatch comment = answerSave(*s.prompts, chosen, u(" за квартал "));
+        s.run(Cmd::MRSave);
+    }
+    QCOMPARE(s.prompts->fileChoices.size(), size_t(1));
+    const FileChoice& dialog = s.prompts->fileChoices.front();
+    QCOMPARE(dialog.kind, FileChoice::Kind::Save);
+    QCOMPARE(dialog.name, u("LSave"));
+    QCOMPARE(dialog.title, u("Запись списка на диск"));
+    QCOMPARE(dialog.suffix, u("rtf"));
+    QCOMPARE(dialog.filters, QStringList{u("*.rtf")});
+    QCOMPARE(dialog.proposed, shown);
+    QCOMPARE(dialog.folder, report.inst.path());
     QCOMPARE(s.prompts->log, QStringList());
     QCOMPARE(s.elements(), kReport);
     QCOMPARE(readBytes(shown), content);
@@ -273,7 +277,6 @@ void TestReportView::savingACopy()
         QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files), QStringList());
         return;
     }
-    QCOMPARE(seen.asked, target == u("same"));
     QCOMPARE(readBytes(chosen), content);
     QCOMPARE(s.view()->reportPath(), chosen);
     QCOMPARE(rows.size(), size_t(1));
@@ -286,7 +289,8 @@ void TestReportView::savingACopy()
     QCOMPARE(rows[0].SelCodeNum, 0);
 }
 
-// The copy's save dialog takes a name only in a folder that exists.
+// The copy's save dialog takes a name only in a folder that exists; cancelled after the refusal,
+// it saves nothing.
 void TestReportView::savingRefusesMissingFolder()
 {
     const QByteArray content = rtfOf(u("Отчет за квартал"));
@@ -296,10 +300,8 @@ void TestReportView::savingRefusesMissingFolder()
     QVERIFY(s.ok);
     s.form.OpenReportView(report.path, true);
     const QString missing = report.inst.path() + u("/no-such-folder");
-    bool stayedOpen = false;
-    answerSaveRefused(stayedOpen, missing + u("/копия.rtf"));
+    s.prompts->files = {missing + u("/копия.rtf"), QString()};
     s.run(Cmd::MRSave);
-    QVERIFY(stayedOpen);
     QCOMPARE(s.prompts->log, QStringList{u("error: ") + missingFolderMessage(missing)});
     QVERIFY(!QFileInfo::exists(missing));
     QVERIFY(s.reports().empty());
@@ -350,7 +352,7 @@ void TestReportView::reportGenerationLeavesTheView()
     QVERIFY(s.ok);
     s.form.OpenReportView(file, true);
     QString seenUnder;
-    whenModal<TReportClass>([&](TReportClass* w) {
+    const ModalWatch settings = whenModal<TReportClass>([&](TReportClass* w) {
         seenUnder = s.elements();
         w->reject();
     });

@@ -2,11 +2,10 @@
 // code, Alt+Enter to a list of every match, Esc back to the list, undo after both.
 #include "app/QelMain.h"
 #include "classifier/classifiers.h"
+#include "mainform.h"
 #include "platform/utf8.h"
-#include "recordingprompter.h"
 #include "search/SearchLine.h"
 #include "search/searchresults.h"
-#include "testinstallation.h"
 #include "worklist/ListGrid.h"
 
 #include <QLineEdit>
@@ -18,7 +17,7 @@
 using namespace ravk;
 using namespace ravk::test;
 
-class TestSearchLine : public QObject
+class TestSearchLine : public MainWindowTest
 {
     Q_OBJECT
 
@@ -37,53 +36,25 @@ class TestSearchLine : public QObject
     void nothingFoundBeeps();
 
   private:
-    SearchLine* line() const { return m_form->searchLine(); }
-    QLineEdit* edit() const { return line()->edit(); }
-    QStringList listed() const;
+    SearchLine* line() { return m_main->form.searchLine(); }
+    QLineEdit* edit() { return line()->edit(); }
+    QStringList listed() { return m_main->listed(); }
     // Types `text` into the focused widget, one key event per character (Cyrillic too).
     void type(const QString& text);
     // Lets the search (and the index build) finish and their results arrive.
     void settle() { line()->engine().waitForIdle(); }
-    QStringList shownCodes() const;
-
-    std::unique_ptr<TestInstallation> m_install;
-    std::unique_ptr<TQelForm> m_form;
-    RecordingPrompter* m_prompts = nullptr;
+    QStringList shownCodes();
 };
 
 void TestSearchLine::init()
 {
-    m_install = std::make_unique<TestInstallation>(u("OKVED"), smallOkved());
-    QVERIFY2(m_install->isValid(), qPrintable(m_install->error()));
-    m_form = std::make_unique<TQelForm>();
-    auto prompter = std::make_unique<RecordingPrompter>();
-    m_prompts = prompter.get();
-    m_form->setPrompter(std::move(prompter));
-    QVERIFY(m_form->FormCreate());
-    m_form->resize(1000, 700);
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    m_form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    m_form->listGrid()->setFocus();
-    QTRY_VERIFY(m_form->listGrid()->hasFocus());
+    startMainWindow(true);
     QCOMPARE(listed(), codes({"A", "B", "C"}));
-    m_prompts->log.clear();
 }
 
 void TestSearchLine::cleanup()
 {
-    m_form.reset();
-    m_install.reset();
-}
-
-QStringList TestSearchLine::listed() const
-{
-    QStringList out;
-    const WorkingList& list = m_form->session().list;
-    for (int r = 0; r < list.count(); ++r)
-        out << list.codeAt(r);
-    return out;
+    stopMainWindow();
 }
 
 void TestSearchLine::type(const QString& text)
@@ -98,7 +69,7 @@ void TestSearchLine::type(const QString& text)
     }
 }
 
-QStringList TestSearchLine::shownCodes() const
+QStringList TestSearchLine::shownCodes()
 {
     QStringList out;
     const QAbstractItemModel* model = line()->resultsView()->model();
@@ -120,7 +91,7 @@ void TestSearchLine::keysPutTheCursorInTheLine()
     QFETCH(int, key);
     QFETCH(int, modifiers);
     edit()->setText(u("лес"));
-    QTest::keyClick(m_form->listGrid(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTest::keyClick(m_main->form.listGrid(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QTRY_VERIFY(edit()->hasFocus());
     // The text is selected, so that typing replaces it, and a "/" is not typed into it.
     QCOMPARE(edit()->text(), u("лес"));
@@ -137,7 +108,7 @@ void TestSearchLine::keysPutTheCursorInTheLine()
 
 void TestSearchLine::typingShowsRankedMatches()
 {
-    m_form->action(Cmd::MSearchLine)->trigger();
+    m_main->form.action(Cmd::MSearchLine)->trigger();
     QVERIFY(edit()->hasFocus());
     // "выращ" begins a word of A 01.1 and A 01.2.
     type(u("выращ"));
@@ -168,45 +139,45 @@ void TestSearchLine::typingShowsRankedMatches()
 
 void TestSearchLine::enterGoesToTheCodeWithUndo()
 {
-    QTest::keyClick(m_form->listGrid(), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(m_main->form.listGrid(), Qt::Key_F, Qt::ControlModifier);
     type(u("01.2"));
     settle();
     QCOMPARE(shownCodes().value(0), u("A 01.2"));
     QTest::keyClick(edit(), Qt::Key_Return);
     // Found as "Найти код" finds it: added to the list, current, the cursor back in the list.
     QCOMPARE(listed(), codes({"A", "A 01.2", "B", "C"}));
-    QCOMPARE(m_form->session().list.currentCode(), u("A 01.2"));
-    QTRY_VERIFY(m_form->listGrid()->hasFocus());
+    QCOMPARE(m_main->form.session().list.currentCode(), u("A 01.2"));
+    QTRY_VERIFY(m_main->form.listGrid()->hasFocus());
     QVERIFY(!line()->popupShown());
-    QVERIFY(m_prompts->log.isEmpty());
-    QVERIFY(m_form->action(Cmd::MUndo)->isEnabled());
-    m_form->action(Cmd::MUndo)->trigger();
+    QVERIFY(m_main->prompts->log.isEmpty());
+    QVERIFY(m_main->form.action(Cmd::MUndo)->isEnabled());
+    m_main->form.action(Cmd::MUndo)->trigger();
     QCOMPARE(listed(), codes({"A", "B", "C"}));
     // A code already listed becomes current without a change of the list.
-    QTest::keyClick(m_form->listGrid(), Qt::Key_Slash);
+    QTest::keyClick(m_main->form.listGrid(), Qt::Key_Slash);
     type(u("c"));
     settle();
     QTest::keyClick(edit(), Qt::Key_Enter);
     QCOMPARE(listed(), codes({"A", "B", "C"}));
-    QCOMPARE(m_form->session().list.currentCode(), u("C"));
+    QCOMPARE(m_main->form.session().list.currentCode(), u("C"));
 }
 
 void TestSearchLine::enterBeforeTheMatchesCameTakesTheFirst()
 {
     // Enter right after typing, before the index is even built: the first match, when it
     // comes, is the one chosen.
-    QTest::keyClick(m_form->listGrid(), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(m_main->form.listGrid(), Qt::Key_F, Qt::ControlModifier);
     type(u("угл камен"));
     QTest::keyClick(edit(), Qt::Key_Return);
-    QCOMPARE(m_form->session().list.currentCode(), u("A"));
+    QCOMPARE(m_main->form.session().list.currentCode(), u("A"));
     settle();
-    QCOMPARE(m_form->session().list.currentCode(), u("B 05.1"));
-    QTRY_VERIFY(m_form->listGrid()->hasFocus());
+    QCOMPARE(m_main->form.session().list.currentCode(), u("B 05.1"));
+    QTRY_VERIFY(m_main->form.listGrid()->hasFocus());
 }
 
 void TestSearchLine::downAndClickChooseOtherRows()
 {
-    QTest::keyClick(m_form->listGrid(), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(m_main->form.listGrid(), Qt::Key_F, Qt::ControlModifier);
     type(u("a0"));
     settle();
     QCOMPARE(shownCodes(), (QStringList{u("A 01"), u("A 02"), u("A 01.1"), u("A 01.2")}));
@@ -214,41 +185,41 @@ void TestSearchLine::downAndClickChooseOtherRows()
     QTest::keyClick(edit(), Qt::Key_Down);
     QTest::keyClick(edit(), Qt::Key_Up);
     QTest::keyClick(edit(), Qt::Key_Return);
-    QCOMPARE(m_form->session().list.currentCode(), u("A 02"));
+    QCOMPARE(m_main->form.session().list.currentCode(), u("A 02"));
 
-    QTest::keyClick(m_form->listGrid(), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(m_main->form.listGrid(), Qt::Key_F, Qt::ControlModifier);
     QVERIFY(line()->popupShown());
     QTableView* view = line()->resultsView();
     const QRect cell = view->visualRect(view->model()->index(3, SearchResultsModel::NameColumn));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-    QCOMPARE(m_form->session().list.currentCode(), u("A 01.2"));
+    QCOMPARE(m_main->form.session().list.currentCode(), u("A 01.2"));
     QVERIFY(!line()->popupShown());
 }
 
 void TestSearchLine::altEnterMakesTheListWithUndo()
 {
     // Two codes marked: the new list replaces them all, unmarked; undo brings them back.
-    WorkingList& list = m_form->session().list;
+    WorkingList& list = m_main->form.session().list;
     list.setCurrentRow(0);
-    m_form->commands().ToggleMark(false);
+    m_main->form.commands().ToggleMark(false);
     list.setCurrentRow(2);
-    m_form->commands().ToggleMark(false);
+    m_main->form.commands().ToggleMark(false);
     QCOMPARE(list.markCount(), 2);
 
-    QTest::keyClick(m_form->listGrid(), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(m_main->form.listGrid(), Qt::Key_F, Qt::ControlModifier);
     type(u("добыч"));
     QTest::keyClick(edit(), Qt::Key_Return, Qt::AltModifier);
     settle();
     QCOMPARE(listed(), codes({"B", "B 05", "B 05.1"}));
     QCOMPARE(list.markCount(), 0);
-    QTRY_VERIFY(m_form->listGrid()->hasFocus());
-    QCOMPARE(m_form->statusText(0), u("Кодов: 3"));
-    m_form->action(Cmd::MUndo)->trigger();
+    QTRY_VERIFY(m_main->form.listGrid()->hasFocus());
+    QCOMPARE(m_main->form.statusText(0), u("Кодов: 3"));
+    m_main->form.action(Cmd::MUndo)->trigger();
     QCOMPARE(listed(), codes({"A", "B", "C"}));
     QCOMPARE(list.markCount(), 2);
 
     // The button does the same.
-    QTest::keyClick(m_form->listGrid(), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(m_main->form.listGrid(), Qt::Key_F, Qt::ControlModifier);
     type(u("лес"));
     settle();
     QTest::mouseClick(line()->findChild<QToolButton*>(QStringLiteral("SearchToList")),
@@ -258,29 +229,29 @@ void TestSearchLine::altEnterMakesTheListWithUndo()
 
 void TestSearchLine::escapeGoesBackToTheList()
 {
-    QTest::keyClick(m_form->listGrid(), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(m_main->form.listGrid(), Qt::Key_F, Qt::ControlModifier);
     type(u("лес"));
     settle();
     QVERIFY(line()->popupShown());
     QTest::keyClick(edit(), Qt::Key_Escape);
-    QTRY_VERIFY(m_form->listGrid()->hasFocus());
+    QTRY_VERIFY(m_main->form.listGrid()->hasFocus());
     QVERIFY(!line()->popupShown());
     QCOMPARE(listed(), codes({"A", "B", "C"}));
     // The text stays; back in the line, the matches show again.
-    QTest::keyClick(m_form->listGrid(), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(m_main->form.listGrid(), Qt::Key_F, Qt::ControlModifier);
     QVERIFY(line()->popupShown());
     QCOMPARE(shownCodes(), QStringList{u("A 02")});
 }
 
 void TestSearchLine::nothingFoundBeeps()
 {
-    QTest::keyClick(m_form->listGrid(), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(m_main->form.listGrid(), Qt::Key_F, Qt::ControlModifier);
     type(u("лосось"));
     settle();
     QCOMPARE(line()->countText(), u("Ничего не найдено"));
     QTest::keyClick(edit(), Qt::Key_Return);
     QTest::keyClick(edit(), Qt::Key_Return, Qt::AltModifier);
-    QCOMPARE(m_prompts->log, (QStringList{u("beep"), u("beep")}));
+    QCOMPARE(m_main->prompts->log, (QStringList{u("beep"), u("beep")}));
     QCOMPARE(listed(), codes({"A", "B", "C"}));
     QVERIFY(edit()->hasFocus());
 }

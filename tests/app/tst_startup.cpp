@@ -370,13 +370,12 @@ void StartupTest::exitOnAFullDiskKeepsTheSavedList()
         QVERIFY(!s.form.close());
         QVERIFY(s.form.isVisible());
         QCOMPARE(s.prompts->log.size(), 2);
-        QVERIFY2(s.prompts->log[1].startsWith(u("error: Текущий список не сохранен")) &&
-                     s.prompts->log[1].contains(work + u("Exit.OKVED.db")) &&
-                     s.prompts->log[1].contains(
-                         QString::fromLocal8Bit(std::strerror(ENOSPC))) &&
-                     s.prompts->log[1].contains(
-                         u("Список, сохраненный раньше, остался без изменений.")),
-                 qPrintable(s.prompts->log[1]));
+        QVERIFY2(
+            s.prompts->log[1].startsWith(u("error: Текущий список не сохранен")) &&
+                s.prompts->log[1].contains(work + u("Exit.OKVED.db")) &&
+                s.prompts->log[1].contains(QString::fromLocal8Bit(std::strerror(ENOSPC))) &&
+                s.prompts->log[1].contains(u("Список, сохраненный раньше, остался без изменений.")),
+            qPrintable(s.prompts->log[1]));
         QCOMPARE(QFileInfo(undo).size(), undoSize);
         s.prompts->answers.push_back(Prompter::Answer::No);
         QVERIFY(s.form.close());
@@ -421,8 +420,8 @@ void StartupTest::copyStartedByTheProgramSkipsTheSplash()
     QVERIFY(s.ok);
     bool splashShown = false;
     for (QWidget* w : QApplication::topLevelWidgets())
-        splashShown = splashShown || (w->objectName() == QStringLiteral("SplashScreen") &&
-                                      w->isVisible());
+        splashShown =
+            splashShown || (w->objectName() == QStringLiteral("SplashScreen") && w->isVisible());
     QCOMPARE(splashShown, !ownCopy);
 }
 
@@ -591,7 +590,7 @@ void StartupTest::firstStartOnEmptyInstallation()
     RecordingPrompter prompter;
     bool shown = false;
     int lastProgress = -1;
-    whenModal<TFirstStart>([&](TFirstStart* w) {
+    const ModalWatch firstStart = whenModal<TFirstStart>([&](TFirstStart* w) {
         shown = true;
         auto* progress = w->findChild<QProgressBar*>(QStringLiteral("ProgressBar"));
         QObject::connect(progress, &QProgressBar::valueChanged,
@@ -630,12 +629,14 @@ void StartupTest::firstStartImportsAClassifier()
 
     RecordingPrompter prompter;
     bool installerShown = false;
-    whenModal<TFirstStart>([&](TFirstStart* w) {
+    // The installer window comes once the first-start window has chosen the import.
+    const ModalWatch installWindow =
         whenModal<TInstallClassifier>([&](TInstallClassifier* installer) {
             installerShown = true;
             installer->choose(QStringLiteral("OKVED"), folder);
             QTest::mouseClick(child<QPushButton>(installer, "InstallButton"), Qt::LeftButton);
         });
+    const ModalWatch firstStart = whenModal<TFirstStart>([&](TFirstStart* w) {
         QTest::mouseClick(child<QCommandLinkButton>(w, "ImportButton"), Qt::LeftButton);
     });
     QVERIFY(prepareInstallation(prompter));

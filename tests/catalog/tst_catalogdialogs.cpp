@@ -26,14 +26,6 @@ using namespace ravk::test;
 namespace
 {
 
-template <typename T> T* child(QWidget* w, const char* name)
-{
-    T* c = w->findChild<T*>(QString::fromLatin1(name));
-    if (!c)
-        qWarning("no child %s", name);
-    return c;
-}
-
 QStringList rowTexts(const Database& db, CatalogueKind kind = CatalogueKind::List)
 {
     QStringList out;
@@ -149,7 +141,7 @@ void TestCatalogDialogs::commentOkSavesListAndRow()
     QCOMPARE(error, QString());
 
     bool driven = false;
-    whenModal<TComment>([&](TComment* dialog) {
+    const ModalWatch comment = whenModal<TComment>([&](TComment* dialog) {
         driven = true;
         child<QLineEdit>(dialog, "Edit1")->setText(u(" Зерно и уголь "));
         QTest::keyClick(child<QLineEdit>(dialog, "Edit1"), Qt::Key_Return);
@@ -192,7 +184,7 @@ void TestCatalogDialogs::commentClosedSavesNothing()
     QString error;
     const CommentEntry entry = prepareListSave(file, u("('C')"), QString(), 1, 0, error);
     QCOMPARE(error, QString());
-    whenModal<TComment>([&](TComment* dialog) {
+    const ModalWatch comment = whenModal<TComment>([&](TComment* dialog) {
         child<QLineEdit>(dialog, "Edit1")->setText(u("не сохранится"));
         if (escape)
             QTest::keyClick(child<QLineEdit>(dialog, "Edit1"), Qt::Key_Escape);
@@ -222,13 +214,15 @@ void TestCatalogDialogs::commentReportAndRefusal()
     CommentEntry entry = commentEntryFor(report, CatalogueKind::Report);
     entry.EntryCodeNum = 12;
     const auto okWith = [](const QString& comment) {
-        whenModal<TComment>([comment](TComment* dialog) {
+        return whenModal<TComment>([comment](TComment* dialog) {
             child<QLineEdit>(dialog, "Edit1")->setText(comment);
             QTest::mouseClick(child<QPushButton>(dialog, "Button1"), Qt::LeftButton);
         });
     };
-    okWith(u("отчет"));
-    TComment::ask(nullptr, m_db, u("OKVED"), m_prompts, entry);
+    {
+        const ModalWatch comment = okWith(u("отчет"));
+        TComment::ask(nullptr, m_db, u("OKVED"), m_prompts, entry);
+    }
     QCOMPARE(rowTexts(m_db, CatalogueKind::Report),
              QStringList{m_dir->path() + u("|отчет|rtf|отчет|12|0|Report")});
     QCOMPARE(contents(report), QByteArray("{\\rtf1 x}"));
@@ -237,7 +231,7 @@ void TestCatalogDialogs::commentReportAndRefusal()
     m_db.close();
     Database readOnly;
     readOnly.open(dir(u("Catalog.db")), Database::Mode::ReadOnly);
-    okWith(u("новый"));
+    const ModalWatch commentAgain = okWith(u("новый"));
     const std::optional<ReestrOutcome> out =
         TComment::ask(nullptr, readOnly, u("OKVED"), m_prompts, entry);
     QVERIFY(out && !out->registered);
@@ -342,7 +336,7 @@ void TestCatalogDialogs::copyAndMove()
 
     for (int round = 0; round < (twice ? 2 : 1); ++round) {
         bool driven = false;
-        whenModal<TCopyFileForm>([&](TCopyFileForm* dialog) {
+        const ModalWatch copy = whenModal<TCopyFileForm>([&](TCopyFileForm* dialog) {
             driven = true;
             auto* tree = child<QTreeView>(dialog, "DirectoryListBox1");
             auto* folders = qobject_cast<QFileSystemModel*>(tree->model());

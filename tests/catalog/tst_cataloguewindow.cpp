@@ -39,14 +39,6 @@ using namespace ravk::test;
 namespace
 {
 
-template <typename T> T* child(QWidget* w, const char* name)
-{
-    T* c = w->findChild<T*>(QString::fromLatin1(name));
-    if (!c)
-        qWarning("no child %s", name);
-    return c;
-}
-
 // A session on the small OKVED table with a catalogue of two lists and a report of OKVED, and
 // one list of another classifier, whose files lie in the folder "lists".
 struct Catalogue {
@@ -513,7 +505,7 @@ void TestCatalogueWindow::copyAndMoveRefreshTheRows()
     Window win(c, CatalogueKind::List);
     const QString other = c.f.dir.filePath(u("other"));
     const auto driveCopyDialog = [&](QString* caption) {
-        whenModal<TCopyFileForm>([=](TCopyFileForm* dialog) {
+        return whenModal<TCopyFileForm>([=](TCopyFileForm* dialog) {
             *caption = dialog->windowTitle();
             auto* tree = child<QTreeView>(dialog, "DirectoryListBox1");
             tree->setCurrentIndex(qobject_cast<QFileSystemModel*>(tree->model())->index(other));
@@ -525,8 +517,10 @@ void TestCatalogueWindow::copyAndMoveRefreshTheRows()
 
     QString caption;
     QVERIFY(win.go(u("уголь")));
-    driveCopyDialog(&caption);
-    win.action("MSCopy")->trigger();
+    {
+        const ModalWatch copy = driveCopyDialog(&caption);
+        win.action("MSCopy")->trigger();
+    }
     QCOMPARE(caption, u("Копирование файла"));
     QCOMPARE(c.names(),
              (QStringList{c.lists + u("|Зерно"), c.lists + u("|уголь"), other + u("|уголь")}));
@@ -537,8 +531,10 @@ void TestCatalogueWindow::copyAndMoveRefreshTheRows()
     QVERIFY(QFile::exists(other + u("/уголь.lst")));
 
     QVERIFY(win.go(u("Зерно")));
-    driveCopyDialog(&caption);
-    win.action("MSMove")->trigger();
+    {
+        const ModalWatch move = driveCopyDialog(&caption);
+        win.action("MSMove")->trigger();
+    }
     QCOMPARE(caption, u("Перемещение файла"));
     QCOMPARE(c.names(),
              (QStringList{other + u("|Зерно"), c.lists + u("|уголь"), other + u("|уголь")}));
@@ -589,7 +585,7 @@ void TestCatalogueWindow::replacingAFileAsks()
     QVERIFY(win.go(u("уголь")));
     c.f.host.prompts.answers = {yes ? Prompter::Answer::Yes : Prompter::Answer::No};
     bool stayedOpen = false;
-    whenModal<TCopyFileForm>([&](TCopyFileForm* dialog) {
+    const ModalWatch copy = whenModal<TCopyFileForm>([&](TCopyFileForm* dialog) {
         dialog->chooseFolder(other);
         QTest::mouseClick(child<QPushButton>(dialog, "FC_OK"), Qt::LeftButton);
         stayedOpen = dialog->isVisible();
@@ -692,7 +688,7 @@ void TestCatalogueWindow::notAFile()
     Window win(c, CatalogueKind::List);
     QVERIFY(win.go(kind == u("device") ? u("null") : u("странный")));
     bool dialogShown = false;
-    whenModal<TCopyFileForm>(
+    const ModalWatch copy = whenModal<TCopyFileForm>(
         [&](TCopyFileForm* dialog) {
             dialogShown = true;
             dialog->reject();
@@ -784,13 +780,12 @@ void TestCatalogueWindow::missingFile()
     QVERIFY(win.go(u("уголь")));
     c.f.host.prompts.answers = {yes ? Prompter::Answer::Yes : Prompter::Answer::No};
     bool dialogShown = false;
-    if (command.startsWith(u("MSCopy")) || command.startsWith(u("MSMove")))
-        whenModal<TCopyFileForm>(
-            [&](TCopyFileForm* dialog) {
-                dialogShown = true;
-                dialog->reject();
-            },
-            300, false);
+    const ModalWatch copy = whenModal<TCopyFileForm>(
+        [&](TCopyFileForm* dialog) {
+            dialogShown = true;
+            dialog->reject();
+        },
+        300, false);
     if (command == u("Enter"))
         QTest::keyClick(win.grid, Qt::Key_Return);
     else
@@ -851,7 +846,7 @@ void TestCatalogueWindow::find()
     QVERIFY(win.go(before));
     QString shownCaption;
     QString shownLabel;
-    whenModal<TSearch>([&](TSearch* dialog) {
+    const ModalWatch search = whenModal<TSearch>([&](TSearch* dialog) {
         shownCaption = dialog->windowTitle();
         shownLabel = child<QLabel>(dialog, "Label1")->text();
         auto* edit = child<QLineEdit>(dialog, "Edit1");
@@ -895,7 +890,7 @@ void TestCatalogueWindow::emptyCatalogueDoesNothing()
     Window win(c, CatalogueKind::List);
     QCOMPARE(win.status(2), u("Количество списков: 0"));
     bool searched = false;
-    whenModal<TSearch>(
+    const ModalWatch search = whenModal<TSearch>(
         [&](TSearch* dialog) {
             searched = true;
             dialog->reject();

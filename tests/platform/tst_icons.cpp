@@ -1,3 +1,4 @@
+#include "app/commands.h"
 #include "platform/ui/Icons.h"
 
 #include <QImage>
@@ -9,33 +10,15 @@ using namespace ravk;
 namespace
 {
 
-// The toolbar buttons of the main window, each with the menu item of the same command (empty:
-// the button has no menu item of its own).
-const QList<QPair<QString, QString>>& toolbarCommands()
+// The commands on the main window's toolbar, as the command table puts them there.
+QList<const CommandSpec*> toolbarCommands()
 {
-    static const QList<QPair<QString, QString>> commands = {
-        {QStringLiteral("TBNext"), QStringLiteral("MGDown")},
-        {QStringLiteral("TBPrior"), QStringLiteral("MGUp")},
-        {QStringLiteral("TBTop"), QStringLiteral("MGTop")},
-        {QStringLiteral("TBAllDown"), QStringLiteral("MAllDownSel")},
-        {QStringLiteral("TBAllDownUn"), QStringLiteral("MAllDownUn")},
-        {QStringLiteral("TBSelect"), QStringLiteral("MASel")},
-        {QStringLiteral("TBUnselect"), QStringLiteral("MNSel")},
-        {QStringLiteral("TBReverse"), QStringLiteral("MISel")},
-        {QStringLiteral("TBDelete"), QStringLiteral("MDel")},
-        {QStringLiteral("TBSelDel"), QStringLiteral("MSDel")},
-        {QStringLiteral("TBUnSelDel"), QStringLiteral("MUDel")},
-        {QStringLiteral("TBFind"), QStringLiteral("MFind")},
-        {QStringLiteral("TBContext"), QStringLiteral("MContext")},
-        {QStringLiteral("TBF3"), QStringLiteral("MFCont")},
-        {QStringLiteral("TBCSearch"), QStringLiteral("MSearch")},
-        {QStringLiteral("TBOpen"), QStringLiteral("MLLoad")},
-        {QStringLiteral("TBSave"), QStringLiteral("MLSave")},
-        {QStringLiteral("TBPrint"), QString()},
-        {QStringLiteral("TBClip"), QString()},
-        {QStringLiteral("TBExit"), QStringLiteral("MExit")},
-    };
-    return commands;
+    QList<const CommandSpec*> out;
+    for (const CommandSpec& c : commandTable()) {
+        if (c.toolbarGroup >= 0)
+            out << &c;
+    }
+    return out;
 }
 
 QImage render(const QIcon& icon, int size)
@@ -63,6 +46,7 @@ class TestIcons : public QObject
   private slots:
     void everyPictureIsDrawn_data();
     void everyPictureIsDrawn();
+    void everyCommandHasItsPicture();
     void toolbarPicturesDiffer();
     void programIconForTheDesktop();
 };
@@ -70,13 +54,8 @@ class TestIcons : public QObject
 void TestIcons::everyPictureIsDrawn_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("sameAs");
-    for (const auto& [button, item] : toolbarCommands())
-        QTest::newRow(qPrintable(button)) << button << item;
-    for (const char* item :
-         {"MUndo", "MOptions", "MFont", "MContent", "MKeyboard", "MDoc", "MAbout", "MTreeView",
-          "MRepGen", "HelpBack", "HelpForward", "BUp", "BDown", "frComboEdit1"})
-        QTest::newRow(item) << QString::fromLatin1(item) << QString();
+    for (const QString& name : commandIconNames())
+        QTest::newRow(qPrintable(name)) << name;
 }
 
 // Each picture loads from the built-in files and is drawn at the toolbar's size and at twice
@@ -84,8 +63,6 @@ void TestIcons::everyPictureIsDrawn_data()
 void TestIcons::everyPictureIsDrawn()
 {
     QFETCH(QString, name);
-    QFETCH(QString, sameAs);
-    QVERIFY(commandIconNames().contains(name));
     const QIcon icon = commandIcon(name);
     QVERIFY(!icon.isNull());
     for (int size : {24, 48}) {
@@ -94,22 +71,41 @@ void TestIcons::everyPictureIsDrawn()
         const double c = coverage(image);
         QVERIFY2(c > 0.1 && c < 0.95, qPrintable(QString::number(c)));
     }
-    if (!sameAs.isEmpty())
-        QCOMPARE(render(commandIcon(sameAs), 24), render(icon, 24));
+}
+
+// Every command of the table that names a picture has it, and every tool button shows one; a tool
+// button's own name stands for the same picture as its command.
+void TestIcons::everyCommandHasItsPicture()
+{
+    for (const CommandSpec& c : commandTable()) {
+        const QString name = QString::fromLatin1(c.name);
+        if (c.toolbarGroup >= 0)
+            QVERIFY2(*c.icon, qPrintable(name));
+        if (!*c.icon)
+            continue;
+        const QString icon = QString::fromLatin1(c.icon);
+        QVERIFY2(commandIconNames().contains(icon), qPrintable(name));
+        const QString button = QString::fromLatin1(c.button);
+        if (!button.isEmpty() && button != icon)
+            QVERIFY2(render(commandIcon(button), 24) == render(commandIcon(icon), 24),
+                     qPrintable(button + QStringLiteral(" / ") + icon));
+    }
 }
 
 // Commands side by side on the toolbar (mark all below, invert, delete marked) must be told
 // apart by their pictures.
 void TestIcons::toolbarPicturesDiffer()
 {
+    const QList<const CommandSpec*> commands = toolbarCommands();
+    QVERIFY(commands.size() > 10);
     QList<QImage> images;
-    for (const auto& command : toolbarCommands())
-        images << render(commandIcon(command.first), 24);
+    for (const CommandSpec* c : commands)
+        images << render(commandIcon(QString::fromLatin1(c->icon)), 24);
     for (qsizetype i = 0; i < images.size(); ++i) {
         for (qsizetype j = i + 1; j < images.size(); ++j)
             QVERIFY2(images[i] != images[j],
-                     qPrintable(toolbarCommands()[i].first + QStringLiteral(" = ") +
-                                toolbarCommands()[j].first));
+                     qPrintable(QString::fromLatin1(commands[i]->name) + QStringLiteral(" = ") +
+                                QString::fromLatin1(commands[j]->name)));
     }
     QVERIFY(commandIcon(QStringLiteral("TBNoSuchButton")).isNull());
 }

@@ -3,6 +3,7 @@
 // operations and the save, and the messages. The last case opens it from a real main window.
 
 #include "app/QelMain.h"
+#include "childwidget.h"
 #include "classifier/classifiers.h"
 #include "fakewindowhost.h"
 #include "install/csvreader.h"
@@ -50,12 +51,11 @@ struct Window {
     {
     }
 
-    template <typename T> T* child(const char* name) const
+    template <typename T>
+    T* child(const char* name,
+             const std::source_location where = std::source_location::current()) const
     {
-        T* c = w.findChild<T*>(QString::fromLatin1(name));
-        if (!c)
-            qWarning("no child %s", name);
-        return c;
+        return ravk::test::child<T>(&w, name, where);
     }
     QAction* action(const char* name) const { return child<QAction>(name); }
     QLineEdit* edit() const { return child<QLineEdit>("ContextString"); }

@@ -1,33 +1,25 @@
 #pragma once
 
-// The main window started on a test installation, with a recording prompter, and the answers to
-// its save dialog. For tests that drive the whole program window.
+// The main window started on a test installation, with a recording prompter, the set-up that the
+// tests of the whole program window share, and the answers to its save and comment dialogs.
 
 #include "app/QelMain.h"
 #include "catalog/Commentary.h"
 #include "modaldriver.h"
 #include "recordingprompter.h"
+#include "testinstallation.h"
 #include "worklist/ListGrid.h"
+#include "worklist/levelmoves.h"
 
 #include <QAction>
-#include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <optional>
 
 namespace ravk::test
 {
-
-template <typename T> T* child(QWidget* w, const char* name)
-{
-    T* c = w->findChild<T*>(QString::fromLatin1(name));
-    if (!c)
-        qWarning("no child %s", name);
-    return c;
-}
 
 // A window with a recording prompter, started up.
 struct StartedForm {
@@ -41,6 +33,31 @@ struct StartedForm {
         prompts = p.get();
         form.setPrompter(std::move(p));
         ok = form.FormCreate();
+    }
+    WorkingList& list() { return form.session().list; }
+    // The codes of the working list in its order, and the marked ones among them.
+    QStringList listed()
+    {
+        QStringList out;
+        for (int r = 0; r < list().count(); ++r)
+            out << list().codeAt(r);
+        return out;
+    }
+    QStringList marked()
+    {
+        QStringList out;
+        for (int r = 0; r < list().count(); ++r) {
+            if (list().isMarked(r))
+                out << list().codeAt(r);
+        }
+        return out;
+    }
+    void mark(const QString& code) { list().toggleMark(list().findCode(code)); }
+    // Goes a level down from `code`, as "Перейти на следующий уровень" does.
+    void goDown(const QString& code)
+    {
+        list().setCurrentRow(list().findCode(code));
+        form.levelMoves().GoDown();
     }
     // Shows the window at a working size as the active window, the focus in the list.
     void showActive()
@@ -62,81 +79,58 @@ struct StartedForm {
     }
 };
 
-// What the save dialog showed.
-struct SaveDialogSeen {
-    bool shown = false;
-    QString objectName;
-    QString title;
-    QString folder;
-    QString suffix;
-    QString proposed; // the file name in the name field
-    QStringList filters;
-    bool ownDialog = false;
-    bool saving = false;
-    bool asked = false; // the overwrite question
+// The set-up that the tests of the program window share: each case gets a small ОКВЭД
+// installation of its own and the main window started on it. A test class derives from it and
+// calls startMainWindow() from its init() and stopMainWindow() from its cleanup().
+class MainWindowTest : public QObject
+{
+  protected:
+    // Starts the window; `shown`: shown and active as the window system has it, the focus in the
+    // list, and the prompter's log of the start cleared.
+    void startMainWindow(bool shown = false)
+    {
+        m_install.emplace(QStringLiteral("OKVED"), smallOkved());
+        QVERIFY2(m_install->isValid(), qPrintable(m_install->error()));
+        m_main.emplace();
+        QVERIFY(m_main->ok);
+        if (!shown)
+            return;
+        TQelForm& form = m_main->form;
+        form.resize(1000, 700);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.listGrid()->setFocus();
+        QTRY_VERIFY(form.listGrid()->hasFocus());
+        m_main->prompts->log.clear();
+    }
+    void stopMainWindow()
+    {
+        m_main.reset();
+        m_install.reset();
+    }
+
+    std::optional<TestInstallation> m_install;
+    std::optional<StartedForm> m_main;
 };
 
-// Answers the save dialog with `typed` (a name in its folder or a full path) and, when the file
-// exists, its overwrite question with Yes; then the comment dialog with `comment`. An empty
-// `typed` cancels the save dialog.
-inline void answerSave(SaveDialogSeen& seen, const QString& typed, const QString& comment)
+// Answers the comment dialog that follows a save with `comment` and OK.
+inline ModalWatch answerComment(const QString& comment)
 {
-    whenModal<QFileDialog>([&seen, typed, comment](QFileDialog* dialog) {
-        seen.shown = true;
-        seen.objectName = dialog->objectName();
-        seen.title = dialog->windowTitle();
-        seen.folder = dialog->directory().absolutePath();
-        seen.suffix = dialog->defaultSuffix();
-        seen.filters = dialog->nameFilters();
-        seen.ownDialog = dialog->testOption(QFileDialog::DontUseNativeDialog);
-        seen.saving = dialog->acceptMode() == QFileDialog::AcceptSave;
-        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-            seen.proposed = name->text();
-        if (typed.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        whenModal<QMessageBox>(
-            [&seen](QMessageBox* box) {
-                seen.asked = true;
-                box->button(QMessageBox::Yes)->click();
-            },
-            500, false);
-        whenModal<TComment>([comment](TComment* c) {
-            child<QLineEdit>(c, "Edit1")->setText(comment);
-            QTest::mouseClick(child<QPushButton>(c, "Button1"), Qt::LeftButton);
-        });
-        dialog->selectFile(typed);
-        auto* buttons = dialog->findChild<QDialogButtonBox*>();
-        QPushButton* save = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
-        if (save && save->isEnabled())
-            save->click();
-        if (dialog->isVisible()) {
-            qWarning("the save dialog did not take the name");
-            dialog->reject();
-        }
+    return whenModal<TComment>([comment](TComment* c) {
+        child<QLineEdit>(c, "Edit1")->setText(comment);
+        QTest::mouseClick(child<QPushButton>(c, "Button1"), Qt::LeftButton);
     });
 }
 
-// Answers the save dialog with `typed` and presses its Save button; `stayedOpen` tells whether the
-// dialog was still open afterwards (it refused the name). The dialog is then cancelled. When it
-// took the name instead, the comment dialog that follows is closed by Esc.
-inline void answerSaveRefused(bool& stayedOpen, const QString& typed)
+// Answers a save: the save dialog with `typed` (a name in its folder or a full path), then the
+// comment dialog with `comment`.
+inline ModalWatch answerSave(RecordingPrompter& prompts, const QString& typed,
+                             const QString& comment)
 {
-    whenModal<QFileDialog>([&stayedOpen, typed](QFileDialog* dialog) {
-        // The comment comes only if the name was taken; once the dialog has answered, it cannot.
-        const QPointer<QTimer> comment =
-            whenModal<TComment>([](TComment* c) { c->reject(); }, 500, false);
-        dialog->selectFile(typed);
-        auto* buttons = dialog->findChild<QDialogButtonBox*>();
-        QPushButton* save = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
-        if (save && save->isEnabled())
-            save->click();
-        stayedOpen = dialog->isVisible();
-        if (dialog->isVisible())
-            dialog->reject();
-        stopWatching(comment);
-    });
+    prompts.files.push_back(typed);
+    return answerComment(comment);
 }
 
 } // namespace ravk::test

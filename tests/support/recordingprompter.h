@@ -2,9 +2,12 @@
 
 #include "platform/prompter.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 #include <deque>
 #include <functional>
+#include <vector>
 
 namespace ravk::test
 {
@@ -15,7 +18,8 @@ namespace ravk::test
 // font dialogs from scripts (Yes when the questions' script is empty, Cancel when the fonts' is).
 // An error with details is recorded as "error: <text> | <details>". The print dialog is answered by
 // `printerChoice`, which may set up the printer (a PDF file, for example); without one the dialog
-// is cancelled.
+// is cancelled. File dialogs are kept in `fileChoices` as they were asked and answered from the
+// `files` script as a user types a name (see chooseFile); they leave no line in the log.
 class RecordingPrompter : public Prompter
 {
   public:
@@ -56,8 +60,37 @@ class RecordingPrompter : public Prompter
         return f;
     }
 
+    // Answers a file dialog with the next name of `files`, taken as typed into the dialog: a name
+    // in the dialog's folder or a full path, to which a save dialog adds its extension when the
+    // name has none. An empty name or an empty script cancels. A save dialog refuses a name as the
+    // real one does (the refusal is logged as an error) and takes the next name.
+    std::optional<QString> chooseFile(const FileChoice& choice) override
+    {
+        fileChoices.push_back(choice);
+        while (!files.empty()) {
+            const QString typed = files.front();
+            files.pop_front();
+            if (typed.isEmpty())
+                return std::nullopt;
+            QString path = QDir(choice.folder).absoluteFilePath(typed);
+            if (choice.kind == FileChoice::Kind::Save) {
+                if (!choice.suffix.isEmpty() && QFileInfo(path).suffix().isEmpty())
+                    path += QLatin1Char('.') + choice.suffix;
+                const QString refusal = refusedSaveName(path);
+                if (!refusal.isEmpty()) {
+                    error(refusal);
+                    continue;
+                }
+            }
+            return path;
+        }
+        return std::nullopt;
+    }
+
     QStringList log;
     std::deque<Answer> answers;
+    std::vector<FileChoice> fileChoices;
+    std::deque<QString> files;
     std::function<bool(QPrinter&)> printerChoice;
     std::deque<std::optional<QFont>> fonts;
 

@@ -1,3 +1,4 @@
+#include "modaldriver.h"
 #include "platform/utf8.h"
 #include "worklist/SearchCode.h"
 
@@ -5,11 +6,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QtTest>
-#include <functional>
 
 using namespace ravk;
+using namespace ravk::test;
 
 namespace
 {
@@ -19,27 +19,6 @@ void typeText(QWidget* w, const QString& text)
 {
     for (const QChar ch : text)
         QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-}
-
-template <typename T> T* child(QWidget* dialog, const char* name)
-{
-    T* w = dialog->findChild<T*>(QString::fromLatin1(name));
-    if (!w)
-        qWarning("no child %s", name);
-    return w;
-}
-
-// Runs `drive` on the modal search dialog once it is up.
-void whenShown(std::function<void(TSearch*)> drive)
-{
-    QTimer::singleShot(0, [drive] {
-        auto* dialog = qobject_cast<TSearch*>(QApplication::activeModalWidget());
-        if (!dialog) {
-            qWarning("the search dialog is not shown");
-            return;
-        }
-        drive(dialog);
-    });
 }
 
 } // namespace
@@ -78,7 +57,7 @@ void TestSearchDialog::askReturnsTypedText()
     QString caption;
     QString label;
     bool driven = false;
-    whenShown([&](TSearch* dialog) {
+    const ModalWatch search = whenModal<TSearch>([&](TSearch* dialog) {
         driven = true;
         caption = dialog->windowTitle();
         label = child<QLabel>(dialog, "Label1")->text();
@@ -119,7 +98,6 @@ void TestSearchDialog::showEmptiesAndFocusesEdit()
 {
     TSearch dialog;
     auto* edit = child<QLineEdit>(&dialog, "Edit1");
-    QVERIFY(edit);
     edit->setText(u("старое"));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));

@@ -1,6 +1,7 @@
 #include "platform/ui/HelpWindow.h"
 
 #include "platform/ui/Icons.h"
+#include "platform/ui/WindowPlacement.h"
 #include "platform/prompter.h"
 #include "platform/utf8.h"
 
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTextBrowser>
@@ -140,10 +140,7 @@ HelpWindow* HelpWindow::instance(QWidget* owner)
         if (!host)
             QObject::connect(qApp, &QCoreApplication::aboutToQuit, window.data(),
                              &QObject::deleteLater);
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            window->move(area.center() - window->rect().center());
-        }
+        centreOnScreen(*window);
     } else if (window->parentWidget() != host) {
         // Reparenting hides the window; it keeps its place and size.
         const QRect place = window->geometry();
