@@ -162,12 +162,6 @@ void NamesPanel::scrollToCode(const QString& code)
     scrollTo(index, QAbstractItemView::PositionAtTop);
 }
 
-int NamesPanel::firstVisibleLine() const
-{
-    const QModelIndex top = indexAt(QPoint(1, 1));
-    return top.isValid() ? top.row() : 0;
-}
-
 void NamesPanel::resizeEvent(QResizeEvent* event)
 {
     QListView::resizeEvent(event);

@@ -35,7 +35,6 @@ class NamesPanel : public QListView
     void fill(const RecordSet& rows, int first, int count);
     // Makes the code line of `code` the first visible line (or as near the top as the end allows).
     void scrollToCode(const QString& code);
-    int firstVisibleLine() const;
     void setPanelFont(const QFont& font);
     // The width of the widest line measured, its cell's margins included: every line's cell is
     // this wide.

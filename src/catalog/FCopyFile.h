@@ -28,7 +28,6 @@ class TCopyFileForm : public QDialog
                   QWidget* parent = nullptr);
 
     const CatalogueRow& entry() const { return m_entry; }
-    bool MoveMode() const { return m_moveMode; }
     // The folder chosen in the tree.
     QString chosenFolder() const;
     // Makes `folder` the chosen one, as a click in the tree does.

@@ -147,7 +147,7 @@ ListLoad combineWithList(WindowHost& host, const QString& listUnmarked, const QS
 
 ListLoad LoadList(WindowHost& host, const QString& path, const QString& keyword, ListOperation mode)
 {
-    const ListLoad read = readListForView(path, keyword);
+    ListLoad read = readListForView(path, keyword);
     // A file that gives no codes is not taken for an empty list: the working list stays.
     if (!read.message.isEmpty())
         return read;

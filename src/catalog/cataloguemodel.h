@@ -28,7 +28,6 @@ class CatalogueModel : public QAbstractTableModel
 
     // The row the indicator points at; -1 for none.
     void setIndicatorRow(int row);
-    int indicatorRow() const { return m_indicator; }
 
     // The width of a column in pixels for a kind of catalogue; -1 for the view's default.
     static int columnWidth(int column, CatalogueKind kind);

@@ -31,7 +31,6 @@ class WorkingList : public QAbstractTableModel
     void setConnection(const Database* db, const QString& tableName);
     void setStatusSink(StatusSink* sink) { m_status = sink; }
     void setUndoEnabled(bool on) { m_undoEnabled = on; }
-    bool undoEnabled() const { return m_undoEnabled; }
     const QString& tableName() const { return m_table; }
 
     // --- the model: one column, the code
@@ -61,7 +60,6 @@ class WorkingList : public QAbstractTableModel
     int currentLevel() const { return levelAt(m_current); }
     QString currentParent() const;
     QString currentName() const;
-    QVariant currentValue(int column) const { return m_rows.at(m_current, column); }
     // The row whose code equals `code` (first one), or -1.
     int findCode(const QString& code, Qt::CaseSensitivity cs = Qt::CaseSensitive) const;
     // The row whose code equals `code` ignoring case, through an index built once per list.
