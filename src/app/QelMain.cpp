@@ -38,6 +38,7 @@
 #include "report/reportstart.h"
 #include "search/QelFindContext.h"
 #include "search/SearchLine.h"
+#include "worklist/HistoryWindow.h"
 #include "worklist/ListGrid.h"
 #include "worklist/SearchCode.h"
 #include "worklist/codesearch.h"
@@ -114,6 +115,9 @@ TQelForm::TQelForm(QWidget* parent)
     // The undo command mirrors the list's undo availability.
     action(Cmd::MUndo)->setEnabled(false);
     connect(&m_s.list, &WorkingList::undoAvailableChanged, action(Cmd::MUndo),
+            &QAction::setEnabled);
+    action(Cmd::MRedo)->setEnabled(false);
+    connect(&m_s.list, &WorkingList::redoAvailableChanged, action(Cmd::MRedo),
             &QAction::setEnabled);
     connect(&m_s.list, &WorkingList::currentRowChanged, this, &TQelForm::onListCurrentRowChanged);
 }
@@ -194,6 +198,12 @@ void TQelForm::runCommand(Cmd id)
         // Undo runs only while it is available (a shortcut can arrive after it was disabled).
         if (m_s.list.undoAvailable())
             m_commands->MUndoClick();
+        break;
+    case Cmd::MRedo:
+        m_commands->MRedoClick();
+        break;
+    case Cmd::MHistory:
+        MHistoryClick();
         break;
     case Cmd::MFind:
         m_search->MFindClick();
@@ -392,6 +402,8 @@ bool TQelForm::FormCreate()
         m_s.ClassifierIndex, m_s.TableName,
         installedClassifierOpener(registry, m_s.TableName, m_s.DatabasePath));
     m_s.list.setConnection(&m_s.classifierDb, m_s.TableName);
+    m_s.history.open(ListHistory::folderFor(m_s.WorkFolder, m_s.TableName),
+                     readHistoryBounds(settings.SettingsPath));
     try {
         startWorkingList(settings);
     } catch (...) {
@@ -523,6 +535,7 @@ void TQelForm::ApplyOptions()
     action(Cmd::MTreeView)->setChecked(!options->tree);
     m_s.setUndoEnabled(options->undo);
     m_s.ReportAllCodes = options->reportAllCodes;
+    m_commands->RefreshUndoRedo();
     MTreeViewClick();
     MVIClick();
     MVOClick();
@@ -586,8 +599,11 @@ bool TQelForm::finishRun(Prompter::Answer answer)
 {
     if (answer == Prompter::Answer::Cancel)
         return false;
+    // The list as it stands is the newest step of the history, saved or not.
+    m_commands->RecordListStep(u("Список при выходе"));
     if (answer == Prompter::Answer::Yes && !saveListAtExit())
         return false;
+    m_s.history.flush();
     QFile::remove(m_s.undoSnapshotPath());
     for (int i = 0; i < 5; ++i) {
         if (TTextView* v = m_card->viewer(i))
@@ -807,9 +823,9 @@ std::optional<QString> TQelForm::askSearchText(const QString& caption, const QSt
 
 // ---------------------------------------------------------------- WindowHost
 
-void TQelForm::SaveUndoSnapshot()
+void TQelForm::SaveUndoSnapshot(const QString& label)
 {
-    m_commands->SaveUndoSnapshot();
+    m_commands->SaveUndoSnapshot(label);
 }
 
 bool TQelForm::RebuildList()
@@ -904,6 +920,13 @@ void TQelForm::MLLoadClick()
     m_s.list.CaptureCodeSets();
     m_s.list.setUndoAvailable(undoWas);
     m_catalog->showCatalogue(m_s.TableName, CatalogueKind::List);
+}
+
+void TQelForm::MHistoryClick()
+{
+    // The list as it stands is the newest step shown.
+    m_commands->RecordListStep(QString());
+    THistoryWindow::showHistory(this, m_s.history, *m_commands, *this);
 }
 
 void TQelForm::MLSaveClick()
@@ -1052,13 +1075,13 @@ void TQelForm::showCodes(const QString& path)
     // The list as it was is a step of undo, as after a search.
     WorkingList& list = m_s.list;
     list.CaptureCodeSets();
-    SaveUndoSnapshot();
+    SaveUndoSnapshot(u("Коды из файла %1").arg(QFileInfo(path).fileName()));
     list.setCodeSets(set.take(), QString());
     if (!RebuildList())
         return; // refused and rolled back; the user has been told
     if (list.count() == 0) {
         // None of them is this classifier's: the list it had comes back.
-        m_commands->MUndoClick();
+        m_commands->RollBackChange();
         m_prompter->message(none);
         return;
     }

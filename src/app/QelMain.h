@@ -109,7 +109,7 @@ class TQelForm : public QMainWindow,
 
     // --- WindowHost
     Session& session() override { return m_s; }
-    void SaveUndoSnapshot() override;
+    void SaveUndoSnapshot(const QString& label = QString()) override;
     bool RebuildList() override;
     void RestoreMarks() override;
     void ShowCurrentCode() override;
@@ -176,6 +176,7 @@ class TQelForm : public QMainWindow,
     void openContextSearch(bool inFound);
     // The "Список" menu and the report catalogue.
     void MLLoadClick();
+    void MHistoryClick();
     void MLSaveClick();
     void MReportCatalogClick();
     // The "Помощь" menu.

@@ -142,7 +142,7 @@ ListLoad combineWithList(WindowHost& host, TOperation& operation, const QString&
     ListLoad load;
     // The list is changed only when it can be brought back.
     try {
-        host.SaveUndoSnapshot();
+        host.SaveUndoSnapshot(u("Загрузка списка (%1)").arg(loadModeText(mode).section(u(": "), 1)));
     } catch (const Error& e) {
         appendErrorLog(e.message());
         load.message = undoCopyFailedMessage();

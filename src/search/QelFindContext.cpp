@@ -303,7 +303,11 @@ void TContextFinding::ApplyFound(Operation operation)
         return;
     {
         WaitGuard wait(m_host.statusSink());
-        m_host.SaveUndoSnapshot();
+        m_host.SaveUndoSnapshot(u("Контекстный поиск (%1)")
+                                    .arg(operation == &TOperation::ReplaceList   ? u("Заменить")
+                                         : operation == &TOperation::UnionList   ? u("Добавить")
+                                         : operation == &TOperation::IntersectList ? u("Пересечь")
+                                                                                   : u("Исключить")));
         FoundSet = m_found->BuildFoundSet();
         m_operation.SetOperandUnmarked(FoundSet);
         m_operation.SetOperandMarked(QString());

@@ -19,10 +19,24 @@ class ListCommands
     // Returns false when it rolled back.
     bool RebuildList();
 
-    // --- undo
-    void SaveUndoSnapshot();
-    void SaveUndoSnapshotIfEnabled();
+    // --- undo and the history of the list. `label` names the change that follows, for the
+    // history.
+    void SaveUndoSnapshot(const QString& label = QString());
+    void SaveUndoSnapshotIfEnabled(const QString& label = QString());
+    // One step back: the first time exactly the list and marks before the last change; then,
+    // while the history has older steps, each further back.
     void MUndoClick();
+    // One step forward again, after undo.
+    void MRedoClick();
+    // Shows step `index` of the history as a new step.
+    void ReturnToStep(int index);
+    // Records the list as it stands (at exit, before the history is shown).
+    void RecordListStep(const QString& label);
+    // Puts back the list as it was before the change that was just refused or came to nothing;
+    // the change leaves no step.
+    void RollBackChange();
+    // Sets the undo and redo commands as the history allows.
+    void RefreshUndoRedo();
 
     // --- marks
     void ToggleMark(bool moveOn);
@@ -42,6 +56,8 @@ class ListCommands
     static QString refusedMarksMessage();
 
   private:
+    void afterStep();
+
     Session& m_s;
     ListHost& m_host;
     bool m_inRollback = false;

@@ -24,7 +24,8 @@ class WindowHost
     virtual StatusSink* statusSink() = 0;
 
     // --- the road of a list change, after the caller wrote the new sets
-    virtual void SaveUndoSnapshot() = 0;
+    // `label` names the change for the history of the list.
+    virtual void SaveUndoSnapshot(const QString& label = QString()) = 0;
     // Reopens the list from the sets; when the engine refuses it, says so and rolls back.
     virtual bool RebuildList() = 0;
     virtual void RestoreMarks() = 0;

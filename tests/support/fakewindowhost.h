@@ -20,10 +20,10 @@ class FakeWindowHost : public WindowHost
     Prompter& prompter() override { return m_f.host.prompts; }
     StatusSink* statusSink() override { return &m_f.host; }
 
-    void SaveUndoSnapshot() override
+    void SaveUndoSnapshot(const QString& label = QString()) override
     {
         calls << QStringLiteral("SaveUndoSnapshot");
-        m_f.commands.SaveUndoSnapshot();
+        m_f.commands.SaveUndoSnapshot(label);
     }
     bool RebuildList() override
     {
