@@ -15,7 +15,7 @@ class BenchWindowHost : public WindowHost
     Session& session() override { return s; }
     Prompter& prompter() override { return prompts; }
     StatusSink* statusSink() override { return nullptr; }
-    void SaveUndoSnapshot() override { s.list.SaveUndoSnapshot(s.undoSnapshotPath()); }
+    void SaveUndoSnapshot(const QString& label = QString()) override { s.list.SaveUndoSnapshot(label); }
     bool RebuildList() override
     {
         s.list.RebuildList();

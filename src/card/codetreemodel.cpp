@@ -210,7 +210,6 @@ void CodeTree::BuildCodeTree()
         loadChildren(m_root.get(), QModelIndex(), codes, hasChildren);
     }
     TreeBusy = false;
-    TreeUndoSaved = false;
 }
 
 void CodeTree::clearTree()
@@ -226,7 +225,6 @@ QModelIndex CodeTree::TreeView1Expanded(const QModelIndex& node)
     if (!node.isValid() || node.model() != this || isPlaceholder(node))
         return QModelIndex();
     // Expanding changes no list: each selection is a step of its own.
-    TreeUndoSaved = true;
     Node* n = nodeOf(node);
     if (n->children.size() <= 1) {
         // The program's own changes of the nodes are no selection of the user's.

@@ -4,6 +4,7 @@
 #include "listcommands.h"
 #include "platform/prompter.h"
 #include "platform/utf8.h"
+#include "session.h"
 #include "windowhost.h"
 
 #include <QAbstractTableModel>
@@ -109,6 +110,8 @@ THistoryWindow::THistoryWindow(ListHistory& history, ListCommands& commands, Win
     save->setObjectName(QStringLiteral("Save"));
     close->setObjectName(QStringLiteral("Close"));
     go->setDefault(true);
+    // Lists are saved through the catalogue: without it there is nowhere to save.
+    save->setEnabled(host.session().catalogOpen);
     layout->addWidget(buttons);
     connect(go, &QPushButton::clicked, this, &THistoryWindow::returnToCurrent);
     connect(save, &QPushButton::clicked, this, &THistoryWindow::saveCurrent);

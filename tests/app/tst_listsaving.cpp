@@ -81,7 +81,6 @@ class TestListSaving : public QObject
     void loadBack_data();
     void loadBack();
     void catalogueLeavesUndoAsItWas();
-    void loadWithoutUndoCopyChangesNothing();
     void emptyCatalogueFileIsAMissingCatalogue();
     void reportCatalogue();
 };
@@ -391,42 +390,6 @@ void TestListSaving::catalogueLeavesUndoAsItWas()
     QVERIFY(!undoWhileShown);
     QVERIFY(!undo->isEnabled());
     QVERIFY(s.prompts->log.isEmpty());
-}
-
-// A load whose undo copy cannot be written leaves the list as it was and says why.
-void TestListSaving::loadWithoutUndoCopyChangesNothing()
-{
-    TestInstallation inst(u("OKVED"), smallOkved());
-    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
-    Started s;
-    QVERIFY(s.ok);
-    SaveDialogSeen seen;
-    answerSave(seen, u("разделы.lst"), u("разделы"));
-    s.click("TBSave");
-    QCOMPARE(s.rows().size(), size_t(1));
-    WorkingList& l = s.list();
-    l.setCurrentRow(l.findCode(u("A")));
-    s.form.levelMoves().GoDown();
-    s.mark(u("A 02"));
-    // A folder stands where the undo copy goes.
-    const QString undo = s.form.session().undoSnapshotPath();
-    QFile::remove(undo);
-    QVERIFY(QDir().mkpath(undo));
-
-    bool openAfter = false;
-    whenModal<TListCatalog>([&](TListCatalog* w) {
-        QTest::keyClick(child<QTableView>(w, "DBGrid1"), Qt::Key_Return);
-        openAfter = w->isVisible();
-        if (w->isVisible())
-            w->reject();
-    });
-    s.click("TBOpen");
-    QVERIFY(openAfter);
-    QCOMPARE(s.prompts->log,
-             QStringList{u("error: Список не изменен: не удалось записать копию списка для "
-                           "отмены.")});
-    QCOMPARE(s.codes(), codes({"A 01", "A 02"}));
-    QCOMPARE(s.marked(), codes({"A 02"}));
 }
 
 // A catalogue file of no bytes is no catalogue: the start says the catalogue is missing and hides

@@ -52,7 +52,6 @@ class TestListLoad : public QObject
     void operations();
     void fileThatCannotBeLoaded_data();
     void fileThatCannotBeLoaded();
-    void undoCopyThatCannotBeWritten();
     void texts();
     void findByName_data();
     void findByName();
@@ -119,8 +118,8 @@ void TestListLoad::operations()
     QCOMPARE(f.codes(), listed);
     QCOMPARE(f.markedCodes(), marked);
     CHECK_MARKS(f);
-    // The list before the load is the undo snapshot.
-    QVERIFY(QFile::exists(f.session.undoSnapshotPath()));
+    // The list before the load is kept for undo.
+    QVERIFY(f.session.list.stateBefore() != nullptr);
     QVERIFY(f.session.list.undoAvailable());
     QVERIFY(f.host.prompts.log.isEmpty());
 }
@@ -182,39 +181,13 @@ void TestListLoad::fileThatCannotBeLoaded()
         QCOMPARE(load.message, message.arg(file));
         // Nothing changed: no snapshot, the same list with its marks.
         QVERIFY(host.calls.isEmpty());
-        QVERIFY(!QFile::exists(f.session.undoSnapshotPath()));
+        QVERIFY(f.session.list.stateBefore() == nullptr);
         QVERIFY(!f.session.list.undoAvailable());
         QCOMPARE(f.codes(), codes({"A 01.1", "A 01.2", "B 05.1"}));
         QCOMPARE(f.markedCodes(), codes({"A 01.1", "A 01.2"}));
     }
     // Viewing says the same.
     QCOMPARE(readListForView(file, u("OKVED")).message, message.arg(file));
-}
-
-// When the undo copy cannot be written, the load changes nothing and says why; the error log
-// has the reason.
-void TestListLoad::undoCopyThatCannotBeWritten()
-{
-    TemporaryCurrentDir cwd; // the error log lands there
-    QVERIFY(cwd.isValid());
-    SessionFixture f(OKVED, smallOkved());
-    FakeWindowHost host(f);
-    const QString file = f.dir.filePath(u("saved.lst"));
-    QVERIFY(WriteListFile(file, u("OKVED"), u("saved"), u("('C')"), u("('A 02')")));
-    prepareWorkingList(f);
-    f.session.list.setUndoAvailable(false);
-    // A folder where the undo copy goes: it cannot be written there.
-    QVERIFY(QDir().mkpath(f.session.undoSnapshotPath()));
-
-    TOperation operation;
-    const ListLoad load = LoadList(host, operation, file, u("OKVED"), ListLoadMode::Replace);
-    QVERIFY(!load.loaded);
-    QCOMPARE(load.message, u("Список не изменен: не удалось записать копию списка для отмены."));
-    QCOMPARE(host.calls, QStringList{u("SaveUndoSnapshot")});
-    QVERIFY(!f.session.list.undoAvailable());
-    QCOMPARE(f.codes(), codes({"A 01.1", "A 01.2", "B 05.1"}));
-    QCOMPARE(f.markedCodes(), codes({"A 01.1", "A 01.2"}));
-    QVERIFY(!readBytes(u("Error.log")).isEmpty());
 }
 
 void TestListLoad::texts()

@@ -422,7 +422,7 @@ void ContextWindowTest::operations()
     QCOMPARE(t.f.markedCodes(), markedAfter);
     CHECK_MARKS(t.f);
     QCOMPARE(t.host.calls, roadOfAChange(true));
-    QVERIFY(QFile::exists(t.f.session.undoSnapshotPath()));
+    QVERIFY(t.f.session.list.stateBefore() != nullptr);
     // The result list is emptied either way.
     QCOMPARE(t.found(), QStringList());
     QCOMPARE(t.count(), QStringLiteral("0"));
@@ -458,7 +458,7 @@ void ContextWindowTest::saveToDisk()
     // The working list is rebuilt from its unchanged sets, and the window closes.
     QCOMPARE(t.f.codes(), codes({"A", "C"}));
     QCOMPARE(t.f.markedCodes(), codes({"C"}));
-    QVERIFY(!QFile::exists(t.f.session.undoSnapshotPath()));
+    QVERIFY(t.f.session.list.stateBefore() == nullptr);
     QVERIFY(!t.w.isVisible());
     QVERIFY(t.f.host.prompts.log.isEmpty());
 }
