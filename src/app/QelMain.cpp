@@ -410,6 +410,8 @@ bool TQelForm::FormCreate()
         // Anything else that fails here goes to the error log; the window still opens.
         LogException(std::current_exception());
     }
+    // Undo and redo as the history left them.
+    m_commands->RefreshUndoRedo();
     // 16.
     FirstActivation = true;
     m_s.LevelMoveIdle = true;

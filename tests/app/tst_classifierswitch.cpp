@@ -153,13 +153,16 @@ void TestClassifierSwitch::switchFollowsTheAnswer()
     if (a == Prompter::Answer::Cancel) {
         QVERIFY(run.restartArguments.isEmpty());
         QVERIFY(run.form.isVisible());
-        QVERIFY(run.form.session().history.steps().back().label != u("Список при выходе"));
+        // No step for the exit that did not happen: the list at start, after A, at the top.
+        QCOMPARE(run.form.session().history.steps().size(), size_t(3));
         return;
     }
     QCOMPARE(run.restartArguments, (QStringList{u("--classifier"), u("OKPD")}));
     QVERIFY(!run.form.isVisible());
-    // Either way the list left is the newest step of the classifier's history.
-    QCOMPARE(run.form.session().history.steps().back().label, u("Список при выходе"));
+    // Either way the list left is the newest step of the classifier's history, named after the
+    // change that made it.
+    QCOMPARE(run.form.session().history.steps().size(), size_t(4));
+    QCOMPARE(run.form.session().history.steps().back().label, u("Переход на уровень ниже: B"));
     QCOMPARE(QFile::exists(work + QStringLiteral("Exit.db")), a == Prompter::Answer::Yes);
     QCOMPARE(QFile::exists(work + QStringLiteral("Exit.OKVED.db")), a == Prompter::Answer::Yes);
 }
