@@ -20,7 +20,7 @@ bool makeListOfMatches(WindowHost& host, const NameIndex& index,
     WorkingList& list = host.session().list;
     WaitGuard wait(host.statusSink());
     list.CaptureCodeSets();
-    host.SaveUndoSnapshot(QString::fromUtf8("Строка поиска: %1 кодов").arg(matches.size()));
+    host.SaveUndoSnapshot(QString::fromUtf8("Строка поиска, найдено: %1").arg(matches.size()));
     list.setCodeSets(found.take(), QString());
     host.RebuildList();
     host.RestoreMarks();
