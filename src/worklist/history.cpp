@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QThreadPool>
 #include <algorithm>
+#include <cstring>
 
 namespace ravk
 {
@@ -159,15 +160,40 @@ QByteArray encodeStep(const ListState& state)
     return kStepMagic + qCompress(payload, 1);
 }
 
-// A 64-bit FNV-1a, the same on every machine, so that a fingerprint kept on disk stays valid.
-struct Fnv {
+// A 64-bit hash taken eight bytes at a time, the same on every run, so that a fingerprint kept on
+// disk stays valid.
+struct Mix {
     quint64 h = 14695981039346656037ULL;
-    void add(quint16 v)
+    void word(quint64 w)
     {
-        h ^= v & 0xff;
-        h *= 1099511628211ULL;
-        h ^= v >> 8;
-        h *= 1099511628211ULL;
+        h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
+        h ^= h >> 29;
+    }
+    void add(QStringView text)
+    {
+        const char* p = reinterpret_cast<const char*>(text.data());
+        qsizetype bytes = text.size() * 2;
+        for (; bytes >= 8; bytes -= 8, p += 8) {
+            quint64 w;
+            std::memcpy(&w, p, 8);
+            word(w);
+        }
+        quint64 last = 0;
+        std::memcpy(&last, p, static_cast<size_t>(bytes));
+        word(last ^ (static_cast<quint64>(text.size()) << 56));
+    }
+    void add(const std::vector<char>& bytes)
+    {
+        const char* p = bytes.data();
+        size_t n = bytes.size();
+        for (; n >= 8; n -= 8, p += 8) {
+            quint64 w;
+            std::memcpy(&w, p, 8);
+            word(w);
+        }
+        quint64 last = 0;
+        std::memcpy(&last, p, n);
+        word(last ^ (static_cast<quint64>(bytes.size()) << 32));
     }
 };
 
@@ -239,16 +265,12 @@ void ListHistory::flush() const
 
 QByteArray ListHistory::fingerprintOf(const ListState& state)
 {
-    Fnv codes;
+    Mix codes;
     const int column = codeColumnOf(state.rows);
-    for (int r = 0; r < state.rows.recordCount(); ++r) {
-        for (QChar c : state.rows.textView(r, column))
-            codes.add(c.unicode());
-        codes.add(0);
-    }
-    Fnv marks;
-    for (char m : state.marks)
-        marks.add(static_cast<quint16>(m ? 1 : 0));
+    for (int r = 0; r < state.rows.recordCount(); ++r)
+        codes.add(state.rows.textView(r, column));
+    Mix marks;
+    marks.add(state.marks);
     QByteArray out;
     QDataStream s(&out, QIODevice::WriteOnly);
     s << codes.h << marks.h << static_cast<qint32>(state.rows.recordCount());
