@@ -44,7 +44,8 @@ struct Options {
 
 // Groups that need the installed classifier, in the order they run.
 const std::vector<QByteArray> kInstallationGroups = {"startup", "lists",      "browse",  "search",
-                                                     "catalog", "searchline", "exchange"};
+                                                     "catalog", "searchline", "exchange",
+                                                     "history"};
 
 // Groups that build their own data.
 struct StandaloneGroup {
@@ -177,6 +178,8 @@ void runInstallationGroups(const Options& options, const QString& tempPath,
             scenarios.searchLine(tempPath);
         if (wanted("exchange"))
             scenarios.exchange();
+        if (wanted("history"))
+            scenarios.history(tempPath);
     }
     if (wanted("startup"))
         scenarios.settingsFileOfManyKeys();

@@ -315,7 +315,7 @@ void Scenarios::rebuildAndMarks()
     const double saveUndoMs =
         measure([this] { resetLargeList(); }, [&] { commands.SaveUndoSnapshot(); });
     m_report.limitLine(QStringLiteral("save_undo_snapshot"), saveUndoMs, -1, 300,
-                       QStringLiteral("bytes=%1").arg(QFileInfo(s.undoSnapshotPath()).size()));
+                       QStringLiteral("kept in memory, steps=%1").arg(s.history.steps().size()));
     const double undoMs = measure(
         [&] {
             resetLargeList();

@@ -51,6 +51,9 @@ class Scenarios
     // The search line (searchlinebench.h); `tempPath` takes its copies of files.
     void searchLine(const QString& tempPath);
     void exchange();
+    // The history of the list: recording a step, going back and forward, its size on disk, its
+    // window (historybench.cpp).
+    void history(const QString& tempPath);
 
   private:
     // Puts the 100,000-row list with its 50,000 marks back.

@@ -36,6 +36,7 @@
 #include "report/reportstart.h"
 #include "search/QelFindContext.h"
 #include "search/SearchLine.h"
+#include "worklist/HistoryWindow.h"
 #include "worklist/ListGrid.h"
 #include "worklist/SearchCode.h"
 #include "worklist/codesearch.h"
@@ -47,6 +48,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QMenu>
@@ -104,6 +106,9 @@ TQelForm::TQelForm(QWidget* parent)
     action(Cmd::MUndo)->setEnabled(false);
     connect(&m_s.list, &WorkingList::undoAvailableChanged, action(Cmd::MUndo),
             &QAction::setEnabled);
+    action(Cmd::MRedo)->setEnabled(false);
+    connect(&m_s.list, &WorkingList::redoAvailableChanged, action(Cmd::MRedo),
+            &QAction::setEnabled);
     connect(&m_s.list, &WorkingList::currentRowChanged, this, &TQelForm::onListCurrentRowChanged);
 }
 
@@ -160,6 +165,8 @@ CommandHandlers TQelForm::commandHandlers()
         if (m_s.list.undoAvailable())
             m_commands->MUndoClick();
     });
+    on(Cmd::MRedo, [this] { m_commands->MRedoClick(); });
+    on(Cmd::MHistory, [this] { MHistoryClick(); });
     on(Cmd::MFind, [this] { m_search->MFindClick(); });
     on(Cmd::MContext, [this] { m_search->MContextClick(); });
     on(Cmd::MGNFind, [this] { m_search->SearchNames(false); });
@@ -300,12 +307,16 @@ bool TQelForm::FormCreate()
         m_s.ClassifierIndex, m_s.TableName,
         installedClassifierOpener(registry, m_s.TableName, m_s.DatabasePath));
     m_s.list.setConnection(&m_s.classifierDb, m_s.TableName);
+    m_s.history.open(ListHistory::folderFor(m_s.WorkFolder, m_s.TableName),
+                     readHistoryBounds(settings.SettingsPath));
     try {
         startWorkingList(settings);
     } catch (...) {
         // Anything else that fails here goes to the error log; the window still opens.
         LogException(std::current_exception());
     }
+    // Undo and redo as the history left them.
+    m_commands->RefreshUndoRedo();
     // The first activation finishes the start; level moves may run from now on.
     FirstActivation = true;
     m_s.LevelMoveIdle = true;
@@ -423,6 +434,7 @@ void TQelForm::ApplyOptions()
     action(Cmd::MTreeView)->setChecked(!options->tree);
     m_s.setUndoEnabled(options->undo);
     m_s.ReportAllCodes = options->reportAllCodes;
+    m_commands->RefreshUndoRedo();
     MTreeViewClick();
     MVIClick();
     MVOClick();
@@ -486,8 +498,11 @@ bool TQelForm::finishRun(Prompter::Answer answer)
 {
     if (answer == Prompter::Answer::Cancel)
         return false;
+    // The list as it stands is the newest step of the history, saved or not.
+    m_commands->RecordListStep(u("Список при выходе"));
     if (answer == Prompter::Answer::Yes && !saveListAtExit())
         return false;
+    m_s.history.flush();
     QFile::remove(m_s.undoSnapshotPath());
     for (int i = 0; i < 5; ++i) {
         if (TTextView* v = m_card->viewer(i))
@@ -768,6 +783,13 @@ void TQelForm::MLLoadClick()
     m_catalog->showCatalogue(m_s.TableName, CatalogueKind::List);
 }
 
+void TQelForm::MHistoryClick()
+{
+    // The list as it stands is the newest step shown.
+    m_commands->RecordListStep(QString());
+    THistoryWindow::showHistory(this, m_s.history, *m_commands, *this);
+}
+
 void TQelForm::MLSaveClick()
 {
     m_s.list.CaptureCodeSets();
@@ -906,13 +928,13 @@ void TQelForm::showCodes(const QString& path)
     // The list as it was is a step of undo, as after a search.
     WorkingList& list = m_s.list;
     list.CaptureCodeSets();
-    m_commands->SaveUndoSnapshot();
+    m_commands->SaveUndoSnapshot(u("Коды из файла %1").arg(QFileInfo(path).fileName()));
     list.setCodeSets(set.take(), QString());
     if (!m_commands->RebuildList())
         return; // refused and rolled back; the user has been told
     if (list.count() == 0) {
         // None of them is this classifier's: the list it had comes back.
-        m_commands->MUndoClick();
+        m_commands->RollBackChange();
         m_prompter->message(none);
         return;
     }

@@ -175,6 +175,7 @@ class TQelForm : public QMainWindow,
     void openContextSearch(bool inFound);
     // The "Список" menu and the report catalogue.
     void MLLoadClick();
+    void MHistoryClick();
     void MLSaveClick();
     void MReportCatalogClick();
     // The "Помощь" menu.

@@ -33,6 +33,8 @@ constexpr std::array<CommandSpec, kCommandCount> kCommands{{
     {Cmd::MSDel, "MSDel", "Удалить отмеченные коды", "Удалить отмеченные коды", key(Qt::ControlModifier, Qt::Key_Delete), M::Action, 3, 3, "TBSelDel", "MSDel", false, false},
     {Cmd::MUDel, "MUDel", "Удалить неотмеченные коды", "Удалить неотмеченные коды", key(Qt::AltModifier, Qt::Key_Delete), M::Action, 3, 3, "TBUnSelDel", "MUDel", false, false},
     {Cmd::MUndo, "MUndo", "Откат списка", "", key(Qt::ControlModifier, Qt::Key_Z), M::Action, 3, -1, "", "MUndo", false, false},
+    {Cmd::MRedo, "MRedo", "Вернуть", "", key(Qt::ControlModifier, Qt::Key_Y), M::Action, 3, -1, "", "", false, false},
+    {Cmd::MHistory, "MHistory", "История списка...", "", kNone, M::Action, 3, -1, "", "", false, false},
     {Cmd::MFind, "MFind", "Найти код", "Поиск кода", key(Qt::AltModifier, Qt::Key_F7), M::Action, 4, 4, "TBFind", "MFind", false, false},
     {Cmd::MContext, "MContext", "Найти часть кода", "Найти часть кода", key(Qt::ControlModifier, Qt::Key_F7), M::Action, 4, 4, "TBContext", "MContext", false, false},
     {Cmd::MGNFind, "MGNFind", "Найти контекст в наименованиях группировок", "", key(Qt::ControlModifier, Qt::Key_F8), M::Action, 4, -1, "", "", false, false},

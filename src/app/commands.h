@@ -24,6 +24,8 @@ enum class Cmd : int {
     MSDel,
     MUDel,
     MUndo,
+    MRedo,
+    MHistory,
     MFind,
     MContext,
     MGNFind,

@@ -215,6 +215,24 @@ QString settingsFilePath()
     return configDir() + QStringLiteral("/Ravk.ini");
 }
 
+ListHistory::Bounds readHistoryBounds(const QString& settingsPath)
+{
+    ListHistory::Bounds bounds;
+    const auto positive = [&](const char* key) -> qint64 {
+        bool ok = false;
+        const qint64 v =
+            profile::readString(settingsPath, QStringLiteral("History"), QString::fromLatin1(key))
+                .trimmed()
+                .toLongLong(&ok);
+        return ok && v > 0 ? v : 0;
+    };
+    if (const qint64 steps = positive("Steps"))
+        bounds.steps = static_cast<int>(std::min<qint64>(steps, 100000));
+    if (const qint64 mb = positive("Megabytes"))
+        bounds.bytes = std::min<qint64>(mb, 1 << 20) * 1024 * 1024;
+    return bounds;
+}
+
 SettingsLock::SettingsLock(const QString& settingsPath, int waitMs)
     : m_path(settingsPath),
       m_lock(std::make_unique<QLockFile>(settingsPath + QStringLiteral(".lock")))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "classifier/classifiers.h"
+#include "worklist/history.h"
 
 #include <QLockFile>
 #include <QString>
@@ -23,6 +24,10 @@ QString ReadClassifierValue(const Registry& registry, const QString& tableName,
 
 // The settings file Ravk.ini in the configuration folder.
 QString settingsFilePath();
+
+// The bounds of the list's history: section "History", keys "Steps" and "Megabytes" of the
+// settings file; a missing or unusable value keeps its default (100 steps, 50 MB).
+ListHistory::Bounds readHistoryBounds(const QString& settingsPath);
 
 // What the settings file and the installation give at start: the current classifier and the
 // code sets of the last working list.

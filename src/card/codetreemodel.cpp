@@ -210,7 +210,6 @@ void CodeTree::BuildCodeTree()
         loadChildren(m_root.get(), QModelIndex(), codes, hasChildren);
     }
     TreeBusy = false;
-    TreeUndoSaved = false;
 }
 
 void CodeTree::clearTree()
@@ -225,13 +224,7 @@ QModelIndex CodeTree::TreeView1Expanded(const QModelIndex& node)
 {
     if (!node.isValid() || node.model() != this || isPlaceholder(node))
         return QModelIndex();
-    if (!TreeUndoSaved) {
-        // One undo after the tree's expansions and selections returns to the list that was
-        // current before the tree was first used after its build.
-        if (m_s.UndoEnabled)
-            m_s.list.SaveUndoSnapshot(m_s.undoSnapshotPath());
-        TreeUndoSaved = true;
-    }
+    // Expanding changes no list: each selection is a step of its own.
     Node* n = nodeOf(node);
     if (n->children.size() <= 1) {
         // The program's own changes of the nodes are no selection of the user's.
@@ -275,8 +268,8 @@ void CodeTree::TreeView1Change(const QModelIndex& node)
 {
     if (TreeBusy || !node.isValid() || node.model() != this || isPlaceholder(node))
         return;
-    // Undo is offered as after any change of the list, unless it is switched off.
-    m_s.list.setUndoAvailable(m_s.UndoEnabled);
+    // Each selection is a step of the list's history (and of undo, unless it is switched off).
+    m_s.list.SaveUndoSnapshot(QString::fromUtf8("Выбор в дереве: %1").arg(nodeOf(node)->code));
     m_s.list.open(sql::rowByCode(m_s.TableName, nodeOf(node)->code));
     m_card.ShowCurrentCode();
     m_card.RefreshNamesPanel();

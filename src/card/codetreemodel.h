@@ -48,8 +48,6 @@ class CodeTree : public QAbstractItemModel
     // Selection changes are ignored while this is true: from the creation until the first build,
     // during a build and a reload of children, and while the panel is hidden.
     bool treeBusy() const { return TreeBusy; }
-    // Whether the expansions since the last build have taken their undo snapshot.
-    bool treeUndoSaved() const { return TreeUndoSaved; }
 
     // Removes every node and loads the level-1 codes, each with a placeholder when it has
     // children. Database errors are not caught; the tree keeps what it loaded.
@@ -81,7 +79,6 @@ class CodeTree : public QAbstractItemModel
     std::unique_ptr<Node> m_root;
 
     bool TreeBusy = true;
-    bool TreeUndoSaved = false;
 };
 
 } // namespace ravk

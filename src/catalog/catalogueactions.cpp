@@ -131,15 +131,14 @@ ListLoad combineWithList(WindowHost& host, const QString& listUnmarked, const QS
                          ListOperation mode)
 {
     ListLoad load;
-    switch (host.listCommands().combineWith(mode, listUnmarked, listMarked)) {
+    switch (host.listCommands().combineWith(
+        mode, listUnmarked, listMarked,
+        u("Загрузка списка (%1)").arg(loadModeText(mode).section(u(": "), 1)))) {
     case ListChange::Combined:
         break;
     case ListChange::EmptyResult:
         load.resultNotEmpty = false;
         break;
-    case ListChange::UndoCopyFailed:
-        load.message = undoCopyFailedMessage();
-        return load;
     }
     load.loaded = true;
     return load;

@@ -54,8 +54,8 @@ struct ListLoad {
 };
 
 // Combines the working list with a list given by its two sets, by `mode`, on the road every list
-// change takes (ListCommands::combineWith): when the undo copy cannot be written nothing changes,
-// and the message says so. The main window has captured the working list into its sets before.
+// change takes (ListCommands::combineWith), as a step of the list's history. The main window has
+// captured the working list into its sets before.
 ListLoad combineWithList(WindowHost& host, const QString& listUnmarked, const QString& listMarked,
                          ListOperation mode);
 

@@ -1,8 +1,8 @@
 #include "QelFindContext.h"
 
-#include "platform/ui/WindowPlacement.h"
-#include "platform/prompter.h"
 #include "platform/db/recordset.h"
+#include "platform/prompter.h"
+#include "platform/ui/WindowPlacement.h"
 #include "platform/utf8.h"
 #include "platform/waitguard.h"
 #include "search/foundcodes.h"
@@ -306,12 +306,12 @@ void TContextFinding::ApplyFound(ListOperation operation)
     {
         WaitGuard wait(m_host.statusSink());
         FoundSet = m_found->BuildFoundSet();
-        change = m_host.listCommands().combineWith(operation, FoundSet, QString());
-    }
-    if (change == ListChange::UndoCopyFailed) {
-        // Nothing changed: the found codes stay for another try or a save.
-        m_host.prompter().error(undoCopyFailedMessage());
-        return;
+        const QString verb = operation == ListOperation::Replace     ? u("Заменить")
+                             : operation == ListOperation::Union     ? u("Добавить")
+                             : operation == ListOperation::Intersect ? u("Пересечь")
+                                                                     : u("Исключить");
+        change = m_host.listCommands().combineWith(operation, FoundSet, QString(),
+                                                   u("Контекстный поиск (%1)").arg(verb));
     }
     ResultNotEmpty = change == ListChange::Combined;
     FinishOperation();

@@ -19,14 +19,11 @@ bool makeListOfMatches(WindowHost& host, const NameIndex& index,
     found.reserve(static_cast<qsizetype>(matches.size()) * 16);
     for (const SearchMatch& m : matches)
         found.append(index.code(m.id));
-    ListChange change = ListChange::Combined;
-    {
-        WaitGuard wait(host.statusSink());
-        host.session().list.CaptureCodeSets();
-        change = host.listCommands().combineWith(ListOperation::Replace, found.take(), QString());
-    }
-    if (change == ListChange::UndoCopyFailed)
-        host.prompter().error(undoCopyFailedMessage());
+    WaitGuard wait(host.statusSink());
+    host.session().list.CaptureCodeSets();
+    host.listCommands().combineWith(
+        ListOperation::Replace, found.take(), QString(),
+        QString::fromUtf8("Строка поиска, найдено: %1").arg(matches.size()));
     return true;
 }
 

@@ -61,7 +61,7 @@ QString CodeSearch::lastLevelMessage()
 bool CodeSearch::startSearch(const QString& caption, const QString& label, QString& text)
 {
     m_s.list.CaptureCodeSets();
-    m_commands.SaveUndoSnapshot();
+    m_commands.SaveUndoSnapshot(caption);
     const std::optional<QString> typed = m_host.askSearchText(caption, label);
     if (!typed)
         return false;
@@ -80,7 +80,7 @@ void CodeSearch::MFindClick()
 void CodeSearch::FollowCodeLink(const QString& code)
 {
     m_s.list.CaptureCodeSets();
-    m_commands.SaveUndoSnapshot();
+    m_commands.SaveUndoSnapshot(u("Переход по ссылке: %1").arg(code));
     findCode(code);
 }
 

@@ -69,9 +69,11 @@ void LevelMoves::rollBack(const Rollback& before)
     list.setCurrentRow(before.row);
     // The snapshot this move wrote holds the very list now back on screen: the undo command is
     // left as a rollback leaves it, with nothing to undo.
+    // What this move kept of the list is the very list now back on screen: undo is left as a
+    // rollback leaves it.
     if (before.snapshotWritten)
-        QFile::remove(m_s.undoSnapshotPath());
-    list.setUndoAvailable(false);
+        list.dropStateBefore();
+    m_commands.RefreshUndoRedo();
     m_host.cardView().ShowCurrentCode();
     m_host.cardView().RefreshNamesPanel();
     m_host.focusListGrid();
@@ -123,7 +125,9 @@ bool LevelMoves::moveLevel(Direction direction)
     list.CaptureMarkedSet();
     before.marked = list.markedSet();
     before.snapshotWritten = m_s.UndoEnabled;
-    m_commands.SaveUndoSnapshotIfEnabled();
+    m_commands.SaveUndoSnapshotIfEnabled(
+        (down ? u("Переход на уровень ниже: %1") : u("Переход на уровень выше: %1"))
+            .arg(down ? levelParent : landing));
     list.setCodeSets(QString(), list.markedSet());
     if (!openLevel(sql::levelList(m_s.TableName, levelParent, list.markedSet()))) {
         rollBack(before);
@@ -142,7 +146,7 @@ void LevelMoves::MGTopClick()
     WaitGuard wait(m_host.statusSink());
     WorkingList& list = m_s.list;
     list.CaptureMarkedSet();
-    m_commands.SaveUndoSnapshot();
+    m_commands.SaveUndoSnapshot(u("Переход на верхний уровень"));
     list.setCodeSets(list.unmarkedSet(), QString());
     list.ShowTopLevel();
     m_host.cardView().ShowCurrentCode();
@@ -165,7 +169,11 @@ void LevelMoves::ListAllBelow(Target target, bool marking)
         noLevel(true);
         return;
     }
-    m_commands.SaveUndoSnapshot();
+    m_commands.SaveUndoSnapshot(
+        (!marking ? u("Все коды ниже %1")
+         : target == Target::Marked ? u("Отметка кодов ниже %1")
+                                    : u("Снятие отметок ниже %1"))
+            .arg(code));
     if (marking)
         list.CaptureCodeSets();
     else

@@ -6,7 +6,6 @@
 #include "platform/config/errorlog.h"
 #include "platform/error.h"
 #include "platform/prompter.h"
-#include "platform/db/snapshot.h"
 #include "platform/utf8.h"
 #include "platform/waitguard.h"
 #include "session.h"
@@ -29,12 +28,22 @@ QString nothingToDeleteMessage()
     return u("Нет кодов для удаления");
 }
 
-} // namespace
-
-QString undoCopyFailedMessage()
+// "12 кодов", "1 код", "3 кода".
+QString codesCount(int n)
 {
-    return u("Список не изменен: не удалось записать копию списка для отмены.");
+    const int tens = n % 100;
+    const int units = n % 10;
+    const char* word = "кодов";
+    if (tens < 11 || tens > 14) {
+        if (units == 1)
+            word = "код";
+        else if (units >= 2 && units <= 4)
+            word = "кода";
+    }
+    return QString::number(n) + QLatin1Char(' ') + u(word);
 }
+
+} // namespace
 
 ListCommands::ListCommands(Session& session, ListHost& host) : m_s(session), m_host(host)
 {
@@ -65,21 +74,59 @@ bool ListCommands::RebuildList()
             m_s.list.setCodeSets(QString(), QString());
             m_s.list.ShowTopLevel();
         } else {
-            MUndoClick();
+            RollBackChange();
         }
         return false;
     }
 }
 
-void ListCommands::SaveUndoSnapshot()
+void ListCommands::SaveUndoSnapshot(const QString& label)
 {
-    m_s.list.SaveUndoSnapshot(m_s.undoSnapshotPath());
+    m_s.list.SaveUndoSnapshot(label);
 }
 
-void ListCommands::SaveUndoSnapshotIfEnabled()
+void ListCommands::SaveUndoSnapshotIfEnabled(const QString& label)
 {
     if (m_s.UndoEnabled)
-        SaveUndoSnapshot();
+        SaveUndoSnapshot(label);
+}
+
+void ListCommands::afterStep()
+{
+    m_host.cardView().ShowCurrentCode();
+    m_host.cardView().RefreshNamesPanel();
+}
+
+void ListCommands::RefreshUndoRedo()
+{
+    m_s.list.setUndoAvailable(m_s.UndoEnabled && m_s.history.canUndo());
+    m_s.list.setRedoAvailable(m_s.UndoEnabled && m_s.history.canRedo());
+}
+
+void ListCommands::RollBackChange()
+{
+    if (m_inRollback)
+        return;
+    m_inRollback = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{m_inRollback};
+
+    WorkingList& list = m_s.list;
+    WaitGuard wait(m_host.statusSink(), u("Откат списка. Ждите..."));
+    if (const ListState* before = list.stateBefore()) {
+        list.restoreState(*before);
+    } else {
+        list.restoreUndoCopies();
+        RebuildList();
+        list.RestoreMarks();
+    }
+    // The list is the one the history stands on: the refused change names no step.
+    list.dropStateBefore();
+    afterStep();
+    RefreshUndoRedo();
+    m_host.focusListGrid();
 }
 
 void ListCommands::MUndoClick()
@@ -93,28 +140,92 @@ void ListCommands::MUndoClick()
     } reset{m_inRollback};
 
     WorkingList& list = m_s.list;
-    list.restoreUndoCopies();
     {
         WaitGuard wait(m_host.statusSink(), u("Откат списка. Ждите..."));
-        const QString path = m_s.undoSnapshotPath();
-        bool restored = false;
-        if (QFile::exists(path)) {
+        bool done = false;
+        if (m_s.UndoEnabled && m_s.history.isOpen()) {
             try {
-                list.loadSnapshot(path);
-                restored = true;
-            } catch (const SnapshotError& e) {
+                done = m_s.history.back(list);
+            } catch (const DatabaseError& e) {
                 appendErrorLog(e.message());
+                m_host.prompter().error(refusedListMessage());
+                m_s.history.restoreCurrent(list);
+                done = true;
             }
-            QFile::remove(path);
         }
-        if (!restored)
-            RebuildList();
-        list.RestoreMarks();
-        m_host.cardView().ShowCurrentCode();
-        m_host.cardView().RefreshNamesPanel();
+        if (!done) {
+            // No history to go by: the list before the last change, as kept in memory.
+            list.restoreUndoCopies();
+            if (const ListState* before = list.stateBefore()) {
+                ListState state = *before;
+                state.unmarkedSet = list.unmarkedSet();
+                state.markedSet = list.markedSet();
+                list.restoreState(state);
+            } else {
+                RebuildList();
+                list.RestoreMarks();
+            }
+        }
+        list.dropStateBefore();
+        afterStep();
     }
-    list.setUndoAvailable(false);
+    RefreshUndoRedo();
     m_host.focusListGrid();
+}
+
+void ListCommands::MRedoClick()
+{
+    if (!m_s.UndoEnabled || !m_s.history.canRedo())
+        return;
+    WorkingList& list = m_s.list;
+    {
+        WaitGuard wait(m_host.statusSink(), u("Возврат списка. Ждите..."));
+        try {
+            m_s.history.forward(list);
+        } catch (const DatabaseError& e) {
+            appendErrorLog(e.message());
+            m_host.prompter().error(refusedListMessage());
+            m_s.history.restoreCurrent(list);
+        }
+        list.dropStateBefore();
+        afterStep();
+    }
+    RefreshUndoRedo();
+    m_host.focusListGrid();
+}
+
+void ListCommands::ReturnToStep(int index)
+{
+    if (!m_s.history.isOpen())
+        return;
+    WorkingList& list = m_s.list;
+    const auto& steps = m_s.history.steps();
+    if (index < 0 || index >= static_cast<int>(steps.size()))
+        return;
+    const QString label = u("Возврат к шагу: %1").arg(steps[static_cast<size_t>(index)].label);
+    {
+        WaitGuard wait(m_host.statusSink(), u("Возврат списка. Ждите..."));
+        try {
+            if (!m_s.history.returnTo(index, list, label))
+                m_host.prompter().error(u("Этот шаг истории прочитать не удалось"));
+        } catch (const DatabaseError& e) {
+            appendErrorLog(e.message());
+            m_host.prompter().error(refusedListMessage());
+            m_s.history.restoreCurrent(list);
+        }
+        list.dropStateBefore();
+        afterStep();
+    }
+    RefreshUndoRedo();
+    m_host.focusListGrid();
+}
+
+void ListCommands::RecordListStep(const QString& label)
+{
+    if (!m_s.UndoEnabled || !m_s.history.isOpen())
+        return;
+    m_s.history.settle(m_s.list.state(), label);
+    RefreshUndoRedo();
 }
 
 void ListCommands::ToggleMark(bool moveOn)
@@ -177,16 +288,11 @@ void ListCommands::RangeMark(int row)
 }
 
 ListChange ListCommands::combineWith(ListOperation operation, const QString& listUnmarked,
-                                     const QString& listMarked)
+                                     const QString& listMarked, const QString& label)
 {
     WaitGuard wait(m_host.statusSink());
-    // The list is changed only when it can be brought back.
-    try {
-        SaveUndoSnapshot();
-    } catch (const Error& e) {
-        appendErrorLog(e.message());
-        return ListChange::UndoCopyFailed;
-    }
+    // The list as it stands is kept first, so that the change can be taken back.
+    SaveUndoSnapshot(label);
     WorkingList& list = m_s.list;
     QString unmarked = list.unmarkedSet();
     QString marked = list.markedSet();
@@ -219,7 +325,7 @@ void ListCommands::DeleteCurrentCode()
     const int position = list.currentRow();
     const QString code = list.currentCode();
     list.CaptureCodeSets();
-    SaveUndoSnapshot();
+    SaveUndoSnapshot(u("Удаление кода %1").arg(code));
     list.removeCodeFromSets(code);
     WaitGuard wait(m_host.statusSink());
     RebuildList();
@@ -244,7 +350,7 @@ void ListCommands::DeleteMarkedCodes()
         return;
     }
     list.CaptureCodeSets();
-    SaveUndoSnapshot();
+    SaveUndoSnapshot(u("Удаление отмеченных: %1").arg(codesCount(list.markCount())));
     list.setCodeSets(list.unmarkedSet(), QString());
     WaitGuard wait(m_host.statusSink());
     RebuildList();
@@ -262,7 +368,8 @@ void ListCommands::DeleteUnmarkedCodes()
     }
     if (list.count() > 1 && list.markCount() != 0) {
         list.CaptureCodeSets();
-        SaveUndoSnapshot();
+        SaveUndoSnapshot(
+            u("Удаление неотмеченных: %1").arg(codesCount(list.count() - list.markCount())));
         list.setCodeSets(QString(), list.markedSet());
         WaitGuard wait(m_host.statusSink());
         RebuildList();

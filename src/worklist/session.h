@@ -3,6 +3,7 @@
 #include "classifier/codeshapes.h"
 #include "platform/db/database.h"
 #include "worklist/codelinks.h"
+#include "worklist/history.h"
 #include "worklist/workinglist.h"
 
 #include <QString>
@@ -13,6 +14,10 @@ namespace ravk
 // The state that every part of the program shares for one run: the current classifier, its
 // connection, the installation's folders and the working list.
 struct Session {
+    Session() { list.setHistory(&history); }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
     QString TableName;
     int ClassifierIndex = 0;
     QString DatabasePath;
@@ -25,6 +30,8 @@ struct Session {
     bool catalogOpen = false;
 
     WorkingList list;
+    // The steps the list went through, kept for this classifier across runs.
+    ListHistory history;
     // The probe query: tests for children and the table's matches of the last search.
     RecordSet probe;
     // The codes named in the classifier's descriptions, both ways; cleared with the connection.

@@ -1,6 +1,7 @@
 #include "workinglist.h"
 
 #include "codeset.h"
+#include "history.h"
 #include "platform/db/database.h"
 #include "platform/db/snapshot.h"
 #include "platform/waitguard.h"
@@ -307,12 +308,62 @@ void WorkingList::setUndoAvailable(bool available)
     emit undoAvailableChanged(available);
 }
 
-void WorkingList::SaveUndoSnapshot(const QString& path)
+void WorkingList::setRedoAvailable(bool available)
 {
-    saveSnapshot(path, SnapshotSync::Fast);
+    if (m_redoAvailable == available)
+        return;
+    m_redoAvailable = available;
+    emit redoAvailableChanged(available);
+}
+
+void WorkingList::SaveUndoSnapshot(const QString& label)
+{
     m_undoMarkedSet = m_markedSet;
-    if (m_undoEnabled)
-        setUndoAvailable(true);
+    m_before = state();
+    // The sets undo gives back are the undo copies, as they stand now.
+    m_before->unmarkedSet = m_undoUnmarkedSet;
+    if (!m_undoEnabled)
+        return;
+    if (m_history)
+        m_history->beforeChange(*m_before, label);
+    setUndoAvailable(true);
+    setRedoAvailable(false);
+}
+
+void WorkingList::dropStateBefore()
+{
+    m_before.reset();
+    if (m_history)
+        m_history->dropPending();
+}
+
+ListState WorkingList::state() const
+{
+    ListState s;
+    s.rows = m_rows.clone();
+    s.marks = m_marks;
+    s.unmarkedSet = m_unmarkedSet;
+    s.markedSet = m_markedSet;
+    s.statement = m_statement;
+    s.markCount = m_markedRows;
+    return s;
+}
+
+void WorkingList::restoreState(const ListState& state)
+{
+    resetRows(state.rows.clone());
+    m_statement = state.statement;
+    if (state.marks.size() == m_marks.size()) {
+        m_marks = state.marks;
+        m_markedRows = state.markCount;
+    }
+    m_unmarkedSet = state.unmarkedSet;
+    m_markedSet = state.markedSet;
+    m_undoUnmarkedSet = m_unmarkedSet;
+    m_undoMarkedSet = m_markedSet;
+    if (m_markedRows > 0 && count() > 0)
+        setCurrentRow(0);
+    marksChanged();
 }
 
 QStringList WorkingList::topLevelStatement() const

@@ -7,13 +7,26 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace ravk
 {
 
 class Database;
+class ListHistory;
 class StatusSink;
+
+// What the list shows, as a value: its rows (shared, never copied), the marks of the rows, the two
+// code sets and the statement that built it. Undo and the history keep these.
+struct ListState {
+    RecordSet rows;
+    std::vector<char> marks;
+    QString unmarkedSet;
+    QString markedSet;
+    QStringList statement;
+    int markCount = 0;
+};
 
 // The working list: the rows of the main list query (every column of the classifier table, ordered
 // by code), its marks and current row, and the two code set texts that describe it. It is the
@@ -31,6 +44,10 @@ class WorkingList : public QAbstractTableModel
     void setConnection(const Database* db, const QString& tableName);
     void setStatusSink(StatusSink* sink) { m_status = sink; }
     void setUndoEnabled(bool on) { m_undoEnabled = on; }
+    // The history the undo steps go to; none: one step of undo, kept in memory.
+    void setHistory(ListHistory* history) { m_history = history; }
+    ListHistory* history() const { return m_history; }
+    bool undoEnabled() const { return m_undoEnabled; }
     const QString& tableName() const { return m_table; }
 
     // --- the model: one column, the code
@@ -101,9 +118,22 @@ class WorkingList : public QAbstractTableModel
     // --- undo: whether the undo command is available, as captures and snapshots set it
     bool undoAvailable() const { return m_undoAvailable; }
     void setUndoAvailable(bool available);
-    // Writes the undo snapshot (the whole list) to `path`; its marked set is remembered and undo
-    // becomes available when it is enabled.
-    void SaveUndoSnapshot(const QString& path);
+    bool redoAvailable() const { return m_redoAvailable; }
+    void setRedoAvailable(bool available);
+    // The list before a change named `label`: kept for undo and the rollback of a refused
+    // change, and a step of the history when undo is enabled. Its marked set is remembered and
+    // undo becomes available when it is enabled.
+    void SaveUndoSnapshot(const QString& label);
+    // The list as it was at the last SaveUndoSnapshot; none after it was taken back or dropped.
+    const ListState* stateBefore() const { return m_before ? &*m_before : nullptr; }
+    // A change that was rolled back (or given up) leaves nothing to undo of its own.
+    void dropStateBefore();
+
+    // --- the list as a value, and back
+    ListState state() const;
+    // Shows `state`: its rows, marks, sets (and their undo copies) and statement. The current
+    // row is the first, as after any reopening of the list.
+    void restoreState(const ListState& state);
 
     // --- operations on the list
     void ShowTopLevel();
@@ -137,6 +167,7 @@ class WorkingList : public QAbstractTableModel
     void markCountChanged(int count);
     void currentRowChanged(int row);
     void undoAvailableChanged(bool available);
+    void redoAvailableChanged(bool available);
     void listReopened();
 
   private:
@@ -167,6 +198,9 @@ class WorkingList : public QAbstractTableModel
     QString m_undoUnmarkedSet;
     QString m_undoMarkedSet;
     bool m_undoAvailable = false;
+    bool m_redoAvailable = false;
+    ListHistory* m_history = nullptr;
+    std::optional<ListState> m_before;
 };
 
 } // namespace ravk

@@ -145,7 +145,7 @@ void TestClassifierSwitch::switchFollowsTheAnswer()
     QVERIFY(run.ok);
     run.form.show();
     run.goDown(u("A"));
-    run.form.levelMoves().MGTopClick(); // writes an undo snapshot
+    run.form.levelMoves().MGTopClick(); // a step of the history
     run.goDown(u("B"));
     run.switchTo(a);
     QCOMPARE(run.prompts->log, QStringList{u("question: Сохранить текущий список?")});
@@ -153,12 +153,16 @@ void TestClassifierSwitch::switchFollowsTheAnswer()
     if (a == Prompter::Answer::Cancel) {
         QVERIFY(run.restartArguments.isEmpty());
         QVERIFY(run.form.isVisible());
-        QVERIFY(QFile::exists(work + QStringLiteral("Undo.OKVED.db")));
+        // No step for the exit that did not happen: the list at start, after A, at the top.
+        QCOMPARE(run.form.session().history.steps().size(), size_t(3));
         return;
     }
     QCOMPARE(run.restartArguments, (QStringList{u("--classifier"), u("OKPD")}));
     QVERIFY(!run.form.isVisible());
-    QVERIFY(!QFile::exists(work + QStringLiteral("Undo.OKVED.db")));
+    // Either way the list left is the newest step of the classifier's history, named after the
+    // change that made it.
+    QCOMPARE(run.form.session().history.steps().size(), size_t(4));
+    QCOMPARE(run.form.session().history.steps().back().label, u("Переход на уровень ниже: B"));
     QCOMPARE(QFile::exists(work + QStringLiteral("Exit.db")), a == Prompter::Answer::Yes);
     QCOMPARE(QFile::exists(work + QStringLiteral("Exit.OKVED.db")), a == Prompter::Answer::Yes);
 }

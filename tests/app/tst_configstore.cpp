@@ -40,6 +40,8 @@ class TestConfigStore : public QObject
     void unusableClassifierLosesOnlyItsOwnList();
     void writeOnAFullDiskKeepsTheOldFile();
     void startClassifierReadsWithoutChanging();
+    void historyBounds_data();
+    void historyBounds();
 
   private:
     // The registry with `tables` installed, each with a database path unless listed in `noPath`.
@@ -440,6 +442,35 @@ void TestConfigStore::startClassifierReadsWithoutChanging()
     QVERIFY(writeBytes(settingsFilePath(), "[Work]\r\nBase=OKZ\r\n"));
     QCOMPARE(startClassifier(reg), u("OKP"));
     QVERIFY(QFile::exists(settingsFilePath()));
+}
+
+void TestConfigStore::historyBounds_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<qint64>("megabytes");
+    QTest::newRow("no section: 100 steps, 50 MB") << QString() << 100 << qint64(50);
+    QTest::newRow("both given") << u("[History]\r\nSteps=20\r\nMegabytes=7\r\n") << 20
+                                << qint64(7);
+    QTest::newRow("steps alone") << u("[History]\r\nSteps= 300 \r\n") << 300 << qint64(50);
+    QTest::newRow("unusable values keep the defaults")
+        << u("[History]\r\nSteps=0\r\nMegabytes=много\r\n") << 100 << qint64(50);
+    QTest::newRow("negative") << u("[History]\r\nSteps=-5\r\nMegabytes=-1\r\n") << 100
+                              << qint64(50);
+}
+
+void TestConfigStore::historyBounds()
+{
+    QFETCH(QString, text);
+    QFETCH(int, steps);
+    QFETCH(qint64, megabytes);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u("Ravk.ini"));
+    if (!text.isEmpty())
+        QVERIFY(writeBytes(path, text.toUtf8()));
+    const HistoryBounds bounds = readHistoryBounds(path);
+    QCOMPARE(bounds.steps, steps);
+    QCOMPARE(bounds.bytes, megabytes * 1024 * 1024);
 }
 
 QTEST_APPLESS_MAIN(TestConfigStore)

@@ -399,7 +399,8 @@ void TestListGridEvents::engineRefusedRightClickUpStaysOnTheClickedRow()
     QCOMPARE(current(), 1);
     QCOMPARE(grid->currentIndex().row(), 1);
     QCOMPARE(m_main->form.card()->hierarchyGrid()->text(2, 1), u("A 01.2"));
-    QVERIFY(!m_main->form.action(Cmd::MUndo)->isEnabled());
+    // The refused move names no step of the history: the next step is named by the next change.
+    QVERIFY(!m_main->form.session().history.hasPending());
 }
 
 void TestListGridEvents::quickCtrlUpGoesToTop()

@@ -46,7 +46,6 @@ class TestListSaving : public MainWindowTest
     void loadBack_data();
     void loadBack();
     void catalogueLeavesUndoAsItWas();
-    void loadWithoutUndoCopyChangesNothing();
     void emptyCatalogueFileIsAMissingCatalogue();
     void reportCatalogue();
 
@@ -324,37 +323,6 @@ void TestListSaving::catalogueLeavesUndoAsItWas()
     QVERIFY(!undoWhileShown);
     QVERIFY(!undo->isEnabled());
     QVERIFY(m_main->prompts->log.isEmpty());
-}
-
-// A load whose undo copy cannot be written leaves the list as it was and says why.
-void TestListSaving::loadWithoutUndoCopyChangesNothing()
-{
-    const ModalWatch comment = answerSave(*m_main->prompts, u("разделы.lst"), u("разделы"));
-    m_main->click("TBSave");
-    QCOMPARE(catalogueRows().size(), size_t(1));
-    WorkingList& l = m_main->list();
-    l.setCurrentRow(l.findCode(u("A")));
-    m_main->form.levelMoves().GoDown();
-    m_main->mark(u("A 02"));
-    // A folder stands where the undo copy goes.
-    const QString undo = m_main->form.session().undoSnapshotPath();
-    QFile::remove(undo);
-    QVERIFY(QDir().mkpath(undo));
-
-    bool openAfter = false;
-    const ModalWatch catalogue = whenModal<TListCatalog>([&](TListCatalog* w) {
-        QTest::keyClick(child<QTableView>(w, "DBGrid1"), Qt::Key_Return);
-        openAfter = w->isVisible();
-        if (w->isVisible())
-            w->reject();
-    });
-    m_main->click("TBOpen");
-    QVERIFY(openAfter);
-    QCOMPARE(m_main->prompts->log,
-             QStringList{u("error: Список не изменен: не удалось записать копию списка для "
-                           "отмены.")});
-    QCOMPARE(m_main->listed(), codes({"A 01", "A 02"}));
-    QCOMPARE(m_main->marked(), codes({"A 02"}));
 }
 
 // A catalogue file of no bytes is no catalogue: the start says the catalogue is missing and hides

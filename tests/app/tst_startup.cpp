@@ -175,7 +175,8 @@ void StartupTest::exitYesBringsListBack()
         QCOMPARE(s.prompts->log.last(), u("question: Сохранить текущий список?"));
     }
     QVERIFY(QFile::exists(inst.workFolder() + QStringLiteral("Exit.db")));
-    QVERIFY(!QFile::exists(inst.workFolder() + QStringLiteral("Undo.OKVED.db")));
+    // The list at exit is the newest step of the classifier's history.
+    QVERIFY(QFile::exists(inst.workFolder() + QStringLiteral("History.OKVED/index")));
     const QStringList ini = readLines(settingsPath());
     QVERIFY(ini.contains(u("Base=OKVED\r")));
     if (longList)
@@ -204,17 +205,20 @@ void StartupTest::exitNoKeepsEarlierList()
         Started s;
         WorkingList& list = s.form.session().list;
         QCOMPARE(listedCodes(list), QStringList{u("B 05")});
-        s.form.levelMoves().MGTopClick(); // writes an undo snapshot
-        QVERIFY(QFile::exists(inst.workFolder() + QStringLiteral("Undo.OKVED.db")));
+        s.form.levelMoves().MGTopClick();
         s.prompts->answers.push_back(Prompter::Answer::No);
         QVERIFY(s.form.close());
-        QVERIFY(!QFile::exists(inst.workFolder() + QStringLiteral("Undo.OKVED.db")));
     }
     QFile f(settingsPath());
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), savedSettings);
     Started s;
     QCOMPARE(listedCodes(s.form.session().list), QStringList{u("B 05")});
+    // The list left with No is not lost: it is the newest step of the history.
+    QVERIFY(s.form.action(Cmd::MUndo)->isEnabled());
+    s.form.commands().MUndoClick();
+    QCOMPARE(listedCodes(s.form.session().list), (QStringList{u("A"), u("B"), u("C")}));
+    QVERIFY(s.form.action(Cmd::MRedo)->isEnabled());
 }
 
 void StartupTest::exitCancelTouchesNothing()
@@ -229,7 +233,8 @@ void StartupTest::exitCancelTouchesNothing()
     QVERIFY(s.form.isVisible());
     QVERIFY(!QFile::exists(settingsPath()));
     QVERIFY(!QFile::exists(inst.workFolder() + QStringLiteral("Exit.db")));
-    QVERIFY(QFile::exists(inst.workFolder() + QStringLiteral("Undo.OKVED.db")));
+    // No step for an exit that did not happen: the one step is the list before the move.
+    QCOMPARE(s.form.session().history.steps().size(), size_t(1));
 }
 
 void StartupTest::snapshotWithoutSettingsIsIgnored()
@@ -360,23 +365,20 @@ void StartupTest::exitOnAFullDiskKeepsTheSavedList()
         Started s;
         QVERIFY(s.ok);
         s.form.show();
-        s.form.levelMoves().MGTopClick(); // an undo snapshot while there is room
-        const QString undo = s.form.session().undoSnapshotPath();
-        const qint64 undoSize = QFileInfo(undo).size();
-        QVERIFY(undoSize > 0);
+        s.form.levelMoves().MGTopClick();
         QVERIFY(disk.fill());
 
         s.prompts->answers.push_back(Prompter::Answer::Yes);
         QVERIFY(!s.form.close());
         QVERIFY(s.form.isVisible());
         QCOMPARE(s.prompts->log.size(), 2);
-        QVERIFY2(
-            s.prompts->log[1].startsWith(u("error: Текущий список не сохранен")) &&
-                s.prompts->log[1].contains(work + u("Exit.OKVED.db")) &&
-                s.prompts->log[1].contains(QString::fromLocal8Bit(std::strerror(ENOSPC))) &&
-                s.prompts->log[1].contains(u("Список, сохраненный раньше, остался без изменений.")),
-            qPrintable(s.prompts->log[1]));
-        QCOMPARE(QFileInfo(undo).size(), undoSize);
+        QVERIFY2(s.prompts->log[1].startsWith(u("error: Текущий список не сохранен")) &&
+                     s.prompts->log[1].contains(work + u("Exit.OKVED.db")) &&
+                     s.prompts->log[1].contains(
+                         QString::fromLocal8Bit(std::strerror(ENOSPC))) &&
+                     s.prompts->log[1].contains(
+                         u("Список, сохраненный раньше, остался без изменений.")),
+                 qPrintable(s.prompts->log[1]));
         s.prompts->answers.push_back(Prompter::Answer::No);
         QVERIFY(s.form.close());
     }

@@ -1,6 +1,6 @@
 // The code tree's nodes and events on a small classifier, without its view: what a build loads,
 // what an expansion loads and selects, what a selection does to the working list, the undo
-// snapshot of the first expansion, and the guard against selections while the tree is busy.
+// history step of each selection, and the guard against selections while the tree is busy.
 
 #include "card/codetreemodel.h"
 #include "classifier/classifiers.h"
@@ -103,8 +103,9 @@ class CodeTreeTest : public QObject
     void deepestLevelHasNoExpandButtonAndNoTest();
     void reloadOnlyNodesWithOneChild();
     void childrenThatLeftTheDatabase();
-    void firstExpansionTakesTheUndoSnapshot();
-    void noSnapshotAndNoUndoWhenUndoIsOff();
+    void selectionsAreStepsOfTheHistory();
+    void oneUndoWithoutHistory();
+    void noStepAndNoUndoWhenUndoIsOff();
     void busyTreeIgnoresSelections();
     void wholeRealTreeMatchesTheTable_data();
     void wholeRealTreeMatchesTheTable();
@@ -123,7 +124,6 @@ void CodeTreeTest::buildLoadsLevelOneWithPlaceholders()
     QCOMPARE(t.children(u("B")), QStringList{QString()});
     QCOMPARE(t.children(u("C")), QStringList());
     QVERIFY(!t.tree.treeBusy());
-    QVERIFY(!t.tree.treeUndoSaved());
     QCOMPARE(t.f.host.waitTexts, QStringList{u("Построение дерева")});
     // Building changes nothing in the list.
     QCOMPARE(t.f.codes(), listBefore);
@@ -230,65 +230,66 @@ void CodeTreeTest::childrenThatLeftTheDatabase()
     QCOMPARE(t.f.codes(), QStringList{u("B 05")});
 }
 
-void CodeTreeTest::firstExpansionTakesTheUndoSnapshot()
+// Each selection in the tree (an expansion selects the first child) is a step of the list's
+// history: undo walks back through them to the list before the tree was used, marks and all.
+void CodeTreeTest::selectionsAreStepsOfTheHistory()
 {
     TreeFixture t;
     WorkingList& list = t.f.session.list;
+    t.f.session.history.open(t.f.dir.filePath(u("history")));
     QVERIFY(t.f.go(u("A")));
     t.f.moves.GoDown();
     list.toggleMark(list.findCode(u("A 02")));
     QCOMPARE(t.f.codes(), (QStringList{u("A 01"), u("A 02")}));
-    QFile::remove(t.f.session.undoSnapshotPath());
-    list.setUndoAvailable(false);
 
     t.tree.BuildCodeTree();
-    // The first expansion takes the snapshot of the list as it is then.
-    t.expand(u("B"));
-    QVERIFY(t.tree.treeUndoSaved());
-    QVERIFY(QFile::exists(t.f.session.undoSnapshotPath()));
-    QVERIFY(list.undoAvailable());
-    // Later expansions and selections leave it alone.
-    const QByteArray snapshot = [&] {
-        QFile f(t.f.session.undoSnapshotPath());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
-    t.expand(u("A"));
-    t.expand(u("A 01"));
+    QCOMPARE(t.expand(u("B")), u("B 05"));
+    QCOMPARE(t.expand(u("A")), u("A 01"));
     t.select(u("C"));
-    QFile f(t.f.session.undoSnapshotPath());
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), snapshot);
-    f.close();
+    QCOMPARE(t.f.codes(), QStringList{u("C")});
+    QCOMPARE(t.f.session.history.steps().back().label, u("Выбор в дереве: A 01"));
 
-    // One undo returns to the list before the tree was used, with its mark.
-    t.f.commands.MUndoClick();
-    QCOMPARE(t.f.codes(), (QStringList{u("A 01"), u("A 02")}));
+    const QList<QStringList> back{{u("A 01")}, {u("B 05")}, {u("A 01"), u("A 02")}};
+    for (const QStringList& codes : back) {
+        QVERIFY(list.undoAvailable());
+        t.f.commands.MUndoClick();
+        QCOMPARE(t.f.codes(), codes);
+    }
     QCOMPARE(t.f.markedCodes(), QStringList{u("A 02")});
     CHECK_MARKS(t.f);
-    QVERIFY(!list.undoAvailable());
-
-    // After a new build a selection alone takes no snapshot (but offers undo); the next
-    // expansion takes a new one.
-    t.tree.BuildCodeTree();
-    QVERIFY(!t.tree.treeUndoSaved());
-    t.select(u("C"));
-    QVERIFY(!QFile::exists(t.f.session.undoSnapshotPath()));
-    QVERIFY(list.undoAvailable());
-    t.expand(u("B"));
-    QVERIFY(QFile::exists(t.f.session.undoSnapshotPath()));
+    // Before the tree: the move down and the top level.
     t.f.commands.MUndoClick();
-    QCOMPARE(t.f.codes(), QStringList{u("C")});
+    QCOMPARE(t.f.codes(), (QStringList{u("A"), u("B"), u("C")}));
+    QVERIFY(!list.undoAvailable());
+    t.f.commands.MRedoClick();
+    t.f.commands.MRedoClick();
+    QCOMPARE(t.f.codes(), QStringList{u("B 05")});
 }
 
-void CodeTreeTest::noSnapshotAndNoUndoWhenUndoIsOff()
+// Without a history, undo takes back the last selection alone.
+void CodeTreeTest::oneUndoWithoutHistory()
 {
     TreeFixture t;
+    WorkingList& list = t.f.session.list;
+    t.tree.BuildCodeTree();
+    t.expand(u("B"));
+    t.select(u("C"));
+    QVERIFY(list.undoAvailable());
+    t.f.commands.MUndoClick();
+    QCOMPARE(t.f.codes(), QStringList{u("B 05")});
+    QVERIFY(!list.undoAvailable());
+}
+
+void CodeTreeTest::noStepAndNoUndoWhenUndoIsOff()
+{
+    TreeFixture t;
+    t.f.session.history.open(t.f.dir.filePath(u("history")));
     t.f.session.setUndoEnabled(false);
     t.tree.BuildCodeTree();
     t.expand(u("A"));
-    QVERIFY(t.tree.treeUndoSaved());
-    QVERIFY(!QFile::exists(t.f.session.undoSnapshotPath()));
-    QCOMPARE(t.f.codes(), QStringList{u("A 01")});
+    t.select(u("C"));
+    QCOMPARE(t.f.codes(), QStringList{u("C")});
+    QVERIFY(t.f.session.history.steps().empty());
     QVERIFY(!t.f.session.list.undoAvailable());
 }
 

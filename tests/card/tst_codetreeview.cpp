@@ -60,7 +60,7 @@ class CodeTreeViewTest : public QObject
   private slots:
     void showExpandCollapseAndHide();
     void mouseAndKeysDriveTheTree();
-    void undoAfterTheFirstExpansion();
+    void undoWalksBackTheSelections();
 };
 
 void CodeTreeViewTest::showExpandCollapseAndHide()
@@ -150,11 +150,15 @@ void CodeTreeViewTest::mouseAndKeysDriveTheTree()
     QCOMPARE(w.codes(), QStringList{u("B")});
 }
 
-void CodeTreeViewTest::undoAfterTheFirstExpansion()
+// Each selection in the tree, by the user or by an expansion, is a step of undo: undo walks the
+// lists back one selection at a time to the list before the tree, with its mark, and then on to
+// the steps before it.
+void CodeTreeViewTest::undoWalksBackTheSelections()
 {
     TestInstallation inst(QStringLiteral("OKVED"), smallOkved());
     QVERIFY2(inst.isValid(), qPrintable(inst.error()));
     Window w;
+    const QStringList top = w.codes();
     w.list().setCurrentRow(w.list().findCode(u("A")));
     w.form.levelMoves().GoDown();
     w.list().toggleMark(w.list().findCode(u("A 02")));
@@ -162,17 +166,32 @@ void CodeTreeViewTest::undoAfterTheFirstExpansion()
     QCOMPARE(before, (QStringList{u("A 01"), u("A 02")}));
 
     w.toggleTree();
+    QList<QStringList> lists{before};
+    const auto note = [&] {
+        if (lists.back() != w.codes())
+            lists << w.codes();
+    };
     w.view()->expand(w.node(u("B")));
+    note();
     w.view()->expand(w.node(u("B 05")));
+    note();
     w.view()->setCurrentIndex(w.node(u("C")));
+    note();
     QCOMPARE(w.codes(), QStringList{u("C")});
+    QVERIFY(lists.size() >= 3);
     QAction* undo = w.form.action(Cmd::MUndo);
-    QVERIFY(undo->isEnabled());
-    undo->trigger();
-    QCOMPARE(w.codes(), before);
+    for (qsizetype i = lists.size() - 1; i-- > 0;) {
+        QVERIFY(undo->isEnabled());
+        undo->trigger();
+        QCOMPARE(w.codes(), lists[i]);
+    }
     QVERIFY(w.list().isMarked(w.list().findCode(u("A 02"))));
     QCOMPARE(w.list().markCount(), 1);
+    QVERIFY(undo->isEnabled());
+    undo->trigger();
+    QCOMPARE(w.codes(), top);
     QVERIFY(!undo->isEnabled());
+    QVERIFY(w.form.action(Cmd::MRedo)->isEnabled());
 }
 
 QTEST_MAIN(CodeTreeViewTest)

@@ -51,7 +51,6 @@ class TestListLoad : public QObject
     void operations();
     void fileThatCannotBeLoaded_data();
     void fileThatCannotBeLoaded();
-    void undoCopyThatCannotBeWritten();
     void texts();
     void findByName_data();
     void findByName();
@@ -119,6 +118,7 @@ void TestListLoad::operations()
     QCOMPARE(f.codes(), listed);
     QCOMPARE(f.markedCodes(), marked);
     CHECK_MARKS(f);
+    QVERIFY(f.session.list.stateBefore() != nullptr);
     QVERIFY(f.host.prompts.log.isEmpty());
     // The list before the load is the undo snapshot.
     QVERIFY(f.session.list.undoAvailable());
@@ -185,40 +185,13 @@ void TestListLoad::fileThatCannotBeLoaded()
         // Nothing changed: no snapshot, the same list with its marks, the card not touched.
         QVERIFY(host.calls.isEmpty());
         QVERIFY(f.host.calls.isEmpty());
-        QVERIFY(!QFile::exists(f.session.undoSnapshotPath()));
+        QVERIFY(f.session.list.stateBefore() == nullptr);
         QVERIFY(!f.session.list.undoAvailable());
         QCOMPARE(f.codes(), codes({"A 01.1", "A 01.2", "B 05.1"}));
         QCOMPARE(f.markedCodes(), codes({"A 01.1", "A 01.2"}));
     }
     // Viewing says the same.
     QCOMPARE(readListForView(file, u("OKVED")).message, message.arg(file));
-}
-
-// When the undo copy cannot be written, the load changes nothing and says why; the error log
-// has the reason.
-void TestListLoad::undoCopyThatCannotBeWritten()
-{
-    TemporaryCurrentDir cwd; // the error log lands there
-    QVERIFY(cwd.isValid());
-    SessionFixture f(OKVED, smallOkved());
-    FakeWindowHost host(f);
-    const QString file = f.dir.filePath(u("saved.lst"));
-    QVERIFY(WriteListFile(file, u("OKVED"), u("saved"), u("('C')"), u("('A 02')")));
-    prepareWorkingList(f);
-    host.calls.clear();
-    f.session.list.setUndoAvailable(false);
-    // A folder where the undo copy goes: it cannot be written there.
-    QVERIFY(QDir().mkpath(f.session.undoSnapshotPath()));
-
-    const ListLoad load = LoadList(host, file, u("OKVED"), ListOperation::Replace);
-    QVERIFY(!load.loaded);
-    QCOMPARE(load.message, u("Список не изменен: не удалось записать копию списка для отмены."));
-    QVERIFY(host.calls.isEmpty());
-    QVERIFY(f.host.calls.isEmpty());
-    QVERIFY(!f.session.list.undoAvailable());
-    QCOMPARE(f.codes(), codes({"A 01.1", "A 01.2", "B 05.1"}));
-    QCOMPARE(f.markedCodes(), codes({"A 01.1", "A 01.2"}));
-    QVERIFY(!readBytes(u("Error.log")).isEmpty());
 }
 
 void TestListLoad::texts()

@@ -148,7 +148,6 @@ class ContextWindowTest : public QObject
     void operations_data();
     void operations();
     void saveToDisk();
-    void undoCopyThatCannotBeWritten();
     void textAsTyped_data();
     void textAsTyped();
     void messages();
@@ -423,7 +422,7 @@ void ContextWindowTest::operations()
     // Rebuilt once, also for an empty result, and shown.
     QCOMPARE(t.host.calls, QStringList{QStringLiteral("list reopened")});
     QCOMPARE(t.f.host.calls, kCardAfterARebuild);
-    QVERIFY(QFile::exists(t.f.session.undoSnapshotPath()));
+    QVERIFY(t.f.session.list.stateBefore() != nullptr);
     // The result list is emptied either way.
     QCOMPARE(t.found(), QStringList());
     QCOMPARE(t.count(), QStringLiteral("0"));
@@ -461,37 +460,9 @@ void ContextWindowTest::saveToDisk()
     // The working list is rebuilt from its unchanged sets, and the window closes.
     QCOMPARE(t.f.codes(), codes({"A", "C"}));
     QCOMPARE(t.f.markedCodes(), codes({"C"}));
-    QVERIFY(!QFile::exists(t.f.session.undoSnapshotPath()));
+    QVERIFY(t.f.session.list.stateBefore() == nullptr);
     QVERIFY(!t.w.isVisible());
     QVERIFY(t.f.host.prompts.log.isEmpty());
-}
-
-// Without an undo copy the list is not changed: the window says so and keeps its found codes for
-// another try or a save.
-void ContextWindowTest::undoCopyThatCannotBeWritten()
-{
-    TemporaryCurrentDir cwd; // the error log lands there
-    QVERIFY(cwd.isValid());
-    Window t(OKVED, smallOkved());
-    showList(t.f, codes({"A", "C"}), codes({"C"}));
-    t.open();
-    QCOMPARE(t.search(u("добыча")), codes({"B", "B 05", "B 05.1"}));
-    // A folder where the undo copy goes: it cannot be written there.
-    QVERIFY(QDir().mkpath(t.f.session.undoSnapshotPath()));
-    t.host.calls.clear();
-    t.f.host.calls.clear();
-    t.action("MFRepl")->trigger();
-
-    QCOMPARE(t.f.host.prompts.log,
-             QStringList{u("error: ") + u("Список не изменен: не удалось записать копию "
-                                          "списка для отмены.")});
-    QVERIFY(t.host.calls.isEmpty());
-    QVERIFY(t.f.host.calls.isEmpty());
-    QCOMPARE(t.f.codes(), codes({"A", "C"}));
-    QCOMPARE(t.f.markedCodes(), codes({"C"}));
-    QVERIFY(t.w.isVisible());
-    QCOMPARE(t.found(), codes({"B", "B 05", "B 05.1"}));
-    QVERIFY(t.execEnabled());
 }
 
 void ContextWindowTest::textAsTyped_data()

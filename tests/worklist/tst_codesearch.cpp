@@ -407,7 +407,7 @@ void TestCodeSearch::cancelledDialogEndsCommand()
     QVERIFY(f.host.prompts.log.isEmpty());
     QCOMPARE(f.search.SearchMode, 0);
     // The undo snapshot was written before the dialog.
-    QVERIFY(QFile::exists(f.session.undoSnapshotPath()));
+    QVERIFY((f.session.list.stateBefore() != nullptr));
 }
 
 void TestCodeSearch::nameSearchRealOkpd_data()

@@ -52,7 +52,6 @@ class TestCombineWith : public QObject
   private slots:
     void operations_data();
     void operations();
-    void undoCopyThatCannotBeWritten();
     void refusedListIsRolledBack();
 };
 
@@ -101,7 +100,7 @@ void TestCombineWith::operations()
     QSignalSpy reopened(&f.session.list, &WorkingList::listReopened);
 
     const ListChange result =
-        f.commands.combineWith(operation, setOf(otherUnmarked), setOf(otherMarked));
+        f.commands.combineWith(operation, setOf(otherUnmarked), setOf(otherMarked), QString());
     QCOMPARE(int(result), int(change));
     QCOMPARE(f.codes(), listed);
     QCOMPARE(f.markedCodes(), marked);
@@ -119,37 +118,6 @@ void TestCombineWith::operations()
     CHECK_MARKS(f);
 }
 
-// The list is changed only when it can be brought back: without an undo copy nothing is touched,
-// and the reason goes to the error log (the caller tells the user).
-void TestCombineWith::undoCopyThatCannotBeWritten()
-{
-    TemporaryCurrentDir cwd;
-    QVERIFY(cwd.isValid());
-    SessionFixture f(OKVED, smallOkved());
-    prepare(f);
-    f.session.list.setUndoAvailable(false);
-    // A folder where the undo copy goes: it cannot be written there.
-    QVERIFY(QDir().mkpath(f.session.undoSnapshotPath()));
-    const QString unmarked = f.session.list.unmarkedSet();
-    const QString markedSet = f.session.list.markedSet();
-    QSignalSpy reopened(&f.session.list, &WorkingList::listReopened);
-
-    for (ListOperation operation : {ListOperation::Replace, ListOperation::Union,
-                                    ListOperation::Intersect, ListOperation::Exclude}) {
-        const ListChange result = f.commands.combineWith(operation, u("('C')"), u("('A 01.2')"));
-        QCOMPARE(int(result), int(ListChange::UndoCopyFailed));
-    }
-    QCOMPARE(f.session.list.unmarkedSet(), unmarked);
-    QCOMPARE(f.session.list.markedSet(), markedSet);
-    QCOMPARE(reopened.size(), 0);
-    QCOMPARE(f.codes(), kListed);
-    QCOMPARE(f.markedCodes(), kMarked);
-    QVERIFY(!f.session.list.undoAvailable());
-    QVERIFY(f.host.calls.isEmpty());
-    QVERIFY(f.host.prompts.log.isEmpty());
-    QVERIFY(!readBytes(u("Error.log")).isEmpty());
-}
-
 // A combined list that the engine refuses is told once and rolled back to the list as it was.
 void TestCombineWith::refusedListIsRolledBack()
 {
@@ -159,7 +127,7 @@ void TestCombineWith::refusedListIsRolledBack()
     prepare(f);
 
     // A quote left open makes the rebuilt statement one the engine refuses.
-    f.commands.combineWith(ListOperation::Union, u("('C','A 02)"), QString());
+    f.commands.combineWith(ListOperation::Union, u("('C','A 02)"), QString(), QString());
 
     QCOMPARE(f.host.prompts.log, QStringList{u("error: ") + ListCommands::refusedListMessage()});
     QCOMPARE(f.codes(), kListed);

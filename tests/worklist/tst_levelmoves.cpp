@@ -108,7 +108,7 @@ void TestLevelMoves::goDownWithoutLevelBelow()
     QCOMPARE(f.codes(), shown);
     QCOMPARE(f.markedCodes(), QStringList{shown.first()});
     QCOMPARE(f.session.list.currentCode(), current);
-    QVERIFY(!QFile::exists(f.session.undoSnapshotPath()));
+    QVERIFY(f.session.list.stateBefore() == nullptr);
     QVERIFY(!f.session.list.undoAvailable());
     QVERIFY(f.session.LevelMoveIdle);
 }
@@ -130,7 +130,7 @@ void TestLevelMoves::goDownCarriesMarkedCodes()
     QVERIFY(f.host.prompts.log.isEmpty());
     QVERIFY(f.host.calls.contains(u("ShowCurrentCode")));
     QVERIFY(f.host.calls.contains(u("RefreshNamesPanel")));
-    QVERIFY(QFile::exists(f.session.undoSnapshotPath()));
+    QVERIFY((f.session.list.stateBefore() != nullptr));
     QVERIFY(f.session.list.undoAvailable());
 }
 
@@ -182,7 +182,7 @@ void TestLevelMoves::goUpAtTopLevel()
     QCOMPARE(f.codes(), codes({"A", "B", "C"}));
     QCOMPARE(f.markedCodes(), codes({"C"}));
     QCOMPARE(f.session.list.currentCode(), u("B"));
-    QVERIFY(!QFile::exists(f.session.undoSnapshotPath()));
+    QVERIFY(f.session.list.stateBefore() == nullptr);
 }
 
 void TestLevelMoves::goTopDropsMarks()
@@ -200,7 +200,7 @@ void TestLevelMoves::goTopDropsMarks()
     QCOMPARE(f.session.list.markCount(), 0);
     QVERIFY(f.session.list.markedSet().isEmpty());
     QCOMPARE(f.session.list.currentRow(), 0);
-    QVERIFY(QFile::exists(f.session.undoSnapshotPath()));
+    QVERIFY((f.session.list.stateBefore() != nullptr));
     QVERIFY(!f.session.list.undoAvailable());
 }
 
@@ -218,7 +218,7 @@ void TestLevelMoves::moveWhileAnotherRunsDoesNothing()
     QCOMPARE(f.session.list.currentCode(), u("A 01"));
     QVERIFY(f.host.prompts.log.isEmpty());
     QVERIFY(f.host.calls.isEmpty());
-    QVERIFY(!QFile::exists(f.session.undoSnapshotPath()));
+    QVERIFY(f.session.list.stateBefore() == nullptr);
     QVERIFY(!f.session.LevelMoveIdle);
 }
 
@@ -282,7 +282,7 @@ void TestLevelMoves::refusedLevelStatementRollsBack()
     if (olderSnapshot) {
         showList(f, codes({"A 01", "A 02"}));
         f.commands.SaveUndoSnapshot();
-        QVERIFY(QFile::exists(f.session.undoSnapshotPath()));
+        QVERIFY((f.session.list.stateBefore() != nullptr));
     }
     showList(f, shown, marked);
     QVERIFY(f.go(current));
@@ -321,7 +321,7 @@ void TestLevelMoves::refusedLevelStatementRollsBack()
     QVERIFY(calls.indexOf(u("RefreshNamesPanel"), lastMove) > lastMove);
     QVERIFY(!f.session.list.undoAvailable());
     // A snapshot the move wrote is gone with the move; one it did not write is left alone.
-    QCOMPARE(QFile::exists(f.session.undoSnapshotPath()), olderSnapshot);
+    QCOMPARE((f.session.list.stateBefore() != nullptr), olderSnapshot);
     QVERIFY(f.session.LevelMoveIdle);
 }
 
@@ -352,7 +352,7 @@ void TestLevelMoves::subtreeRefusedAtUpperOkpdLevels()
                  QStringList{u("error: Построение списка возможно только с 3 уровня")});
         QCOMPARE(f.codes(), shown);
         QCOMPARE(f.markedCodes(), QStringList{u("01")});
-        QVERIFY(!QFile::exists(f.session.undoSnapshotPath()));
+        QVERIFY(f.session.list.stateBefore() == nullptr);
     }
 }
 
@@ -394,7 +394,7 @@ void TestLevelMoves::subtreeOfCode()
     QVERIFY(f.session.list.unmarkedSet().isEmpty());
     QCOMPARE(f.session.list.currentRow(), 0);
     QVERIFY(f.host.prompts.log.isEmpty());
-    QVERIFY(QFile::exists(f.session.undoSnapshotPath()));
+    QVERIFY((f.session.list.stateBefore() != nullptr));
 }
 
 void TestLevelMoves::markAllBelowAddsMissingCodes()
@@ -473,7 +473,7 @@ void TestLevelMoves::subtreeOfOneCode()
 
     QCOMPARE(f.host.prompts.log, QStringList({u("beep"), u("message: Ниже уровней нет")}));
     QCOMPARE(f.codes(), shown);
-    QVERIFY(QFile::exists(f.session.undoSnapshotPath()));
+    QVERIFY((f.session.list.stateBefore() != nullptr));
     if (command == 2) {
         QVERIFY(f.session.list.markedSet().isEmpty());
         QVERIFY(f.session.list.unmarkedSet().isEmpty());

@@ -79,7 +79,6 @@ class TestUndoDelete : public QObject
     void undoRestoresPreviousList();
     void secondUndoRebuildsFromCopies();
     void undoOptionOff();
-    void damagedSnapshotFallsBackToCopies();
     void refusedRebuildRollsBack();
     void refusedRollbackShowsTopLevel();
 
@@ -133,7 +132,7 @@ void TestUndoDelete::undoRestoresPreviousList()
     run(f, op);
     QVERIFY(f.host.prompts.log.isEmpty());
     QVERIFY(f.codes() != shown || f.markedCodes() != marked);
-    QVERIFY(QFile::exists(f.session.undoSnapshotPath()));
+    QVERIFY((f.session.list.stateBefore() != nullptr));
     QVERIFY(f.session.list.undoAvailable());
 
     f.commands.MUndoClick();
@@ -141,7 +140,7 @@ void TestUndoDelete::undoRestoresPreviousList()
     QCOMPARE(f.codes(), shown);
     QCOMPARE(f.markedCodes(), marked);
     CHECK_MARKS(f);
-    QVERIFY(!QFile::exists(f.session.undoSnapshotPath()));
+    QVERIFY(f.session.list.stateBefore() == nullptr);
     QVERIFY(!f.session.list.undoAvailable());
     QVERIFY(f.host.prompts.log.isEmpty());
 }
@@ -172,50 +171,18 @@ void TestUndoDelete::undoOptionOff()
 
     f.moves.GoDown();
     QCOMPARE(f.codes(), codes({"A 01", "A 02", "C"}));
-    QVERIFY(!QFile::exists(f.session.undoSnapshotPath()));
+    QVERIFY(f.session.list.stateBefore() == nullptr);
     QVERIFY(!f.session.list.undoAvailable());
     f.moves.GoUp();
     QCOMPARE(f.codes(), codes({"A", "B", "C"}));
-    QVERIFY(!QFile::exists(f.session.undoSnapshotPath()));
+    QVERIFY(f.session.list.stateBefore() == nullptr);
     QVERIFY(!f.session.list.undoAvailable());
 
-    // Other changes still write the snapshot for the rollback, but undo stays unoffered.
+    // Other changes still keep the list before them for the rollback, but undo stays unoffered.
     QVERIFY(f.go(u("B")));
     f.commands.DeleteCurrentCode();
-    QVERIFY(QFile::exists(f.session.undoSnapshotPath()));
+    QVERIFY((f.session.list.stateBefore() != nullptr));
     QVERIFY(!f.session.list.undoAvailable());
-}
-
-void TestUndoDelete::damagedSnapshotFallsBackToCopies()
-{
-    const QString oldDir = QDir::currentPath();
-    const auto restore = qScopeGuard([&] { QDir::setCurrent(oldDir); });
-    SessionFixture f(OKVED, smallOkved());
-    QVERIFY(QDir::setCurrent(f.dir.path()));
-    showList(f, codes({"A", "B", "C"}), codes({"C"}));
-    QVERIFY(f.go(u("B")));
-    f.commands.DeleteCurrentCode();
-    QCOMPARE(f.codes(), codes({"A", "C"}));
-
-    QFile file(f.session.undoSnapshotPath());
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QByteArray bytes = file.readAll();
-    QVERIFY(bytes.size() > 20);
-    bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x5A);
-    QVERIFY(file.seek(0));
-    file.write(bytes);
-    file.close();
-
-    f.commands.MUndoClick();
-
-    QCOMPARE(f.codes(), codes({"A", "B", "C"}));
-    QCOMPARE(f.markedCodes(), codes({"C"}));
-    CHECK_MARKS(f);
-    QVERIFY(!QFile::exists(f.session.undoSnapshotPath()));
-    QFile log(f.dir.filePath(u("Error.log")));
-    QVERIFY(log.open(QIODevice::ReadOnly));
-    QCOMPARE(log.readAll().count('\n'), 2);
-    QVERIFY(f.host.prompts.log.isEmpty());
 }
 
 void TestUndoDelete::refusedRebuildRollsBack()
@@ -233,7 +200,7 @@ void TestUndoDelete::refusedRebuildRollsBack()
     QCOMPARE(f.codes(), codes({"A 01", "A 01.1", "A 01.2", "B", "C"}));
     QCOMPARE(f.markedCodes(), codes({"A 01.2", "C"}));
     CHECK_MARKS(f);
-    QVERIFY(!QFile::exists(f.session.undoSnapshotPath()));
+    QVERIFY(f.session.list.stateBefore() == nullptr);
 }
 
 void TestUndoDelete::refusedRollbackShowsTopLevel()
@@ -306,7 +273,7 @@ void TestUndoDelete::deleteCurrentCodeRefusals()
     f.commands.DeleteCurrentCode();
     QCOMPARE(f.host.prompts.log, QStringList{u("message: Все коды из списка удалить нельзя")});
     QCOMPARE(f.codes(), codes({"B 05"}));
-    QVERIFY(!QFile::exists(f.session.undoSnapshotPath()));
+    QVERIFY(f.session.list.stateBefore() == nullptr);
 
     // Without the focus on the list grid the key belongs to another control.
     showList(f, codes({"A", "B"}));
@@ -314,7 +281,7 @@ void TestUndoDelete::deleteCurrentCodeRefusals()
     f.commands.DeleteCurrentCode();
     QCOMPARE(f.codes(), codes({"A", "B"}));
     QVERIFY(f.host.prompts.log.isEmpty());
-    QVERIFY(!QFile::exists(f.session.undoSnapshotPath()));
+    QVERIFY(f.session.list.stateBefore() == nullptr);
 }
 
 void TestUndoDelete::deleteMarkedOrUnmarkedRefused_data()
@@ -351,7 +318,7 @@ void TestUndoDelete::deleteMarkedOrUnmarkedRefused()
     QCOMPARE(f.host.prompts.log, QStringList{message});
     QCOMPARE(f.codes(), shown);
     QCOMPARE(f.markedCodes(), marked);
-    QVERIFY(!QFile::exists(f.session.undoSnapshotPath()));
+    QVERIFY(f.session.list.stateBefore() == nullptr);
 }
 
 void TestUndoDelete::deleteMarkedCodes()

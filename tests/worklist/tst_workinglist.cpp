@@ -322,7 +322,7 @@ void TestWorkingList::refusedRebuildRollsBack()
     list.CaptureCodeSets();
     if (withSnapshot) {
         f.commands.SaveUndoSnapshot();
-        QVERIFY(QFile::exists(f.session.undoSnapshotPath()));
+        QVERIFY((f.session.list.stateBefore() != nullptr));
     }
 
     list.setCodeSets(u("('A 01','A 02)"), list.markedSet());
@@ -335,7 +335,7 @@ void TestWorkingList::refusedRebuildRollsBack()
     QCOMPARE(list.markCount(), 1);
     QCOMPARE(list.markedSet(), u("('A 01.1')"));
     QCOMPARE(list.unmarkedSet(), u("('A 01','B 05')"));
-    QVERIFY(!QFile::exists(f.session.undoSnapshotPath()));
+    QVERIFY(f.session.list.stateBefore() == nullptr);
     QVERIFY(!f.session.list.undoAvailable());
     QVERIFY(f.host.calls.contains(u("ShowCurrentCode")));
     QCOMPARE(QFileInfo(errorLogName()).exists(), true);
