@@ -43,8 +43,8 @@ QString installOkpd(QTextStream& log)
     } else {
         admin::writeClassifierDatabase(admin::generateDemoClassifier(OKPD, kRealSize), dbPath,
                                        admin::installedDatabaseKey());
-        log << "# exit: a generated OKPD of " << kRealSize << " codes (no shared data at "
-            << real << ")" << Qt::endl;
+        log << "# exit: a generated OKPD of " << kRealSize << " codes (no shared data at " << real
+            << ")" << Qt::endl;
     }
     admin::installClassifier(QStringLiteral("OKPD"), dbPath);
     return dbPath;

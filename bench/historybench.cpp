@@ -35,11 +35,10 @@ void Scenarios::history(const QString& tempPath)
     // The floor: the engine reading the list's rows by its two sets, as a rebuild does.
     resetLargeList();
     const QStringList rebuild = list.rebuildStatement();
-    const Timing rebuildTime = measureWithFloor(
-        [this] { resetLargeList(); }, [&] { commands.RebuildList(); }, rebuild);
+    const Timing rebuildTime =
+        measureWithFloor([this] { resetLargeList(); }, [&] { commands.RebuildList(); }, rebuild);
     const double floor = rebuildTime.floor;
-    m_log << "# history: rebuild " << rebuildTime.ms << " ms, floor " << floor << " ms"
-          << Qt::endl;
+    m_log << "# history: rebuild " << rebuildTime.ms << " ms, floor " << floor << " ms" << Qt::endl;
 
     const QString folder = QDir(tempPath).filePath(QStringLiteral("history-bench"));
     QDir(folder).removeRecursively();
@@ -70,7 +69,8 @@ void Scenarios::history(const QString& tempPath)
                         QStringLiteral("bytes=%1, rows=%2").arg(perStep).arg(n));
 
     // The newest steps: back and forward from memory.
-    const double backRecent = measure([&] { commands.MRedoClick(); }, [&] { commands.MUndoClick(); });
+    const double backRecent =
+        measure([&] { commands.MRedoClick(); }, [&] { commands.MUndoClick(); });
     check(list.count() == n, "undo did not bring the list back");
     m_report.ratioLine(QStringLiteral("history_back_recent"), backRecent, floor, 0.7, rowsNote);
     const double forwardRecent =

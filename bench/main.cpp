@@ -43,9 +43,8 @@ struct Options {
 };
 
 // Groups that need the installed classifier, in the order they run.
-const std::vector<QByteArray> kInstallationGroups = {"startup", "lists",      "browse",  "search",
-                                                     "catalog", "searchline", "exchange",
-                                                     "history"};
+const std::vector<QByteArray> kInstallationGroups = {
+    "startup", "lists", "browse", "search", "catalog", "searchline", "exchange", "history"};
 
 // Groups that build their own data.
 struct StandaloneGroup {

@@ -6,9 +6,9 @@
 #include "classifier/connection.h"
 #include "install/importer.h"
 #include "install/installation.h"
+#include "platform/config/registry.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
-#include "platform/config/registry.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,9 +3,9 @@
 #include "FirstStart.h"
 #include "MessagePrompter.h"
 #include "install/installation.h"
-#include "platform/error.h"
 #include "platform/config/errorlog.h"
 #include "platform/config/registry.h"
+#include "platform/error.h"
 #include "platform/utf8.h"
 
 #include <QLibraryInfo>

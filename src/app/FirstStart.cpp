@@ -3,11 +3,11 @@
 #include "InstallClassifier.h"
 #include "install/demogenerator.h"
 #include "install/installation.h"
+#include "platform/config/registry.h"
+#include "platform/prompter.h"
 #include "platform/ui/HelpWindow.h"
 #include "platform/ui/Icons.h"
 #include "platform/ui/WindowPlacement.h"
-#include "platform/prompter.h"
-#include "platform/config/registry.h"
 #include "platform/utf8.h"
 
 #include <QApplication>

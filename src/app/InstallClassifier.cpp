@@ -6,11 +6,11 @@
 #include "install/classifierlock.h"
 #include "install/importer.h"
 #include "install/installation.h"
-#include "platform/ui/HelpWindow.h"
-#include "platform/ui/WindowPlacement.h"
+#include "platform/config/registry.h"
 #include "platform/db/database.h"
 #include "platform/prompter.h"
-#include "platform/config/registry.h"
+#include "platform/ui/HelpWindow.h"
+#include "platform/ui/WindowPlacement.h"
 #include "platform/utf8.h"
 
 #include <QAction>

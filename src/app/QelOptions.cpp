@@ -2,10 +2,10 @@
 
 #include "app/optionshost.h"
 #include "classifier/classifiers.h"
-#include "platform/ui/HelpWindow.h"
-#include "platform/ui/WindowPlacement.h"
 #include "platform/config/errorlog.h"
 #include "platform/config/registry.h"
+#include "platform/ui/HelpWindow.h"
+#include "platform/ui/WindowPlacement.h"
 #include "platform/utf8.h"
 #include "worklist/session.h"
 

@@ -3,8 +3,8 @@
 #include "classifier/classifiers.h"
 #include "classifier/connection.h"
 #include "configstore.h"
-#include "platform/db/database.h"
 #include "platform/config/registry.h"
+#include "platform/db/database.h"
 
 namespace ravk
 {

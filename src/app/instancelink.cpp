@@ -35,7 +35,8 @@ constexpr int kReadTimeoutMs = 5000;
 // Whether `path` is a folder of this user's that no one else can enter or change.
 bool privateFolder(const QString& path)
 {
-    struct stat st {};
+    struct stat st {
+    };
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return false;
     return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
@@ -45,7 +46,8 @@ bool privateFolder(const QString& path)
 // and others may not write in it, or only under the sticky bit (as in /tmp).
 bool safeParent(const QString& path)
 {
-    struct stat st {};
+    struct stat st {
+    };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
     if (st.st_uid != ::geteuid() && st.st_uid != 0)
@@ -60,7 +62,8 @@ bool peerIsThisUser(const QLocalSocket& socket)
     const qintptr fd = socket.socketDescriptor();
     if (fd < 0)
         return false;
-    struct ucred cred {};
+    struct ucred cred {
+    };
     socklen_t length = sizeof cred;
     if (::getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0)
         return false;
@@ -254,8 +257,8 @@ void InstanceLink::readFrom(QLocalSocket* socket)
         }
         if (buffer.size() >= static_cast<qint64>(size) + 4) {
             ForwardedRequest request;
-            const bool ok = buffer.size() == static_cast<qint64>(size) + 4 &&
-                            decode(buffer, request);
+            const bool ok =
+                buffer.size() == static_cast<qint64>(size) + 4 && decode(buffer, request);
             if (ok) {
                 socket->write(&kAccepted, 1);
                 socket->flush();

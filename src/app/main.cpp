@@ -5,9 +5,9 @@
 #include "app/commandline.h"
 #include "app/configstore.h"
 #include "app/instancelink.h"
-#include "platform/ui/Icons.h"
 #include "platform/config/errorlog.h"
 #include "platform/config/registry.h"
+#include "platform/ui/Icons.h"
 
 #include <QDir>
 #include <QFont>

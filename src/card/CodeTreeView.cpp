@@ -1,8 +1,8 @@
 #include "card/CodeTreeView.h"
 
 #include "card/codetreemodel.h"
-#include "platform/error.h"
 #include "platform/config/errorlog.h"
+#include "platform/error.h"
 
 #include <QHeaderView>
 #include <QScopeGuard>

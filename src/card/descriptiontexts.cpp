@@ -3,8 +3,8 @@
 #include "classifier/classifiers.h"
 #include "classifier/levelrules.h"
 #include "classifier/statements.h"
-#include "platform/db/database.h"
 #include "platform/config/errorlog.h"
+#include "platform/db/database.h"
 #include "platform/db/recordset.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 
 #include "FCopyFile.h"
 #include "catalog/cataloguemodel.h"
+#include "platform/prompter.h"
 #include "platform/ui/HelpWindow.h"
 #include "platform/ui/WindowPlacement.h"
-#include "platform/prompter.h"
 #include "platform/utf8.h"
 #include "worklist/SearchCode.h"
 #include "worklist/session.h"

@@ -1,7 +1,7 @@
 #include "FCopyFile.h"
 
-#include "platform/ui/WindowPlacement.h"
 #include "platform/prompter.h"
+#include "platform/ui/WindowPlacement.h"
 #include "platform/utf8.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "codeshapes.h"
 
-#include "platform/db/database.h"
 #include "platform/config/errorlog.h"
+#include "platform/db/database.h"
 
 #include <QFontMetricsF>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "connection.h"
 
 #include "classifiers.h"
-#include "platform/db/database.h"
 #include "platform/config/registry.h"
+#include "platform/db/database.h"
 
 namespace ravk
 {

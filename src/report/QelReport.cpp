@@ -1,10 +1,10 @@
 #include "QelReport.h"
 
+#include "platform/config/errorlog.h"
+#include "platform/prompter.h"
 #include "platform/ui/HelpWindow.h"
 #include "platform/ui/Icons.h"
 #include "platform/ui/WindowPlacement.h"
-#include "platform/config/errorlog.h"
-#include "platform/prompter.h"
 #include "platform/utf8.h"
 #include "platform/waitguard.h"
 #include "reportgenerator.h"

@@ -1,7 +1,7 @@
 #include "reportstart.h"
 
-#include "platform/error.h"
 #include "platform/config/errorlog.h"
+#include "platform/error.h"
 #include "platform/prompter.h"
 #include "platform/utf8.h"
 #include "worklist/session.h"

@@ -1,7 +1,7 @@
 #include "codelinks.h"
 
-#include "platform/db/database.h"
 #include "platform/config/errorlog.h"
+#include "platform/db/database.h"
 #include "platform/utf8.h"
 #include "platform/waitguard.h"
 

@@ -9,9 +9,9 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QIODevice>
-#include <QFileInfo>
 #include <QMutex>
 #include <QSet>
 #include <QThreadPool>
@@ -29,7 +29,6 @@ const QByteArray kStepMagic = QByteArrayLiteral("RAVKHST1");
 constexpr quint32 kVersion = 1;
 const QString kIndexName = QStringLiteral("index");
 
-
 int codeColumnOf(const RecordSet& rows)
 {
     return std::max(0, rows.columnIndex(QStringLiteral("K_O_D")));
@@ -46,8 +45,8 @@ QByteArray frontCoded(const RecordSet& rows)
     for (int r = 0; r < rows.recordCount(); ++r) {
         const QByteArray code = rows.textView(r, column).toUtf8();
         int shared = 0;
-        const int limit = static_cast<int>(std::min<qsizetype>(
-            {previous.size(), code.size(), qsizetype(255)}));
+        const int limit =
+            static_cast<int>(std::min<qsizetype>({previous.size(), code.size(), qsizetype(255)}));
         while (shared < limit && previous[shared] == code[shared])
             ++shared;
         out += static_cast<char>(shared);
@@ -244,8 +243,9 @@ ListHistory::~ListHistory()
 
 QString ListHistory::folderFor(const QString& workFolder, const QString& tableName)
 {
-    return QDir(workFolder).filePath(QStringLiteral("History.") +
-                                     (tableName.isEmpty() ? QStringLiteral("list") : tableName));
+    return QDir(workFolder)
+        .filePath(QStringLiteral("History.") +
+                  (tableName.isEmpty() ? QStringLiteral("list") : tableName));
 }
 
 QString ListHistory::stepPath(quint64 id) const
@@ -313,8 +313,7 @@ void ListHistory::open(const QString& folder, Bounds bounds)
                 m_sizes->set(step.id, step.bytes);
                 m_steps.push_back(std::move(step));
             }
-            m_pos = std::clamp(pos, m_steps.empty() ? -1 : 0,
-                               static_cast<int>(m_steps.size()) - 1);
+            m_pos = std::clamp(pos, m_steps.empty() ? -1 : 0, static_cast<int>(m_steps.size()) - 1);
         }
     }
     // Files no step names: a step whose index was never written, or a write cut short.
@@ -381,8 +380,8 @@ bool ListHistory::settle(const ListState& state, const QString& label)
     return true;
 }
 
-void ListHistory::push(const ListState& state, const QByteArray& fingerprint,
-                       const QString& label, const QDateTime& time)
+void ListHistory::push(const ListState& state, const QByteArray& fingerprint, const QString& label,
+                       const QDateTime& time)
 {
     // The steps ahead of the one the list stood on are gone.
     while (static_cast<int>(m_steps.size()) > m_pos + 1) {
@@ -514,8 +513,8 @@ std::optional<ListHistory::Decoded> ListHistory::readStep(int index) const
     QByteArray codes, marks, unmarked, marked, statement;
     qint32 count = 0;
     Decoded d;
-    in >> version >> codes >> marks >> count >> d.unmarkedDerived >> d.markedDerived >>
-        unmarked >> marked >> statement;
+    in >> version >> codes >> marks >> count >> d.unmarkedDerived >> d.markedDerived >> unmarked >>
+        marked >> statement;
     if (in.status() != QDataStream::Ok || version != kVersion)
         return std::nullopt;
     d.codes = fromFrontCoded(codes);
@@ -548,8 +547,8 @@ bool ListHistory::show(int index, WorkingList& list)
     for (const QString& c : d->codes)
         all.append(c);
     if (all.isEmpty()) {
-        list.open({QStringLiteral("SELECT * FROM ") + list.tableName() +
-                   QStringLiteral(" WHERE 0")});
+        list.open(
+            {QStringLiteral("SELECT * FROM ") + list.tableName() + QStringLiteral(" WHERE 0")});
     } else {
         list.open({QStringLiteral("SELECT * FROM ") + list.tableName() + QStringLiteral(" WHERE"),
                    QStringLiteral(" K_O_D IN ") + all.take(), QStringLiteral(" ORDER BY K_O_D")});

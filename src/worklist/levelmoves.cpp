@@ -169,11 +169,10 @@ void LevelMoves::ListAllBelow(Target target, bool marking)
         noLevel(true);
         return;
     }
-    m_commands.SaveUndoSnapshot(
-        (!marking ? u("Все коды ниже %1")
-         : target == Target::Marked ? u("Отметка кодов ниже %1")
-                                    : u("Снятие отметок ниже %1"))
-            .arg(code));
+    m_commands.SaveUndoSnapshot((!marking                   ? u("Все коды ниже %1")
+                                 : target == Target::Marked ? u("Отметка кодов ниже %1")
+                                                            : u("Снятие отметок ниже %1"))
+                                    .arg(code));
     if (marking)
         list.CaptureCodeSets();
     else

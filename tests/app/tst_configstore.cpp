@@ -1,8 +1,8 @@
 #include "app/configstore.h"
-#include "platform/error.h"
 #include "platform/config/errorlog.h"
 #include "platform/config/profile.h"
 #include "platform/config/registry.h"
+#include "platform/error.h"
 #include "platform/utf8.h"
 #include "smalldisk.h"
 #include "testfiles.h"
@@ -356,8 +356,8 @@ void TestConfigStore::unusableClassifierLosesOnlyItsOwnList_data()
 
     // OKZ (the first usable one) keeps a list of its own whatever became of the classifier used
     // last.
-    QTest::newRow("its path emptied") << QStringList{u("OKVED"), u("OKZ")}
-                                      << QStringList{u("OKVED")} << u("OKVED");
+    QTest::newRow("its path emptied")
+        << QStringList{u("OKVED"), u("OKZ")} << QStringList{u("OKVED")} << u("OKVED");
     QTest::newRow("no longer installed") << QStringList{u("OKZ")} << QStringList() << u("OKVED");
     QTest::newRow("no classifier of that name")
         << QStringList{u("OKZ"), u("OKPD")} << QStringList() << u("NOSUCH");
@@ -371,12 +371,13 @@ void TestConfigStore::unusableClassifierLosesOnlyItsOwnList()
 
     const Registry reg = makeRegistry(installed, noPath);
     const QString marks = longSet(300, u("1"));
-    QVERIFY(writeBytes(settingsFilePath(),
-                       (u("[Work]\r\nBase=") + last + u("\r\nList=('A')\r\nSelect=\r\n[Work.") +
-                        last + u("]\r\nUnmarked=('A')\r\nMarked=\r\n[Work.OKZ]\r\nUnmarked=('2')"
-                                 "\r\nMarked=") +
-                        marks + u("\r\n"))
-                           .toUtf8()));
+    QVERIFY(
+        writeBytes(settingsFilePath(),
+                   (u("[Work]\r\nBase=") + last + u("\r\nList=('A')\r\nSelect=\r\n[Work.") + last +
+                    u("]\r\nUnmarked=('A')\r\nMarked=\r\n[Work.OKZ]\r\nUnmarked=('2')"
+                      "\r\nMarked=") +
+                    marks + u("\r\n"))
+                       .toUtf8()));
     const QString work = m_dir->path() + QStringLiteral("/work/");
     QVERIFY(QDir().mkpath(work));
     const QStringList snapshots = {u("Exit.db"), u("Exit.") + last + u(".db"), u("Exit.OKZ.db")};
@@ -450,8 +451,7 @@ void TestConfigStore::historyBounds_data()
     QTest::addColumn<int>("steps");
     QTest::addColumn<qint64>("megabytes");
     QTest::newRow("no section: 100 steps, 50 MB") << QString() << 100 << qint64(50);
-    QTest::newRow("both given") << u("[History]\r\nSteps=20\r\nMegabytes=7\r\n") << 20
-                                << qint64(7);
+    QTest::newRow("both given") << u("[History]\r\nSteps=20\r\nMegabytes=7\r\n") << 20 << qint64(7);
     QTest::newRow("steps alone") << u("[History]\r\nSteps= 300 \r\n") << 300 << qint64(50);
     QTest::newRow("unusable values keep the defaults")
         << u("[History]\r\nSteps=0\r\nMegabytes=много\r\n") << 100 << qint64(50);

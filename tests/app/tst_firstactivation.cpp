@@ -10,8 +10,8 @@
 #include "classifier/connection.h"
 #include "install/installation.h"
 #include "mainform.h"
-#include "platform/db/database.h"
 #include "platform/config/registry.h"
+#include "platform/db/database.h"
 #include "platform/utf8.h"
 #include "testinstallation.h"
 

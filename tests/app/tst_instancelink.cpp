@@ -51,7 +51,8 @@ class LaterRun : public QThread
 
 mode_t modeOf(const QString& path)
 {
-    struct stat st {};
+    struct stat st {
+    };
     ::lstat(QFile::encodeName(path).constData(), &st);
     return st.st_mode & 07777;
 }
@@ -214,8 +215,7 @@ void TestInstanceLink::silentHolderGivesNoAnswer()
     InstanceLink later(key(), folder.path());
     QElapsedTimer timer;
     timer.start();
-    QCOMPARE(later.claim({{u("--code"), u("A")}, QString()}, 600),
-             InstanceLink::Role::NoAnswer);
+    QCOMPARE(later.claim({{u("--code"), u("A")}, QString()}, 600), InstanceLink::Role::NoAnswer);
     QVERIFY(timer.elapsed() >= 500);
     QVERIFY(!later.problem().isEmpty());
 }
@@ -232,8 +232,7 @@ void TestInstanceLink::lockOfADeadRunIsTakenOver()
     ::waitpid(dead, nullptr, 0);
     QFile lock(folder.filePath(key() + QStringLiteral(".lock")));
     QVERIFY(lock.open(QIODevice::WriteOnly));
-    lock.write(QByteArray::number(dead) + "\nravk\n" + QSysInfo::machineHostName().toUtf8() +
-               "\n");
+    lock.write(QByteArray::number(dead) + "\nravk\n" + QSysInfo::machineHostName().toUtf8() + "\n");
     lock.close();
     QFile socket(folder.filePath(key() + QStringLiteral(".socket")));
     QVERIFY(socket.open(QIODevice::WriteOnly));
@@ -274,12 +273,12 @@ void TestInstanceLink::anotherUserIsNotListenedTo()
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, path.constData(),
-                    std::min<size_t>(static_cast<size_t>(path.size()), sizeof address.sun_path - 1));
+        std::memcpy(
+            address.sun_path, path.constData(),
+            std::min<size_t>(static_cast<size_t>(path.size()), sizeof address.sun_path - 1));
         if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
             ::_exit(2);
-        if (::write(fd, request.constData(), static_cast<size_t>(request.size())) !=
-            request.size())
+        if (::write(fd, request.constData(), static_cast<size_t>(request.size())) != request.size())
             ::_exit(0);
         char answer = 0;
         ::_exit(::read(fd, &answer, 1) == 1 ? 1 : 0);

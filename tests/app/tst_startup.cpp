@@ -372,13 +372,12 @@ void StartupTest::exitOnAFullDiskKeepsTheSavedList()
         QVERIFY(!s.form.close());
         QVERIFY(s.form.isVisible());
         QCOMPARE(s.prompts->log.size(), 2);
-        QVERIFY2(s.prompts->log[1].startsWith(u("error: Текущий список не сохранен")) &&
-                     s.prompts->log[1].contains(work + u("Exit.OKVED.db")) &&
-                     s.prompts->log[1].contains(
-                         QString::fromLocal8Bit(std::strerror(ENOSPC))) &&
-                     s.prompts->log[1].contains(
-                         u("Список, сохраненный раньше, остался без изменений.")),
-                 qPrintable(s.prompts->log[1]));
+        QVERIFY2(
+            s.prompts->log[1].startsWith(u("error: Текущий список не сохранен")) &&
+                s.prompts->log[1].contains(work + u("Exit.OKVED.db")) &&
+                s.prompts->log[1].contains(QString::fromLocal8Bit(std::strerror(ENOSPC))) &&
+                s.prompts->log[1].contains(u("Список, сохраненный раньше, остался без изменений.")),
+            qPrintable(s.prompts->log[1]));
         s.prompts->answers.push_back(Prompter::Answer::No);
         QVERIFY(s.form.close());
     }

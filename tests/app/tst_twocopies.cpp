@@ -5,8 +5,8 @@
 #include "app/configstore.h"
 #include "app/instancelink.h"
 #include "classifier/connection.h"
-#include "platform/db/database.h"
 #include "platform/config/registry.h"
+#include "platform/db/database.h"
 #include "platform/utf8.h"
 #include "recordingprompter.h"
 #include "testinstallation.h"
@@ -48,8 +48,7 @@ struct Run {
     ForwardedRequests requests{form};
     bool ok = false;
 
-    explicit Run(const QString& classifier)
-        : link(InstanceLink::keyFor(configDir(), classifier))
+    explicit Run(const QString& classifier) : link(InstanceLink::keyFor(configDir(), classifier))
     {
         auto p = std::make_unique<RecordingPrompter>();
         prompts = p.get();
@@ -230,8 +229,7 @@ void TestTwoCopies::sideBySideEachKeepsItsUndoAndList()
         QCOMPARE(okpd.role, InstanceLink::Role::First);
         okved.goDown(u("B"));
         okpd.goDown(u("A"));
-        QVERIFY(okved.form.session().undoSnapshotPath() !=
-                okpd.form.session().undoSnapshotPath());
+        QVERIFY(okved.form.session().undoSnapshotPath() != okpd.form.session().undoSnapshotPath());
 
         // Each takes back its own step.
         okved.form.commands().MUndoClick();

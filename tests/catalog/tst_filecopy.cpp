@@ -342,8 +342,8 @@ void TestFileCopy::moveIntoAFullFolderKeepsItsSource()
     if (!disk.isMounted())
         QSKIP(qPrintable(disk.skipReason()));
     const QString source = CatalogueFilePath(m_row);
-    const QByteArray bytes = QByteArray("[List]\r\nBase=OKVED\r\nComment=") +
-                             QByteArray(100 * 1024, 'x') + "\r\n";
+    const QByteArray bytes =
+        QByteArray("[List]\r\nBase=OKVED\r\nComment=") + QByteArray(100 * 1024, 'x') + "\r\n";
     QVERIFY(test::writeBytes(source, bytes));
     const QStringList before = rowTexts(m_db);
     QVERIFY(disk.fill());

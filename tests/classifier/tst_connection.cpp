@@ -1,7 +1,7 @@
 #include "classifier/connection.h"
 #include "install/classifierdata.h"
-#include "platform/db/database.h"
 #include "platform/config/registry.h"
+#include "platform/db/database.h"
 #include "platform/utf8.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "classifier/classifiers.h"
-#include "platform/utf8.h"
 #include "classifier/levelrules.h"
+#include "platform/utf8.h"
 
 #include <QtTest>
 

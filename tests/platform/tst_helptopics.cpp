@@ -1,6 +1,6 @@
 #include "install/installation.h"
-#include "platform/ui/helptopics.h"
 #include "platform/config/registry.h"
+#include "platform/ui/helptopics.h"
 #include "platform/utf8.h"
 #include "testfiles.h"
 

@@ -2,8 +2,8 @@
 // test runs as the superuser) and a file size limit (a device that fails on demand, for anyone)
 // must leave the old file as it was, say why, and leave nothing behind.
 #include "platform/config/profile.h"
-#include "platform/db/recordset.h"
 #include "platform/config/safefile.h"
+#include "platform/db/recordset.h"
 #include "platform/db/snapshot.h"
 #include "platform/utf8.h"
 #include "smalldisk.h"
@@ -96,14 +96,16 @@ QString systemText(int error)
 
 mode_t modeOf(const QString& path)
 {
-    struct stat st {};
+    struct stat st {
+    };
     ::stat(QFile::encodeName(path).constData(), &st);
     return st.st_mode & 07777;
 }
 
 ino_t inodeOf(const QString& path)
 {
-    struct stat st {};
+    struct stat st {
+    };
     ::stat(QFile::encodeName(path).constData(), &st);
     return st.st_ino;
 }

@@ -3,8 +3,8 @@
 
 #include "classifier/classifiers.h"
 #include "fixture.h"
-#include "platform/db/database.h"
 #include "platform/config/errorlog.h"
+#include "platform/db/database.h"
 #include "platform/utf8.h"
 #include "report/reportstart.h"
 #include "worklist/codeset.h"

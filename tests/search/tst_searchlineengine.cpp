@@ -1,7 +1,7 @@
 #include "classifier/classifiers.h"
 #include "fixture.h"
-#include "platform/db/database.h"
 #include "platform/config/registry.h"
+#include "platform/db/database.h"
 #include "platform/utf8.h"
 #include "search/searchlineengine.h"
 #include "search/searchresults.h"

@@ -136,8 +136,7 @@ void twentyCommands(SessionFixture& f, const std::function<void()>& each)
 
 int stepFiles(const QString& folder)
 {
-    return static_cast<int>(
-        QDir(folder).entryList({QStringLiteral("*.step")}, QDir::Files).size());
+    return static_cast<int>(QDir(folder).entryList({QStringLiteral("*.step")}, QDir::Files).size());
 }
 
 } // namespace
@@ -256,8 +255,8 @@ void TestHistory::returnToStepKeepsTheLaterOnes()
     f.commands.ReturnToStep(0);
     CHECK_SHOWN(f, top);
     QCOMPARE(f.session.history.steps().size(), size_t(4));
-    QCOMPARE(f.session.history.steps()[3].label, u("Возврат к шагу: ") +
-                                                     f.session.history.steps()[0].label);
+    QCOMPARE(f.session.history.steps()[3].label,
+             u("Возврат к шагу: ") + f.session.history.steps()[0].label);
     f.commands.MUndoClick();
     CHECK_SHOWN(f, deleted);
     f.commands.MUndoClick();

@@ -7,8 +7,8 @@
 #include "install/demogenerator.h"
 #include "install/importer.h"
 #include "install/installation.h"
-#include "platform/db/database.h"
 #include "platform/config/registry.h"
+#include "platform/db/database.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

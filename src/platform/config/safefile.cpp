@@ -29,15 +29,12 @@ QByteArray nativeName(const QString& path)
 // from it stays on one file system.
 QString temporaryBeside(const QString& target)
 {
-    return target + QLatin1Char('.') +
-           QString::number(QRandomGenerator::global()->generate(), 36);
+    return target + QLatin1Char('.') + QString::number(QRandomGenerator::global()->generate(), 36);
 }
 
 } // namespace
 
-SafeFile::SafeFile(const QString& path, WriteOptions options) : m_path(path), m_options(options)
-{
-}
+SafeFile::SafeFile(const QString& path, WriteOptions options) : m_path(path), m_options(options) {}
 
 SafeFile::~SafeFile()
 {
@@ -80,8 +77,8 @@ bool SafeFile::open()
     const mode_t mode = m_options.ownerOnly ? 0600 : 0666;
     for (int attempt = 0; attempt < 100; ++attempt) {
         m_temporary = temporaryBeside(m_target);
-        m_fd = ::open(nativeName(m_temporary).constData(),
-                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        m_fd = ::open(nativeName(m_temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                      mode);
         if (m_fd >= 0 || errno != EEXIST)
             break;
     }
@@ -90,7 +87,8 @@ bool SafeFile::open()
         m_temporary.clear();
         return fail(error);
     }
-    struct stat old {};
+    struct stat old {
+    };
     if (m_options.ownerOnly)
         ::fchmod(m_fd, 0600);
     else if (::stat(nativeName(m_target).constData(), &old) == 0)
@@ -126,7 +124,8 @@ bool SafeFile::commit()
     // cut undoes leaves the old file, whole.
     if (m_options.durable && ::fdatasync(m_fd) != 0)
         return fail(errno);
-    struct stat st {};
+    struct stat st {
+    };
     if (::fstat(m_fd, &st) != 0)
         return fail(errno);
     if (st.st_size != m_written)

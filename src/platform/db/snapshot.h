@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/error.h"
 #include "platform/db/recordset.h"
+#include "platform/error.h"
 
 #include <QString>
 

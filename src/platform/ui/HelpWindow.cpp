@@ -1,8 +1,8 @@
 #include "platform/ui/HelpWindow.h"
 
+#include "platform/prompter.h"
 #include "platform/ui/Icons.h"
 #include "platform/ui/WindowPlacement.h"
-#include "platform/prompter.h"
 #include "platform/utf8.h"
 
 #include <QApplication>
