@@ -328,6 +328,7 @@ void ListHistory::open(const QString& folder, Bounds bounds)
     for (const Step& s : m_steps)
         m_nextId = std::max(m_nextId, s.id + 1);
     m_unsettled = !m_steps.empty();
+    m_settledThisRun = false;
 }
 
 void ListHistory::close()
@@ -362,6 +363,7 @@ bool ListHistory::settle(const ListState& state, const QString& label)
     if (!isOpen())
         return false;
     m_unsettled = false;
+    const bool firstOfRun = !std::exchange(m_settledThisRun, true);
     std::optional<Pending> pending = std::exchange(m_pending, std::nullopt);
     if (m_pos >= 0) {
         const Step& here = m_steps[static_cast<size_t>(m_pos)];
@@ -375,7 +377,7 @@ bool ListHistory::settle(const ListState& state, const QString& label)
         return false;
     QString name = pending ? pending->label : label;
     if (name.isEmpty())
-        name = QString::fromUtf8("Изменение отметок");
+        name = QString::fromUtf8(firstOfRun ? "Список при запуске" : "Изменение отметок");
     push(state, fingerprint, name, pending ? pending->time : QDateTime::currentDateTime());
     return true;
 }

@@ -132,6 +132,9 @@ class ListHistory
     std::optional<Pending> m_pending;
     // After open the list on screen was not compared with the step the history stands on yet.
     bool m_unsettled = false;
+    // Whether this run has compared a list with the history yet: the first unnamed step of a run
+    // is the list the run started with.
+    bool m_settledThisRun = false;
     std::shared_ptr<Sizes> m_sizes;
     // Declared last: destroyed first, after its jobs ran.
     std::unique_ptr<QThreadPool> m_writer;

@@ -252,6 +252,8 @@ void TestHistory::returnToStepKeepsTheLaterOnes()
     QCOMPARE(f.session.history.steps().size(), size_t(3));
     QCOMPARE(f.session.history.steps()[2].label, u("Удаление отмеченных: 1 код"));
     QCOMPARE(f.session.history.steps()[1].label, u("Переход на уровень ниже: A"));
+    // The list the run began with is named so, not after the marks.
+    QCOMPARE(f.session.history.steps()[0].label, u("Список при запуске"));
     f.commands.ReturnToStep(0);
     CHECK_SHOWN(f, top);
     QCOMPARE(f.session.history.steps().size(), size_t(4));
