@@ -11,6 +11,7 @@
 #include "session.h"
 
 #include <QFile>
+#include <QScopedValueRollback>
 
 namespace ravk
 {
@@ -107,11 +108,7 @@ void ListCommands::RollBackChange()
 {
     if (m_inRollback)
         return;
-    m_inRollback = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{m_inRollback};
+    const QScopedValueRollback<bool> busy(m_inRollback, true);
 
     WorkingList& list = m_s.list;
     WaitGuard wait(m_host.statusSink(), u("Откат списка. Ждите..."));
@@ -133,11 +130,7 @@ void ListCommands::MUndoClick()
 {
     if (m_inRollback)
         return;
-    m_inRollback = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{m_inRollback};
+    const QScopedValueRollback<bool> busy(m_inRollback, true);
 
     WorkingList& list = m_s.list;
     {
