@@ -125,7 +125,7 @@ class TQelForm : public QMainWindow,
     void ApplyFont(const QFont& font);
     // The code card shown for the current row, and the names panel filled for the list.
     void ShowCurrentCode();
-    void RefreshNamesPanel();
+    void RefreshNamesPanel() override;
 
     // --- CommandLineHost
     void bringToFront() override;

@@ -81,7 +81,7 @@ void CodesExchange::codesFromFile()
     const std::optional<QString> chosen = m_host.prompter().chooseFile(choice);
     if (!chosen)
         return;
-    const QString path = *chosen;
+    const QString& path = *chosen;
     m_lastFolder = QFileInfo(path).absolutePath();
     QFile file(path);
     if (file.size() > kMostFileBytes || !file.open(QIODevice::ReadOnly)) {

@@ -41,7 +41,7 @@ QByteArray frontCoded(const RecordSet& rows)
     const int column = codeColumnOf(rows);
     QByteArray out;
     QByteArray previous;
-    out.reserve(rows.recordCount() * 6);
+    out.reserve(qsizetype{rows.recordCount()} * 6);
     for (int r = 0; r < rows.recordCount(); ++r) {
         const QByteArray code = rows.textView(r, column).toUtf8();
         int shared = 0;
