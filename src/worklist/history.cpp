@@ -178,7 +178,8 @@ struct Mix {
             word(w);
         }
         quint64 last = 0;
-        std::memcpy(&last, p, static_cast<size_t>(bytes));
+        if (bytes > 0) // an empty view may have no data at all
+            std::memcpy(&last, p, static_cast<size_t>(bytes));
         word(last ^ (static_cast<quint64>(text.size()) << 56));
     }
     void add(const std::vector<char>& bytes)
@@ -191,7 +192,8 @@ struct Mix {
             word(w);
         }
         quint64 last = 0;
-        std::memcpy(&last, p, n);
+        if (n > 0) // an empty vector may have no data at all
+            std::memcpy(&last, p, n);
         word(last ^ (static_cast<quint64>(bytes.size()) << 32));
     }
 };
