@@ -94,7 +94,7 @@ void Scenarios::history(const QString& tempPath)
 
     // The window with every step.
     const double window = measure(nullptr, [&] {
-        THistoryWindow w(s.history, commands, *m_form, m_form.get());
+        THistoryWindow w(*m_form, m_form.get());
         w.show();
         QApplication::processEvents();
         check(w.table()->model()->rowCount() == steps, "the window lacks steps");

@@ -787,7 +787,7 @@ void TQelForm::MHistoryClick()
 {
     // The list as it stands is the newest step shown.
     m_commands->RecordListStep(QString());
-    THistoryWindow::showHistory(this, m_s.history, *m_commands, *this);
+    THistoryWindow::showHistory(this, *this);
 }
 
 void TQelForm::MLSaveClick()

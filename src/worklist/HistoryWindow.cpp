@@ -84,16 +84,16 @@ class StepsModel : public QAbstractTableModel
 
 } // namespace
 
-THistoryWindow::THistoryWindow(ListHistory& history, ListCommands& commands, WindowHost& host,
-                               QWidget* parent)
-    : QDialog(parent), m_history(history), m_commands(commands), m_host(host)
+THistoryWindow::THistoryWindow(WindowHost& host, QWidget* parent)
+    : QDialog(parent), m_history(host.session().history), m_commands(host.listCommands()),
+      m_host(host)
 {
     setObjectName(QStringLiteral("HistoryWindow"));
     setWindowTitle(u("История списка"));
     auto* layout = new QVBoxLayout(this);
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("Steps"));
-    m_table->setModel(new StepsModel(history, this));
+    m_table->setModel(new StepsModel(m_history, this));
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -117,7 +117,7 @@ THistoryWindow::THistoryWindow(ListHistory& history, ListCommands& commands, Win
     connect(save, &QPushButton::clicked, this, &THistoryWindow::saveCurrent);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_table, &QTableView::doubleClicked, this, [this] { returnToCurrent(); });
-    if (!history.steps().empty())
+    if (!m_history.steps().empty())
         m_table->selectRow(0);
     resize(640, 420);
 }
@@ -153,10 +153,9 @@ void THistoryWindow::saveCurrent()
     m_host.SaveListAs(unmarked, marked, s.codes, s.marked);
 }
 
-void THistoryWindow::showHistory(QWidget* parent, ListHistory& history, ListCommands& commands,
-                                 WindowHost& host)
+void THistoryWindow::showHistory(QWidget* parent, WindowHost& host)
 {
-    THistoryWindow window(history, commands, host, parent);
+    THistoryWindow window(host, parent);
     window.exec();
 }
 

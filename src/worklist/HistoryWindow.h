@@ -19,11 +19,10 @@ class THistoryWindow : public QDialog
     Q_OBJECT
 
   public:
-    THistoryWindow(ListHistory& history, ListCommands& commands, WindowHost& host,
-                   QWidget* parent = nullptr);
+    // The history and the list commands are the host's.
+    explicit THistoryWindow(WindowHost& host, QWidget* parent = nullptr);
 
-    static void showHistory(QWidget* parent, ListHistory& history, ListCommands& commands,
-                            WindowHost& host);
+    static void showHistory(QWidget* parent, WindowHost& host);
 
     QTableView* table() const { return m_table; }
     // The step of the history on row `row` of the table.

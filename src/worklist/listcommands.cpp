@@ -126,6 +126,30 @@ void ListCommands::RollBackChange()
     m_host.focusListGrid();
 }
 
+void ListCommands::stepThroughHistory(const QString& waitText, const std::function<bool()>& move,
+                                      const std::function<void()>& otherwise)
+{
+    WorkingList& list = m_s.list;
+    {
+        WaitGuard wait(m_host.statusSink(), waitText);
+        bool moved = false;
+        try {
+            moved = move();
+        } catch (const DatabaseError& e) {
+            appendErrorLog(e.message());
+            m_host.prompter().error(refusedListMessage());
+            m_s.history.restoreCurrent(list);
+            moved = true;
+        }
+        if (!moved && otherwise)
+            otherwise();
+        list.dropStateBefore();
+        afterStep();
+    }
+    RefreshUndoRedo();
+    m_host.focusListGrid();
+}
+
 void ListCommands::MUndoClick()
 {
     if (m_inRollback)
@@ -133,20 +157,10 @@ void ListCommands::MUndoClick()
     const QScopedValueRollback<bool> busy(m_inRollback, true);
 
     WorkingList& list = m_s.list;
-    {
-        WaitGuard wait(m_host.statusSink(), u("Откат списка. Ждите..."));
-        bool done = false;
-        if (m_s.UndoEnabled && m_s.history.isOpen()) {
-            try {
-                done = m_s.history.back(list);
-            } catch (const DatabaseError& e) {
-                appendErrorLog(e.message());
-                m_host.prompter().error(refusedListMessage());
-                m_s.history.restoreCurrent(list);
-                done = true;
-            }
-        }
-        if (!done) {
+    stepThroughHistory(
+        u("Откат списка. Ждите..."),
+        [&] { return m_s.UndoEnabled && m_s.history.isOpen() && m_s.history.back(list); },
+        [&] {
             // No history to go by: the list before the last change, as kept in memory.
             list.restoreUndoCopies();
             if (const ListState* before = list.stateBefore()) {
@@ -158,59 +172,28 @@ void ListCommands::MUndoClick()
                 RebuildList();
                 list.RestoreMarks();
             }
-        }
-        list.dropStateBefore();
-        afterStep();
-    }
-    RefreshUndoRedo();
-    m_host.focusListGrid();
+        });
 }
 
 void ListCommands::MRedoClick()
 {
     if (!m_s.UndoEnabled || !m_s.history.canRedo())
         return;
-    WorkingList& list = m_s.list;
-    {
-        WaitGuard wait(m_host.statusSink(), u("Возврат списка. Ждите..."));
-        try {
-            m_s.history.forward(list);
-        } catch (const DatabaseError& e) {
-            appendErrorLog(e.message());
-            m_host.prompter().error(refusedListMessage());
-            m_s.history.restoreCurrent(list);
-        }
-        list.dropStateBefore();
-        afterStep();
-    }
-    RefreshUndoRedo();
-    m_host.focusListGrid();
+    stepThroughHistory(u("Возврат списка. Ждите..."),
+                       [this] { return m_s.history.forward(m_s.list); });
 }
 
 void ListCommands::ReturnToStep(int index)
 {
     if (!m_s.history.isOpen())
         return;
-    WorkingList& list = m_s.list;
     const auto& steps = m_s.history.steps();
     if (index < 0 || index >= static_cast<int>(steps.size()))
         return;
     const QString label = u("Возврат к шагу: %1").arg(steps[static_cast<size_t>(index)].label);
-    {
-        WaitGuard wait(m_host.statusSink(), u("Возврат списка. Ждите..."));
-        try {
-            if (!m_s.history.returnTo(index, list, label))
-                m_host.prompter().error(u("Этот шаг истории прочитать не удалось"));
-        } catch (const DatabaseError& e) {
-            appendErrorLog(e.message());
-            m_host.prompter().error(refusedListMessage());
-            m_s.history.restoreCurrent(list);
-        }
-        list.dropStateBefore();
-        afterStep();
-    }
-    RefreshUndoRedo();
-    m_host.focusListGrid();
+    stepThroughHistory(
+        u("Возврат списка. Ждите..."), [&] { return m_s.history.returnTo(index, m_s.list, label); },
+        [this] { m_host.prompter().error(u("Этот шаг истории прочитать не удалось")); });
 }
 
 void ListCommands::RecordListStep(const QString& label)

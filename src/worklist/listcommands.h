@@ -3,6 +3,7 @@
 #include "worklist/setoperations.h"
 
 #include <QString>
+#include <functional>
 
 namespace ravk
 {
@@ -78,6 +79,12 @@ class ListCommands
 
   private:
     void afterStep();
+    // A move through the history (undo, redo, a return to a step) under `waitText`: a list the
+    // engine refuses is told and the step the history stands on comes back; when `move` finds
+    // nothing to go by, `otherwise` runs. Then the card follows the list, and undo and redo show
+    // what the history allows.
+    void stepThroughHistory(const QString& waitText, const std::function<bool()>& move,
+                            const std::function<void()>& otherwise = {});
 
     Session& m_s;
     ListHost& m_host;
