@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/QelMain.h"
-#include "card/CodeCard.h"
+#include "app/mainwindow.h"
+#include "card/codecard.h"
 #include "platform/prompter.h"
 #include "recordingprompter.h"
 

@@ -1,6 +1,6 @@
 #include "catalogbench.h"
 
-#include "catalog/CatList.h"
+#include "catalog/cataloguewindow.h"
 #include "catalog/catalogue.h"
 #include "catalog/cataloguemodel.h"
 #include "catalog/listfile.h"

@@ -5,7 +5,7 @@
 #include "install/classifierdata.h"
 #include "install/demogenerator.h"
 #include "scenarios.h"
-#include "search/QelFindContext.h"
+#include "search/contextsearchwindow.h"
 #include "search/contextsearch.h"
 #include "search/foundcodes.h"
 #include "worklist/codeset.h"

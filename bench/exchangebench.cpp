@@ -1,11 +1,11 @@
 #include "exchangebench.h"
 
-#include "catalog/CodesFromText.h"
-#include "catalog/codesintext.h"
+#include "catalog/codesfromtextdialog.h"
+#include "catalog/codesfromtext.h"
 #include "catalog/codesout.h"
 #include "classifier/nameindex.h"
 #include "worklist/session.h"
-#include "worklist/setoperations.h"
+#include "worklist/setoperation.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

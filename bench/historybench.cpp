@@ -1,7 +1,7 @@
 // The history of the working list on the 100,000-code list of the generated classifier.
-#include "app/QelMain.h"
+#include "app/mainwindow.h"
 #include "scenarios.h"
-#include "worklist/HistoryWindow.h"
+#include "worklist/historywindow.h"
 #include "worklist/history.h"
 #include "worklist/listcommands.h"
 

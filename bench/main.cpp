@@ -8,7 +8,7 @@
 //   ravk-bench [--codes N] [--runs N] [--only GROUP]
 //              [--page-size BYTES] [--rowid]   (the classifier file's layout, to compare layouts)
 //              [--cpu-time]                    (process CPU time instead of wall time)
-#include "app/Application.h"
+#include "app/application.h"
 #include "benchdata.h"
 #include "benchsupport.h"
 #include "contextbench.h"

@@ -1,7 +1,7 @@
 #include "pairbench.h"
 
-#include "card/DescriptionGrid.h"
-#include "card/pairedcodes.h"
+#include "card/descriptiongrid.h"
+#include "card/pairedclassifier.h"
 #include "classifier/classifiers.h"
 #include "classifier/connection.h"
 #include "install/importer.h"

@@ -1,7 +1,7 @@
 #include "refsbench.h"
 
-#include "card/DescriptionGrid.h"
-#include "card/TextViewForm.h"
+#include "card/descriptiongrid.h"
+#include "card/textviewer.h"
 #include "classifier/classifiers.h"
 #include "classifier/referencehtml.h"
 #include "classifier/referenceindex.h"

@@ -2,7 +2,7 @@
 
 #include "benchhost.h"
 #include "platform/rtf/rtfreader.h"
-#include "report/ReportView.h"
+#include "report/reportview.h"
 #include "rtfbounds.h"
 
 #include <QAbstractTextDocumentLayout>

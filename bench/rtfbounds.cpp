@@ -1,7 +1,7 @@
 #include "rtfbounds.h"
 
 #include "benchhost.h"
-#include "report/ReportView.h"
+#include "report/reportview.h"
 #include "rtfdocuments.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "scenarios.h"
 
 #include "app/configstore.h"
-#include "card/NamesPanel.h"
+#include "card/namespanel.h"
 #include "catalogbench.h"
 #include "classifier/connection.h"
 #include "classifier/statements.h"

@@ -3,7 +3,7 @@
 #include "catalog/listfile.h"
 #include "stepwisesetops.h"
 #include "worklist/codeset.h"
-#include "worklist/setoperations.h"
+#include "worklist/setoperation.h"
 
 #include <QFile>
 #include <QTemporaryDir>

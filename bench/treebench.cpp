@@ -1,7 +1,7 @@
 #include "treebench.h"
 
-#include "card/CodeCard.h"
-#include "card/CodeTreeView.h"
+#include "card/codecard.h"
+#include "card/codetreeview.h"
 #include "card/codetreemodel.h"
 #include "classifier/classifiers.h"
 #include "classifier/connection.h"

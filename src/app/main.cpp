@@ -1,13 +1,13 @@
-#include "app/Application.h"
-#include "app/ForwardedRequests.h"
-#include "app/MessagePrompter.h"
-#include "app/QelMain.h"
+#include "app/application.h"
+#include "app/forwardedrequests.h"
+#include "app/messageprompter.h"
+#include "app/mainwindow.h"
 #include "app/commandline.h"
 #include "app/configstore.h"
 #include "app/instancelink.h"
 #include "platform/config/errorlog.h"
 #include "platform/config/registry.h"
-#include "platform/ui/Icons.h"
+#include "platform/ui/icons.h"
 
 #include <QDir>
 #include <QFont>

@@ -2,7 +2,7 @@
 
 #include "catalog/catalogue.h"
 #include "catalog/listfile.h"
-#include "worklist/setoperations.h"
+#include "worklist/setoperation.h"
 
 #include <QString>
 #include <QStringList>

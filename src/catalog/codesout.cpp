@@ -1,7 +1,7 @@
 #include "codesout.h"
 
 #include "platform/utf8.h"
-#include "report/workbook.h"
+#include "platform/xlsx/workbook.h"
 #include "worklist/workinglist.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "platform/prompter.h"
 #include "platform/utf8.h"
 #include "platform/waitguard.h"
-#include "report/workbook.h"
+#include "platform/xlsx/workbook.h"
 #include "worklist/codeset.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "worklist/setoperations.h"
+#include "worklist/setoperation.h"
 
 #include <QString>
 #include <functional>

@@ -1,5 +1,5 @@
-#include "app/About.h"
-#include "platform/ui/HelpWindow.h"
+#include "app/aboutbox.h"
+#include "platform/ui/helpwindow.h"
 #include "platform/utf8.h"
 #include "recordingprompter.h"
 #include "testfiles.h"

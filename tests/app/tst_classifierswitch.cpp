@@ -1,7 +1,7 @@
 // Choosing another classifier: the picker, the question of the exit with its three answers, the
 // restart, and each classifier's list coming back when the program returns to it.
-#include "app/ClassifierChoice.h"
-#include "app/QelMain.h"
+#include "app/classifierchoicedialog.h"
+#include "app/mainwindow.h"
 #include "classifier/classifiers.h"
 #include "install/installation.h"
 #include "platform/config/registry.h"

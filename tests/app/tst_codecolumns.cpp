@@ -1,9 +1,9 @@
 // Every column of codes shows the classifier's longest code whole, in the font it is drawn in:
 // the list grid, the hierarchy grid, the catalogue's code view and the context search's codes.
-#include "app/QelMain.h"
-#include "card/CodeCard.h"
-#include "card/HierarchyGrid.h"
-#include "catalog/CatList.h"
+#include "app/mainwindow.h"
+#include "card/codecard.h"
+#include "card/hierarchygrid.h"
+#include "catalog/cataloguewindow.h"
 #include "catalog/catalogue.h"
 #include "catalog/catalogueactions.h"
 #include "catalog/listfile.h"
@@ -14,10 +14,10 @@
 #include "install/installation.h"
 #include "mainform.h"
 #include "platform/utf8.h"
-#include "search/QelFindContext.h"
+#include "search/contextsearchwindow.h"
 #include "search/foundcodes.h"
 #include "testinstallation.h"
-#include "worklist/ListGrid.h"
+#include "worklist/listgrid.h"
 #include "worklist/levelmoves.h"
 
 #include <QAction>

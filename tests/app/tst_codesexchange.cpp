@@ -1,8 +1,8 @@
 // Lists from and to other programs through the running main window: the codes window of
 // "Вставить коды" and "Коды из файла...", "Копировать коды" and "Сохранить коды как таблицу...".
 
-#include "app/QelMain.h"
-#include "catalog/CodesFromText.h"
+#include "app/mainwindow.h"
+#include "catalog/codesfromtextdialog.h"
 #include "catalog/codesout.h"
 #include "classifier/classifiers.h"
 #include "mainform.h"

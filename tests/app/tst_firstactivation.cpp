@@ -1,10 +1,10 @@
 // The first activation of the main window applies the display options and fills the names panel;
 // when that fails (here: the code tree cannot be read), the next activation tries again.
 
-#include "app/Application.h"
+#include "app/application.h"
 #include "app/displayoptions.h"
-#include "card/CodeCard.h"
-#include "card/NamesPanel.h"
+#include "card/codecard.h"
+#include "card/namespanel.h"
 #include "card/codetreemodel.h"
 #include "card/namesmodel.h"
 #include "classifier/connection.h"

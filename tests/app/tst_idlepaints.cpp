@@ -1,11 +1,11 @@
 // The main window does no work while the user does nothing: once started on a real classifier it
 // paints nothing but the status bar's clock.
-#include "app/QelMain.h"
-#include "card/CodeCard.h"
+#include "app/mainwindow.h"
+#include "card/codecard.h"
 #include "platform/utf8.h"
 #include "recordingprompter.h"
 #include "testinstallation.h"
-#include "worklist/ListGrid.h"
+#include "worklist/listgrid.h"
 
 #include <QFile>
 #include <QMap>

@@ -3,8 +3,8 @@
 // fault listed and nothing installed, the open classifier replaced with a restart, and a
 // classifier that another running copy has open left alone.
 
-#include "app/InstallClassifier.h"
-#include "app/QelMain.h"
+#include "app/installclassifierdialog.h"
+#include "app/mainwindow.h"
 #include "app/installedclassifiers.h"
 #include "classifier/classifiers.h"
 #include "install/classifierlock.h"

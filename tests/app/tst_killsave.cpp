@@ -1,7 +1,7 @@
 // The program killed at random moments while it saves: every file it writes is afterwards either
 // the old one or the new one, never torn, and the next start works. The saves run in a program of
 // their own (tests/programs/saver.cpp), killed with SIGKILL; the moments come from a fixed seed.
-#include "app/QelMain.h"
+#include "app/mainwindow.h"
 #include "app/configstore.h"
 #include "catalog/catalogue.h"
 #include "classifier/connection.h"

@@ -1,14 +1,14 @@
 // The list grid of the real main window, driven by key and mouse events: the events reach the
 // level moves, marks and deletion, and the status bar and the code card follow.
-#include "app/QelMain.h"
-#include "card/CodeCard.h"
-#include "card/HierarchyGrid.h"
-#include "card/NamesPanel.h"
+#include "app/mainwindow.h"
+#include "card/codecard.h"
+#include "card/hierarchygrid.h"
+#include "card/namespanel.h"
 #include "classifier/classifiers.h"
 #include "classifier/statements.h"
 #include "mainform.h"
 #include "platform/utf8.h"
-#include "worklist/ListGrid.h"
+#include "worklist/listgrid.h"
 #include "worklist/codeset.h"
 
 #include <QFile>

@@ -1,16 +1,16 @@
 // Saving the working list from the main window through the save dialog and the comment dialog,
 // and loading it back through the catalogue window, on a real installation.
 
-#include "app/QelMain.h"
-#include "catalog/CatList.h"
-#include "catalog/Commentary.h"
+#include "app/mainwindow.h"
+#include "catalog/cataloguewindow.h"
+#include "catalog/commententrydialog.h"
 #include "catalog/catalogue.h"
 #include "catalog/listfile.h"
 #include "classifier/connection.h"
 #include "mainform.h"
 #include "platform/config/registry.h"
 #include "platform/utf8.h"
-#include "search/QelFindContext.h"
+#include "search/contextsearchwindow.h"
 #include "search/foundcodes.h"
 #include "testfiles.h"
 #include "testinstallation.h"

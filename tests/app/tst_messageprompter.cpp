@@ -1,7 +1,7 @@
 // The file dialogs of the running program's prompter: Qt's own dialog set up for opening, saving
 // or choosing a folder, and a save dialog that takes a name only in a folder that exists.
 
-#include "app/MessagePrompter.h"
+#include "app/messageprompter.h"
 #include "modaldriver.h"
 #include "platform/utf8.h"
 #include "testfiles.h"

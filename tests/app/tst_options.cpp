@@ -2,23 +2,23 @@
 // the dialog's state on opening and what its OK writes and applies, the order of OK's steps and
 // of ApplyOptions' handlers, its help topics, the font command and the window's resize.
 
-#include "app/QelMain.h"
-#include "app/QelOptions.h"
-#include "card/CodeCard.h"
-#include "card/DescriptionGrid.h"
-#include "card/HierarchyGrid.h"
-#include "card/NamesPanel.h"
-#include "card/TextViewForm.h"
+#include "app/mainwindow.h"
+#include "app/optionsdialog.h"
+#include "card/codecard.h"
+#include "card/descriptiongrid.h"
+#include "card/hierarchygrid.h"
+#include "card/namespanel.h"
+#include "card/textviewer.h"
 #include "card/codetreemodel.h"
 #include "card/namesmodel.h"
 #include "childwidget.h"
 #include "classifier/classifiers.h"
 #include "platform/config/registry.h"
-#include "platform/ui/HelpWindow.h"
+#include "platform/ui/helpwindow.h"
 #include "platform/utf8.h"
 #include "recordingprompter.h"
 #include "testinstallation.h"
-#include "worklist/ListGrid.h"
+#include "worklist/listgrid.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -2,12 +2,12 @@
 // grid adds for the other classifier, on the real data of both; the arguments its link gives the
 // second copy, and the second copy taking a --codes list; nothing shown for the 2001 edition of
 // ОКВЭД, for another classifier that is not installed or whose database does not open.
-#include "app/ForwardedRequests.h"
-#include "app/QelMain.h"
+#include "app/forwardedrequests.h"
+#include "app/mainwindow.h"
 #include "app/instancelink.h"
-#include "card/CodeCard.h"
-#include "card/DescriptionGrid.h"
-#include "card/pairedcodes.h"
+#include "card/codecard.h"
+#include "card/descriptiongrid.h"
+#include "card/pairedclassifier.h"
 #include "classifier/classifiers.h"
 #include "platform/config/registry.h"
 #include "platform/utf8.h"

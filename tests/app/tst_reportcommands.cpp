@@ -2,13 +2,13 @@
 // settings window modally after capturing the list, and the names panel's print and clipboard
 // buttons.
 
-#include "app/QelMain.h"
-#include "card/CodeCard.h"
-#include "card/NamesPanel.h"
+#include "app/mainwindow.h"
+#include "card/codecard.h"
+#include "card/namespanel.h"
 #include "card/namesmodel.h"
 #include "mainform.h"
 #include "platform/utf8.h"
-#include "report/QelReport.h"
+#include "report/reportsettingswindow.h"
 #include "report/namesprint.h"
 #include "testinstallation.h"
 #include "worklist/levelmoves.h"

@@ -2,17 +2,17 @@
 // viewers, the return by a right click, "MS Word", saving a copy into the catalogue, damaged
 // documents, and "Формировать отчет" leaving the view.
 
-#include "card/CodeCard.h"
+#include "card/codecard.h"
 #include "catalog/catalogue.h"
 #include "mainform.h"
 #include "platform/utf8.h"
-#include "report/QelReport.h"
-#include "report/ReportView.h"
+#include "report/reportsettingswindow.h"
+#include "report/reportview.h"
 #include "report/reportsave.h"
 #include "testfiles.h"
 #include "testinstallation.h"
-#include "worklist/ListGrid.h"
-#include "worklist/SearchCode.h"
+#include "worklist/listgrid.h"
+#include "worklist/codesearchdialog.h"
 
 #include <QFile>
 #include <QMenu>

@@ -1,12 +1,12 @@
 // The search line of the real main window: the keys that reach it, typing, Enter to the chosen
 // code, Alt+Enter to a list of every match, Esc back to the list, undo after both.
-#include "app/QelMain.h"
+#include "app/mainwindow.h"
 #include "classifier/classifiers.h"
 #include "mainform.h"
 #include "platform/utf8.h"
-#include "search/SearchLine.h"
+#include "search/searchline.h"
 #include "search/searchresults.h"
-#include "worklist/ListGrid.h"
+#include "worklist/listgrid.h"
 
 #include <QLineEdit>
 #include <QTableView>

@@ -1,9 +1,9 @@
 // A classifier installed without its side tables (the real commodity nomenclature comes without
 // a units file): the moves and the subtree commands that show a code with units complete, the
 // carried marks stay on the grid, and nothing ends the program.
-#include "app/QelMain.h"
-#include "card/CodeCard.h"
-#include "card/HierarchyGrid.h"
+#include "app/mainwindow.h"
+#include "card/codecard.h"
+#include "card/hierarchygrid.h"
 #include "classifier/classifiers.h"
 #include "classifier/connection.h"
 #include "install/installation.h"

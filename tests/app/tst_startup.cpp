@@ -1,10 +1,10 @@
 // Start-up and exit of the main window on a real installation: the choice of the list at start,
 // the three answers at exit, and the failures that must end calmly.
 
-#include "app/Application.h"
-#include "app/FirstStart.h"
-#include "app/InstallClassifier.h"
-#include "app/QelMain.h"
+#include "app/application.h"
+#include "app/firststartdialog.h"
+#include "app/installclassifierdialog.h"
+#include "app/mainwindow.h"
 #include "app/installedclassifiers.h"
 #include "app/owncopy.h"
 #include "classifier/classifiers.h"
@@ -15,7 +15,7 @@
 #include "platform/utf8.h"
 #include "smalldisk.h"
 #include "testinstallation.h"
-#include "worklist/ListGrid.h"
+#include "worklist/listgrid.h"
 #include "worklist/codeset.h"
 #include "worklist/levelmoves.h"
 #include "worklist/listcommands.h"

@@ -1,7 +1,7 @@
 // Two runs of the program: on two classifiers side by side, each with its own undo and its own
 // saved list; on one classifier, the later run hands its request to the first and ends.
-#include "app/ForwardedRequests.h"
-#include "app/QelMain.h"
+#include "app/forwardedrequests.h"
+#include "app/mainwindow.h"
 #include "app/configstore.h"
 #include "app/instancelink.h"
 #include "classifier/connection.h"

@@ -1,18 +1,18 @@
 // The code card in the running window: the hierarchy grid with its titles and the name viewer,
 // the level-move commands' enabled state, the units of measure, and the names panel in both modes.
 
-#include "app/QelMain.h"
-#include "card/CodeCard.h"
-#include "card/HierarchyGrid.h"
-#include "card/NamesPanel.h"
-#include "card/TextViewForm.h"
+#include "app/mainwindow.h"
+#include "card/codecard.h"
+#include "card/hierarchygrid.h"
+#include "card/namespanel.h"
+#include "card/textviewer.h"
 #include "card/namesmodel.h"
 #include "classifier/connection.h"
 #include "mainform.h"
 #include "platform/config/registry.h"
 #include "platform/utf8.h"
 #include "testinstallation.h"
-#include "worklist/ListGrid.h"
+#include "worklist/listgrid.h"
 #include "worklist/levelmoves.h"
 #include "worklist/listcommands.h"
 

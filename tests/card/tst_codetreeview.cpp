@@ -2,15 +2,15 @@
 // expanding, collapsing and clicking nodes replace the working list and redraw the card; one
 // undo after the tree's first expansion returns to the list from before.
 
-#include "app/QelMain.h"
-#include "card/CodeCard.h"
-#include "card/CodeTreeView.h"
-#include "card/HierarchyGrid.h"
+#include "app/mainwindow.h"
+#include "card/codecard.h"
+#include "card/codetreeview.h"
+#include "card/hierarchygrid.h"
 #include "card/codetreemodel.h"
 #include "platform/utf8.h"
 #include "recordingprompter.h"
 #include "testinstallation.h"
-#include "worklist/ListGrid.h"
+#include "worklist/listgrid.h"
 #include "worklist/levelmoves.h"
 
 #include <QAction>

@@ -3,15 +3,15 @@
 // the table otherwise, undone by "Откат списка"), and a description viewer lists the codes whose
 // descriptions name the shown code.
 
-#include "app/QelMain.h"
-#include "card/CodeCard.h"
-#include "card/DescriptionGrid.h"
-#include "card/TextViewForm.h"
+#include "app/mainwindow.h"
+#include "card/codecard.h"
+#include "card/descriptiongrid.h"
+#include "card/textviewer.h"
 #include "classifier/classifiers.h"
 #include "mainform.h"
 #include "platform/utf8.h"
 #include "testinstallation.h"
-#include "worklist/ListGrid.h"
+#include "worklist/listgrid.h"
 #include "worklist/codeset.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 // The names panel's horizontal scroll bar: every line can be read whole, the panel measures only
 // the lines it shows, and in quick mode the bar and the count of codes settle at once.
-#include "card/NamesPanel.h"
+#include "card/namespanel.h"
 #include "card/namesmodel.h"
 #include "platform/db/recordset.h"
 #include "platform/utf8.h"

@@ -1,7 +1,7 @@
 // The comment dialog and the copy dialog, driven through their widgets.
 
-#include "catalog/Commentary.h"
-#include "catalog/FCopyFile.h"
+#include "catalog/commententrydialog.h"
+#include "catalog/filecopydialog.h"
 #include "catalog/listfile.h"
 #include "classifier/connection.h"
 #include "install/installation.h"

@@ -1,8 +1,8 @@
 // The catalogue window driven through its widgets, over a session fixture without the main
 // window: both modes, opening a row, the code view, copy, move, delete, find, the missing file.
 
-#include "catalog/CatList.h"
-#include "catalog/FCopyFile.h"
+#include "catalog/cataloguewindow.h"
+#include "catalog/filecopydialog.h"
 #include "catalog/cataloguemodel.h"
 #include "catalog/listfile.h"
 #include "classifier/classifiers.h"
@@ -10,10 +10,10 @@
 #include "fakewindowhost.h"
 #include "install/installation.h"
 #include "modaldriver.h"
-#include "platform/ui/HelpWindow.h"
+#include "platform/ui/helpwindow.h"
 #include "platform/utf8.h"
 #include "testfiles.h"
-#include "worklist/SearchCode.h"
+#include "worklist/codesearchdialog.h"
 
 #include <QAction>
 #include <QDir>

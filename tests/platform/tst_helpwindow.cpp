@@ -1,4 +1,4 @@
-#include "platform/ui/HelpWindow.h"
+#include "platform/ui/helpwindow.h"
 #include "platform/utf8.h"
 #include "recordingprompter.h"
 #include "testfiles.h"

@@ -1,5 +1,5 @@
-#include "app/commands.h"
-#include "platform/ui/Icons.h"
+#include "app/commandtable.h"
+#include "platform/ui/icons.h"
 
 #include <QImage>
 #include <QPixmap>

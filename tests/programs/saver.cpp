@@ -4,8 +4,8 @@
 //                                  change the list by VARIANT, close answering Yes
 //   ravk_test_saver list VARIANT   write the list file LIST and register it in the catalogue
 // It prints "saving" just before the save starts and "saved" when it is done.
-#include "app/Application.h"
-#include "app/QelMain.h"
+#include "app/application.h"
+#include "app/mainwindow.h"
 #include "catalog/catalogue.h"
 #include "catalog/listfile.h"
 #include "classifier/connection.h"

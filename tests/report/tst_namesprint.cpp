@@ -6,7 +6,7 @@
 #include "platform/db/recordset.h"
 #include "platform/utf8.h"
 #include "recordingprompter.h"
-#include "report/NamesPrinter.h"
+#include "report/namesprintdialog.h"
 #include "report/namesprint.h"
 
 #include <QFile>

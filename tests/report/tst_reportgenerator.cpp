@@ -5,7 +5,7 @@
 #include "platform/waitguard.h"
 #include "recordingprompter.h"
 #include "report/reportgenerator.h"
-#include "report/workbook.h"
+#include "platform/xlsx/workbook.h"
 #include "testfiles.h"
 #include "tmpfsmount.h"
 #include "worklist/codeset.h"

@@ -5,7 +5,7 @@
 #include "classifier/classifiers.h"
 #include "fakewindowhost.h"
 #include "platform/utf8.h"
-#include "report/ReportView.h"
+#include "report/reportview.h"
 #include "report/reportsave.h"
 #include "testfiles.h"
 

@@ -2,20 +2,20 @@
 // the search button, searches on real ОКПД data, the search among found codes, the four list
 // operations and the save, and the messages. The last case opens it from a real main window.
 
-#include "app/QelMain.h"
+#include "app/mainwindow.h"
 #include "childwidget.h"
 #include "classifier/classifiers.h"
 #include "fakewindowhost.h"
 #include "install/csvreader.h"
 #include "platform/utf8.h"
 #include "recordingprompter.h"
-#include "search/QelFindContext.h"
+#include "search/contextsearchwindow.h"
 #include "search/contextsearch.h"
 #include "search/foundcodes.h"
 #include "testfiles.h"
 #include "testinstallation.h"
 #include "worklist/codeset.h"
-#include "worklist/setoperations.h"
+#include "worklist/setoperation.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,12 +3,12 @@
 // The main window started on a test installation, with a recording prompter, the set-up that the
 // tests of the whole program window share, and the answers to its save and comment dialogs.
 
-#include "app/QelMain.h"
-#include "catalog/Commentary.h"
+#include "app/mainwindow.h"
+#include "catalog/commententrydialog.h"
 #include "modaldriver.h"
 #include "recordingprompter.h"
 #include "testinstallation.h"
-#include "worklist/ListGrid.h"
+#include "worklist/listgrid.h"
 #include "worklist/levelmoves.h"
 
 #include <QAction>

@@ -9,7 +9,7 @@
 #include "testfiles.h"
 #include "worklist/codeset.h"
 #include "worklist/listcommands.h"
-#include "worklist/setoperations.h"
+#include "worklist/setoperation.h"
 
 #include <QDir>
 #include <QSignalSpy>

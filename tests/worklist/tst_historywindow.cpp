@@ -4,7 +4,7 @@
 #include "fixture.h"
 #include "platform/utf8.h"
 #include "testfiles.h"
-#include "worklist/HistoryWindow.h"
+#include "worklist/historywindow.h"
 #include "worklist/history.h"
 
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #include "modaldriver.h"
 #include "platform/utf8.h"
-#include "worklist/SearchCode.h"
+#include "worklist/codesearchdialog.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "platform/utf8.h"
 #include "stepwisesetops.h"
 #include "worklist/codeset.h"
-#include "worklist/setoperations.h"
+#include "worklist/setoperation.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

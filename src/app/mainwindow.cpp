@@ -1,0 +1,964 @@
+#include "mainwindow.h"
+
+#include "aboutbox.h"
+#include "application.h"
+#include "classifierchoicedialog.h"
+#include "installclassifierdialog.h"
+#include "messageprompter.h"
+#include "optionsdialog.h"
+#include "splashscreen.h"
+#include "app/maincommands.h"
+#include "app/mainstatusbar.h"
+#include "card/codecard.h"
+#include "card/namespanel.h"
+#include "card/textviewer.h"
+#include "card/pairedclassifier.h"
+#include "catalog/cataloguewindow.h"
+#include "catalog/codesexchange.h"
+#include "catalog/savelist.h"
+#include "catalog/commententry.h"
+#include "classifier/classifiers.h"
+#include "classifier/connection.h"
+#include "classifier/levelrules.h"
+#include "configstore.h"
+#include "displayoptions.h"
+#include "exitsave.h"
+#include "owncopy.h"
+#include "platform/config/errorlog.h"
+#include "platform/config/registry.h"
+#include "platform/db/snapshot.h"
+#include "platform/ui/helpwindow.h"
+#include "platform/utf8.h"
+#include "report/namesprintdialog.h"
+#include "report/reportsettingswindow.h"
+#include "report/reportview.h"
+#include "report/namesprint.h"
+#include "report/reportstart.h"
+#include "search/contextsearchwindow.h"
+#include "search/searchline.h"
+#include "worklist/historywindow.h"
+#include "worklist/listgrid.h"
+#include "worklist/codesearchdialog.h"
+#include "worklist/codesearch.h"
+#include "worklist/codeset.h"
+#include "worklist/levelmoves.h"
+#include "worklist/listcommands.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace ravk
+{
+
+namespace
+{
+
+// The first pane of `splitter` widened, when it is narrower, to the least its contents need (the
+// list grid fits the classifier's longest code in its font); the room comes from the second.
+void fitFirstPane(QSplitter* splitter)
+{
+    QWidget* pane = splitter->widget(0);
+    if (QLayout* layout = pane->layout())
+        layout->activate();
+    QList<int> sizes = splitter->sizes();
+    const int needed = pane->minimumSizeHint().width();
+    if (sizes.size() < 2 || sizes[0] >= needed)
+        return;
+    sizes[1] = std::max(0, sizes[1] - (needed - sizes[0]));
+    sizes[0] = needed;
+    splitter->setSizes(sizes);
+}
+
+} // namespace
+
+TQelForm::TQelForm(QWidget* parent)
+    : QMainWindow(parent), m_prompter(std::make_unique<MessagePrompter>(this))
+{
+    m_chooseClassifier = [this](const QString& current) {
+        return TClassifierChoice::choose(this, classifierEntries(Registry(), current));
+    };
+    m_restart = [](const QStringList& arguments) { return startOwnCopy(arguments); };
+    m_startCopy = m_restart;
+    setObjectName(QStringLiteral("QelForm"));
+    m_commands = std::make_unique<ListCommands>(m_s, *this);
+    m_moves = std::make_unique<LevelMoves>(m_s, *this, *m_commands);
+    m_search = std::make_unique<CodeSearch>(m_s, *this, *m_commands);
+    m_ui = new MainCommands(this, commandHandlers(), [this](Cmd id) { return commandAllowed(id); });
+    m_status = new MainStatusBar(statusBar());
+    m_s.list.setStatusSink(m_status);
+    buildCentral();
+    m_codes = std::make_unique<CodesExchange>(*this, this,
+                                              [this] { return m_searchLine->engine().index(); });
+
+    connect(&m_s.list, &WorkingList::markCountChanged, m_status, &MainStatusBar::setMarkCount);
+    // The undo command mirrors the list's undo availability.
+    action(Cmd::MUndo)->setEnabled(false);
+    connect(&m_s.list, &WorkingList::undoAvailableChanged, action(Cmd::MUndo),
+            &QAction::setEnabled);
+    action(Cmd::MRedo)->setEnabled(false);
+    connect(&m_s.list, &WorkingList::redoAvailableChanged, action(Cmd::MRedo),
+            &QAction::setEnabled);
+    connect(&m_s.list, &WorkingList::currentRowChanged, this, &TQelForm::onListCurrentRowChanged);
+}
+
+TQelForm::~TQelForm() = default;
+
+void TQelForm::setPrompter(std::unique_ptr<Prompter> prompter)
+{
+    m_prompter = std::move(prompter);
+}
+
+QAction* TQelForm::action(Cmd id) const
+{
+    return m_ui->action(id);
+}
+
+QMenu* TQelForm::menu(MenuId id) const
+{
+    return m_ui->menu(id);
+}
+
+QString TQelForm::statusText(int panel) const
+{
+    return m_status->text(panel);
+}
+
+StatusSink* TQelForm::statusSink()
+{
+    return m_status;
+}
+
+// ---------------------------------------------------------------- building the window
+
+CommandHandlers TQelForm::commandHandlers()
+{
+    CommandHandlers h;
+    const auto on = [&h](Cmd id, std::function<void()> handler) {
+        h[static_cast<size_t>(id)] = std::move(handler);
+    };
+    // "Выполнить"
+    on(Cmd::MGDown, [this] { m_moves->GoDown(); });
+    on(Cmd::MGUp, [this] { m_moves->GoUp(); });
+    on(Cmd::MGTop, [this] { m_moves->MGTopClick(); });
+    on(Cmd::MAllDownSel, [this] { m_moves->MAllDownSelClick(); });
+    on(Cmd::MAllDownUn, [this] { m_moves->MAllDownUnClick(); });
+    on(Cmd::MAllDownCodes, [this] { m_moves->MAllDownCodesClick(); });
+    on(Cmd::MASel, [this] { m_commands->TBSelectClick(); });
+    on(Cmd::MNSel, [this] { m_commands->TBUnselectClick(); });
+    on(Cmd::MISel, [this] { m_commands->TBReverseClick(); });
+    on(Cmd::MDel, [this] { m_commands->DeleteCurrentCode(); });
+    on(Cmd::MSDel, [this] { m_commands->DeleteMarkedCodes(); });
+    on(Cmd::MUDel, [this] { m_commands->DeleteUnmarkedCodes(); });
+    // Undo runs only while it is available (a shortcut can arrive after it was disabled).
+    on(Cmd::MUndo, [this] {
+        if (m_s.list.undoAvailable())
+            m_commands->MUndoClick();
+    });
+    on(Cmd::MRedo, [this] { m_commands->MRedoClick(); });
+    on(Cmd::MHistory, [this] { MHistoryClick(); });
+    on(Cmd::MFind, [this] { m_search->MFindClick(); });
+    on(Cmd::MContext, [this] { m_search->MContextClick(); });
+    on(Cmd::MGNFind, [this] { m_search->SearchNames(false); });
+    on(Cmd::MGNIFind, [this] { m_search->SearchNames(true); });
+    on(Cmd::MFCont, [this] { m_search->MFContClick(); });
+    on(Cmd::MSearch, [this] { openContextSearch(false); });
+    on(Cmd::MSearchC, [this] { openContextSearch(true); });
+    on(Cmd::MSearchLine, [this] { m_searchLine->focusLine(); });
+    on(Cmd::MPasteCodes, [this] { m_codes->pasteCodes(); });
+    on(Cmd::MCodesFromFile, [this] { m_codes->codesFromFile(); });
+    on(Cmd::MCopyCodes, [this] { m_codes->copyCodes(); });
+    on(Cmd::MSaveCodesTable, [this] { m_codes->saveCodesTable(); });
+    on(Cmd::MChooseClassifier, [this] { MChooseClassifierClick(); });
+    on(Cmd::MInstallClassifier, [this] { MInstallClassifierClick(); });
+    on(Cmd::MExit, [this] { close(); }); // only asks the window to close
+    // "Отчет" and "Список"
+    on(Cmd::MRepGen, [this] { MRepGenClick(); });
+    on(Cmd::MReportCatalog, [this] { MReportCatalogClick(); });
+    on(Cmd::MLLoad, [this] { MLLoadClick(); });
+    on(Cmd::MLSave, [this] { MLSaveClick(); });
+    // "Вид"
+    on(Cmd::MVI, [this] { MVIClick(); });
+    on(Cmd::MVO, [this] { MVOClick(); });
+    on(Cmd::MVE, [this] { MVEClick(); });
+    on(Cmd::MTreeView, [this] { MTreeViewClick(); });
+    on(Cmd::MOptions, [this] { TOptions::run(*this, this); });
+    on(Cmd::MFont, [this] { MFontClick(); });
+    // "Помощь"
+    on(Cmd::MContent, [this] { showHelp(HelpContents); });
+    on(Cmd::MKeyboard, [this] { showHelp(HelpKeyboard); });
+    on(Cmd::MDoc, [this] { MDocClick(); });
+    on(Cmd::MAbout, [this] { MAboutClick(); });
+    // The report view's items and the names panel's buttons
+    on(Cmd::MReturn, [this] { MReturnClick(); });
+    on(Cmd::MWord, [this] { m_reportView->MWordClick(); });
+    on(Cmd::MRSave, [this] {
+        CloseWordWindow();
+        m_reportView->MRSaveClick(m_report->ReportRowCount());
+    });
+    on(Cmd::TBPrint, [this] { TBPrintClick(); });
+    on(Cmd::TBClip, [this] { TBClipClick(); });
+    return h;
+}
+
+bool TQelForm::commandAllowed(Cmd id) const
+{
+    // The shortcuts of the hidden menus stay bound: the report view ignores them, so that a key
+    // never changes the list the user cannot see.
+    return !reportViewShown() || inReportViewMenus(id);
+}
+
+void TQelForm::buildCentral()
+{
+    m_mainSplitter = new QSplitter(Qt::Horizontal, this);
+    m_mainSplitter->setObjectName(QStringLiteral("RxSplitter1"));
+    m_mainSplitter->setChildrenCollapsible(false);
+
+    m_listPanel = new QGroupBox(u("Список"), m_mainSplitter);
+    m_listPanel->setObjectName(QStringLiteral("GroupBox1"));
+    m_grid = new ListGrid(m_listPanel);
+    m_grid->setModel(&m_s.list);
+    auto* listLayout = new QVBoxLayout(m_listPanel);
+    listLayout->setContentsMargins(2, 2, 2, 2);
+    listLayout->addWidget(m_grid);
+
+    m_card = new CodeCard(m_s, m_mainSplitter);
+    m_card->setStatusSink(m_status);
+    connect(m_card, &CodeCard::codeCountShown, m_status, &MainStatusBar::setCodeCount);
+    connect(m_card, &CodeCard::unitsShown, m_status, &MainStatusBar::setNote);
+    connect(m_card, &CodeCard::progressShown, m_status, &MainStatusBar::setProgress);
+    connect(m_card, &CodeCard::focusBackToList, this, &TQelForm::focusListGrid);
+    connect(m_card, &CodeCard::levelMovesChanged, this, &TQelForm::UpdateLevelMoves);
+    // A code named in a description is found as "Найти код" finds it.
+    connect(m_card, &CodeCard::codeLinkActivated, this,
+            [this](const QString& code) { m_search->FollowCodeLink(code); });
+    connect(m_card, &CodeCard::pairedLinkActivated, this, &TQelForm::openPairedClassifier);
+
+    m_mainSplitter->setStretchFactor(0, 0);
+    m_mainSplitter->setStretchFactor(1, 1);
+    // The list panel is never narrower than its grid, which fits the classifier's longest code.
+
+    // The list page: the search line above the list and the card.
+    m_listPage = new QWidget(this);
+    auto* pageLayout = new QVBoxLayout(m_listPage);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(0);
+    m_searchLine = new SearchLine(*this, m_listPage);
+    pageLayout->addWidget(m_searchLine);
+    pageLayout->addWidget(m_mainSplitter, 1);
+    // A code chosen there is found as "Найти код" finds it.
+    connect(m_searchLine, &SearchLine::codeChosen, this,
+            [this](const QString& code) { m_search->FollowCodeLink(code); });
+    connect(m_searchLine, &SearchLine::leaveRequested, this, &TQelForm::focusListGrid);
+    action(Cmd::MSearchLine)
+        ->setShortcuts({action(Cmd::MSearchLine)->shortcut(), QKeySequence(Qt::Key_Slash)});
+
+    m_pages = new QStackedWidget(this);
+    m_pages->addWidget(m_listPage);
+    m_reportView = new ReportView(*this, m_pages);
+    m_pages->addWidget(m_reportView);
+    setCentralWidget(m_pages);
+    connect(m_reportView, &ReportView::returnRequested, this, &TQelForm::MReturnClick);
+
+    connect(m_grid, &ListGrid::currentRowChanged, this, &TQelForm::onGridCurrentChanged);
+    connect(m_grid, &ListGrid::command, this, &TQelForm::onGridCommand);
+    connect(m_grid, &ListGrid::rowPressed, this, &TQelForm::onGridPressed);
+    connect(m_grid, &ListGrid::rowDoubleClicked, this, [this](int) { m_moves->GoDown(); });
+}
+
+// ---------------------------------------------------------------- start-up and exit
+
+bool TQelForm::FormCreate()
+{
+    // The text viewers, hidden until a link or a button opens one.
+    m_card->createViewers(this);
+    // Unhandled exceptions go to the error log: the application object does it (notify).
+    // The splash window, painted at once.
+    if (!qEnvironmentVariableIsSet("RAVK_NO_SPLASH")) {
+        m_splash = new TSplashScreen();
+        m_splash->showNow();
+    }
+
+    const Registry registry;
+    // The catalogue, the help file and the work folder.
+    OpenCatalogDatabase(registry);
+    // Which classifiers are installed, the run's settings and the classifier it starts with.
+    const InstalledFlags installed = DetectInstalledClassifiers(registry);
+    WorkSettings settings;
+    ReadWorkSettings(registry, installed, settings, m_startClassifier, m_s.WorkFolder);
+    m_s.TableName = settings.TableName;
+    m_s.DatabasePath = settings.DatabasePath;
+    m_s.list.setCodeSets(settings.UnmarkedSet, settings.MarkedSet);
+    m_s.ClassifierIndex = FindClassifierIndex(m_s.TableName);
+    // The classifier's database; without it the run ends here.
+    if (!ConnectClassifier(registry))
+        return false;
+    m_searchLine->setClassifier(
+        m_s.ClassifierIndex, m_s.TableName,
+        installedClassifierOpener(registry, m_s.TableName, m_s.DatabasePath));
+    m_s.list.setConnection(&m_s.classifierDb, m_s.TableName);
+    m_s.history.open(ListHistory::folderFor(m_s.WorkFolder, m_s.TableName),
+                     readHistoryBounds(settings.SettingsPath));
+    try {
+        startWorkingList(settings);
+    } catch (...) {
+        // Anything else that fails here goes to the error log; the window still opens.
+        LogException(std::current_exception());
+    }
+    // Undo and redo as the history left them.
+    m_commands->RefreshUndoRedo();
+    // The first activation finishes the start; level moves may run from now on.
+    FirstActivation = true;
+    m_s.LevelMoveIdle = true;
+    // The secondary windows. (The data columns of the card grids are 10000 pixels wide, set when
+    // they are built.)
+    createWindows();
+    return true;
+}
+
+void TQelForm::startWorkingList(const WorkSettings& settings)
+{
+    // The window's title names the classifier.
+    setWindowTitle(classifierAt(m_s.ClassifierIndex).fullTitle);
+    // The deepest level, which ends the moves down.
+    m_s.MaxLevel = QueryMaxLevel(m_s.classifierDb, m_s.TableName);
+    // The card's panels and the menus as this classifier has them.
+    ApplyCardLayout();
+    ApplyClassifierMenus();
+    // The working list: the exit snapshot with its marks, or the top level.
+    bool restored = false;
+    const QString snapshot = m_s.WorkFolder + settings.SnapshotName;
+    if (settings.ListSaved && QFile::exists(settings.SettingsPath) && QFile::exists(snapshot)) {
+        try {
+            m_s.list.loadSnapshot(snapshot);
+            m_s.list.RestoreMarks();
+            restored = true;
+        } catch (const SnapshotError& e) {
+            appendErrorLog(e.message());
+        }
+    }
+    if (!restored)
+        m_s.list.ShowTopLevel();
+    // The card shows the current code, and the names panel scrolls to it.
+    ShowCurrentCode();
+    m_card->ScrollNamesToCode(m_s.list.currentCode());
+}
+
+void TQelForm::createWindows()
+{
+    // In the order the program has always created them: catalogue, report settings, context
+    // search.
+    m_catalog = new TListCatalog(*this, this);
+    m_report = new TReportClass(*this, this);
+    m_contextSearch = new TContextFinding(*this, this);
+}
+
+void TQelForm::OpenCatalogDatabase(const Registry& registry)
+{
+    const ProductValues values = readProductValues(registry);
+    m_s.HelpPath = values.HelpPath;
+    m_s.WorkFolder = values.WorkFolder;
+    try {
+        openCatalogue(m_s.catalogDb, values.catalogPath);
+        m_s.catalogOpen = true;
+    } catch (const DatabaseError&) {
+        m_s.catalogOpen = false;
+        m_prompter->error(catalogueMissingMessage());
+        menu(MenuId::List)->menuAction()->setVisible(false);
+        menu(MenuId::Report)->menuAction()->setVisible(false);
+        // Their tool buttons too: nothing may reach the missing catalogue.
+        for (Cmd id : {Cmd::MLLoad, Cmd::MLSave, Cmd::MReportCatalog})
+            action(id)->setEnabled(false);
+    }
+}
+
+bool TQelForm::ConnectClassifier(const Registry& registry)
+{
+    // The links between the descriptions belong to the connection.
+    m_s.codeLinks.clear();
+    try {
+        openClassifier(m_s.classifierDb, registry, m_s.TableName, m_s.DatabasePath);
+        return true;
+    } catch (const DatabaseError&) {
+        m_prompter->message(classifierMissingMessage());
+        return false;
+    }
+}
+
+void TQelForm::ApplyCardLayout()
+{
+    const CardLayout& layout = cardLayout(m_s.ClassifierIndex);
+    m_grid->setCodeShapes(m_s.codeShapes());
+    m_mainSplitter->setSizes(
+        {layout.listPanelWidth, std::max(width() - layout.listPanelWidth, 400)});
+    fitFirstPane(m_mainSplitter);
+    m_card->applyLayout(m_s.ClassifierIndex);
+}
+
+void TQelForm::ApplyClassifierMenus()
+{
+    QAction* mve = action(Cmd::MVE);
+    if (hasDescription(m_s.ClassifierIndex))
+        mve->setText(descriptionCaption(m_s.ClassifierIndex));
+    else
+        mve->setVisible(false);
+}
+
+void TQelForm::ApplyOptions()
+{
+    const std::optional<DisplayOptions> options = readDisplayOptions(Registry(), m_s.TableName);
+    if (!options) {
+        m_card->namesPanel()->setQuickMode(true);
+        m_s.QuickNames = true;
+        m_s.setUndoEnabled(true);
+        m_s.ReportAllCodes = false;
+        return;
+    }
+    m_s.QuickNames = options->quickNames;
+    m_card->namesPanel()->setQuickMode(m_s.QuickNames);
+    // Each item is set to the opposite of what is asked; its click handler then flips it back
+    // and shows or hides its panel to match.
+    action(Cmd::MVI)->setChecked(!options->hierarchy);
+    action(Cmd::MVO)->setChecked(!options->names);
+    action(Cmd::MVE)->setChecked(!options->description);
+    action(Cmd::MTreeView)->setChecked(!options->tree);
+    m_s.setUndoEnabled(options->undo);
+    m_s.ReportAllCodes = options->reportAllCodes;
+    m_commands->RefreshUndoRedo();
+    MTreeViewClick();
+    MVIClick();
+    MVOClick();
+    MVEClick();
+}
+
+bool TQelForm::event(QEvent* e)
+{
+    const bool result = QMainWindow::event(e);
+    if (e->type() == QEvent::WindowActivate)
+        FormActivate();
+    return result;
+}
+
+void TQelForm::raiseSplash()
+{
+    // The splash stays on top of the window until its time is up.
+    if (m_splash)
+        m_splash->raise();
+}
+
+void TQelForm::FormActivate()
+{
+    m_card->repaintGrids();
+    if (!reportViewShown())
+        m_grid->setFocus(Qt::ActiveWindowFocusReason);
+    if (FirstActivation) {
+        raiseSplash();
+        ApplyOptions();
+        RefreshNamesPanel();
+        // Cleared only when both ran: after a failure the next activation tries again.
+        FirstActivation = false;
+    }
+    m_commands->RangeAnchor = -1;
+}
+
+void TQelForm::closeEvent(QCloseEvent* event)
+{
+    bool accept = false;
+    try {
+        accept = FormClose();
+    } catch (...) {
+        // A failed write leaves the window open; the user can close again.
+        LogException(std::current_exception());
+        accept = false;
+    }
+    if (accept)
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TQelForm::FormClose()
+{
+    if (m_closingForSwitch)
+        return true;
+    return finishRun(m_prompter->askYesNoCancel(u("Сохранить текущий список?")));
+}
+
+bool TQelForm::finishRun(Prompter::Answer answer)
+{
+    if (answer == Prompter::Answer::Cancel)
+        return false;
+    // The list as it stands is the newest step of the history, saved or not.
+    m_commands->RecordListStep(u("Список при выходе"));
+    if (answer == Prompter::Answer::Yes && !saveListAtExit())
+        return false;
+    m_s.history.flush();
+    QFile::remove(m_s.undoSnapshotPath());
+    for (int i = 0; i < 5; ++i) {
+        if (TTextView* v = m_card->viewer(i))
+            v->hide();
+    }
+    return true;
+}
+
+void TQelForm::MChooseClassifierClick()
+{
+    const std::optional<QString> chosen = m_chooseClassifier(m_s.TableName);
+    if (!chosen || *chosen == m_s.TableName)
+        return;
+    // A classifier that cannot be opened is refused here; this run goes on.
+    if (!classifierOpens(Registry(), *chosen)) {
+        m_prompter->message(classifierMissingMessage());
+        return;
+    }
+    restartWith(*chosen);
+}
+
+void TQelForm::restartWith(const QString& tableName)
+{
+    if (!finishRun(m_prompter->askYesNoCancel(u("Сохранить текущий список?"))))
+        return;
+    if (!m_restart({QStringLiteral("--classifier"), tableName})) {
+        m_prompter->error(u("Не удалось запустить программу с классификатором «%1».")
+                              .arg(classifierAt(FindClassifierIndex(tableName)).shortTitle));
+        return;
+    }
+    m_closingForSwitch = true;
+    close();
+}
+
+void TQelForm::MInstallClassifierClick()
+{
+    TInstallClassifier installer(*m_prompter, m_s.TableName, this);
+    installer.exec();
+    // The classifier this run has open was replaced: the run goes on with the new one.
+    if (installer.replacedOpenClassifier())
+        restartWith(m_s.TableName);
+}
+
+bool TQelForm::saveListAtExit()
+{
+    // A file that cannot be written keeps the window open and says so: the user may close again
+    // and leave with No.
+    if (const std::optional<ExitSaveFailure> failed = saveWorkingListAtExit(m_s)) {
+        m_prompter->error(exitSaveFailedMessage(*failed));
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- the "Вид" menu
+
+void TQelForm::MVIClick()
+{
+    QAction* a = action(Cmd::MVI);
+    a->setChecked(!a->isChecked());
+    m_card->setHierarchyShown(a->isChecked());
+}
+
+void TQelForm::MVOClick()
+{
+    QAction* a = action(Cmd::MVO);
+    a->setChecked(!a->isChecked());
+    m_card->namesBox()->setVisible(a->isChecked());
+}
+
+void TQelForm::MVEClick()
+{
+    QAction* a = action(Cmd::MVE);
+    a->setChecked(!a->isChecked());
+    m_card->setDescriptionTicked(a->isChecked());
+}
+
+void TQelForm::MTreeViewClick()
+{
+    action(Cmd::MTreeView)->setChecked(m_card->MTreeViewClick(action(Cmd::MTreeView)->isChecked()));
+}
+
+void TQelForm::MFontClick()
+{
+    if (const std::optional<QFont> font = m_prompter->chooseFont(m_fontChoice)) {
+        m_fontChoice = *font;
+        ApplyFont(*font);
+    }
+}
+
+void TQelForm::ApplyFont(const QFont& font)
+{
+    m_grid->setFont(font);
+    fitFirstPane(m_mainSplitter);
+    m_card->ApplyFont(font);
+}
+
+void TQelForm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TQelForm::FormResize()
+{
+    m_card->FormResize();
+}
+
+// ---------------------------------------------------------------- the list grid
+
+void TQelForm::UpdateLevelMoves(bool down, bool up)
+{
+    action(Cmd::MGDown)->setEnabled(down);
+    action(Cmd::MGUp)->setEnabled(up);
+}
+
+void TQelForm::onGridCurrentChanged(int row)
+{
+    m_s.list.setCurrentRow(row);
+}
+
+void TQelForm::onListCurrentRowChanged(int row)
+{
+    m_grid->showRow(row);
+}
+
+void TQelForm::followAndShow()
+{
+    m_card->FollowCurrentRow();
+    m_card->ShowCurrentCode();
+}
+
+void TQelForm::onGridCommand(int command)
+{
+    // The grid's keys that stand for a menu command run it as the menu does; the others belong to
+    // the grid alone.
+    static constexpr std::pair<ListGrid::Command, Cmd> kMenuKeys[] = {
+        {ListGrid::GoDown, Cmd::MGDown},     {ListGrid::GoUp, Cmd::MGUp},
+        {ListGrid::GoTop, Cmd::MGTop},       {ListGrid::DeleteCurrent, Cmd::MDel},
+        {ListGrid::InvertMarks, Cmd::MISel}, {ListGrid::MarkAll, Cmd::MASel},
+        {ListGrid::UnmarkAll, Cmd::MNSel},   {ListGrid::FindNext, Cmd::MFCont},
+    };
+    for (const auto& [key, id] : kMenuKeys) {
+        if (key == command) {
+            m_ui->run(id);
+            return;
+        }
+    }
+    switch (command) {
+    case ListGrid::ResetSearch:
+        m_search->ResetSearch();
+        break;
+    case ListGrid::ToggleMark:
+        m_commands->ToggleMark(true);
+        break;
+    case ListGrid::FollowRow:
+        followAndShow();
+        break;
+    default:
+        break;
+    }
+}
+
+void TQelForm::onGridPressed(int row, ListGrid::Press press)
+{
+    m_s.list.setCurrentRow(row);
+    switch (press) {
+    case ListGrid::Press::ToggleMark:
+        m_commands->ToggleMark(false);
+        break;
+    case ListGrid::Press::RangeMark:
+        m_commands->RangeMark(row);
+        break;
+    case ListGrid::Press::GoUp:
+        // When the move is refused the clicked row stays current, and the card must show it.
+        if (m_moves->GoUp())
+            return;
+        break;
+    case ListGrid::Press::Follow:
+        break;
+    }
+    followAndShow();
+}
+
+// ---------------------------------------------------------------- ListHost
+
+CardView& TQelForm::cardView()
+{
+    return *m_card;
+}
+
+void TQelForm::focusListGrid()
+{
+    m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+bool TQelForm::listGridHasFocus() const
+{
+    return m_grid->hasFocus();
+}
+
+std::optional<QString> TQelForm::askSearchText(const QString& caption, const QString& label)
+{
+    return TSearch::ask(this, caption, label);
+}
+
+// ---------------------------------------------------------------- the card for the list
+
+void TQelForm::ShowCurrentCode()
+{
+    m_card->ShowCurrentCode();
+}
+
+void TQelForm::RefreshNamesPanel()
+{
+    m_card->RefreshNamesPanel();
+}
+
+// ---------------------------------------------------------------- WindowHost
+
+WindowHost::SaveResult TQelForm::SaveListAs(const QString& unmarkedSet, const QString& markedSet,
+                                            int codeCount, int markedCount)
+{
+    const ListToSave list{unmarkedSet, markedSet, codeCount, markedCount};
+    return saveListAs(this, m_s, *m_prompter, list, listSaveFolder(m_s.DatabasePath))
+               ? SaveResult::Saved
+               : SaveResult::Cancelled;
+}
+
+void TQelForm::OpenReportView(const QString& path, bool hideViewers)
+{
+    if (!reportViewShown())
+        switchReportView(true);
+    m_reportView->open(path);
+    if (hideViewers)
+        m_card->hideViewersForReport();
+}
+
+void TQelForm::CopyTextToClipboard(const QString& text)
+{
+    // Unicode text; whatever the clipboard held before is replaced.
+    QGuiApplication::clipboard()->setText(text);
+}
+
+void TQelForm::showHelp(int topic)
+{
+    HelpWindow::openHelp(this, m_s.HelpPath, topic, m_prompter.get());
+}
+
+void TQelForm::MDocClick()
+{
+    // The classifier's own documentation, read from its registry key each time.
+    const QString file = ReadClassifierValue(Registry(), m_s.TableName, QStringLiteral("Help"));
+    if (file.isEmpty()) {
+        m_prompter->message(u("Документация к классификатору «%1» не установлена.")
+                                .arg(classifierAt(m_s.ClassifierIndex).shortTitle));
+        return;
+    }
+    HelpWindow::openHelp(this, file, HelpKeyboard, m_prompter.get());
+}
+
+void TQelForm::MAboutClick()
+{
+    AboutInfo info;
+    const InstalledFlags installed = DetectInstalledClassifiers(Registry());
+    for (int i = 0; i < kClassifierCount; ++i) {
+        if (installed[static_cast<size_t>(i)])
+            info.classifiers << classifierAt(i).shortTitle;
+    }
+    info.dataFolder = dataDir();
+    info.helpPath = m_s.HelpPath;
+    TAboutBox::showAbout(this, info, m_prompter.get());
+}
+
+void TQelForm::MLLoadClick()
+{
+    m_s.list.CaptureCodeSetsKeepingUndoAvailable();
+    m_catalog->showCatalogue(m_s.TableName, CatalogueKind::List);
+}
+
+void TQelForm::MHistoryClick()
+{
+    // The list as it stands is the newest step shown.
+    m_commands->RecordListStep(QString());
+    THistoryWindow::showHistory(this, *this);
+}
+
+void TQelForm::MLSaveClick()
+{
+    m_s.list.CaptureCodeSets();
+    SaveListAs(m_s.list.unmarkedSet(), m_s.list.markedSet(), m_s.list.count(),
+               m_s.list.markCount());
+}
+
+void TQelForm::MReportCatalogClick()
+{
+    m_catalog->showCatalogue(m_s.TableName, CatalogueKind::Report);
+}
+
+void TQelForm::openContextSearch(bool inFound)
+{
+    m_contextSearch->setWindowTitle(inFound ? u("Поиск в найденном") : u("Контекстный поиск"));
+    m_s.list.CaptureCodeSetsKeepingUndoAvailable();
+    m_contextSearch->setSearchInFound(inFound);
+    m_contextSearch->exec();
+}
+
+// ---------------------------------------------------------------- reports, print, clipboard
+
+void TQelForm::MRepGenClick()
+{
+    startReport(
+        m_s, *m_prompter, [this] { leaveReportView(); }, [this] { m_report->exec(); });
+}
+
+void TQelForm::leaveReportView()
+{
+    if (reportViewShown())
+        MReturnClick();
+}
+
+bool TQelForm::reportViewShown() const
+{
+    return action(Cmd::MReturn)->isVisible();
+}
+
+void TQelForm::switchReportView(bool shown)
+{
+    for (Cmd id : {Cmd::MReturn, Cmd::MWord, Cmd::MRSave})
+        action(id)->setVisible(shown);
+    for (MenuId id : {MenuId::View, MenuId::Action, MenuId::List})
+        menu(id)->menuAction()->setVisible(!shown);
+    m_ui->toolBar()->setVisible(!shown);
+    statusBar()->setVisible(!shown);
+    m_pages->setCurrentWidget(shown ? static_cast<QWidget*>(m_reportView) : m_listPage);
+}
+
+void TQelForm::MReturnClick()
+{
+    switchReportView(false);
+    CloseWordWindow();
+    m_reportView->clearDocument();
+    m_card->namesPanel()->update();
+    m_card->showViewersAgain();
+    focusListGrid();
+}
+
+void TQelForm::TBPrintClick()
+{
+    // Every code of the list, not only those the panel's quick mode shows.
+    NamesPrinter(*m_prompter)
+        .print(m_s.list.records(), m_card->namesPanel()->font(),
+               classifierAt(m_s.ClassifierIndex).shortTitle);
+}
+
+void TQelForm::TBClipClick()
+{
+    QGuiApplication::clipboard()->clear();
+    CopyTextToClipboard(namesPlainText(m_s.list.records()));
+}
+
+// ---------------------------------------------------------------- OptionsHost
+
+DisplayOptions TQelForm::shownOptions() const
+{
+    DisplayOptions o;
+    o.quickNames = m_s.QuickNames;
+    o.hierarchy = action(Cmd::MVI)->isChecked();
+    o.names = action(Cmd::MVO)->isChecked();
+    o.description = action(Cmd::MVE)->isChecked();
+    o.tree = action(Cmd::MTreeView)->isChecked();
+    o.undo = m_s.UndoEnabled;
+    o.reportAllCodes = m_s.ReportAllCodes;
+    return o;
+}
+
+void TQelForm::setQuickNames(bool quick)
+{
+    m_s.QuickNames = quick;
+    m_card->namesPanel()->setQuickMode(quick);
+}
+
+void TQelForm::ScrollNamesToCode(const QString& code)
+{
+    m_card->ScrollNamesToCode(code);
+}
+
+// ---------------------------------------------------------------- CommandLineHost
+
+void TQelForm::bringToFront()
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TQelForm::showCode(const QString& code)
+{
+    leaveReportView();
+    m_search->FollowCodeLink(NormalizeCodeInput(code.toUpper(), m_s.ClassifierIndex));
+    focusListGrid();
+}
+
+void TQelForm::showCodes(const QString& path)
+{
+    leaveReportView();
+    QStringList codes;
+    QString error;
+    if (!readCodesFile(path, codes, &error)) {
+        appendErrorLog(error);
+        m_prompter->error(error);
+        return;
+    }
+    CodeSetBuilder set;
+    for (const QString& code : codes)
+        set.append(NormalizeCodeInput(code.toUpper(), m_s.ClassifierIndex));
+    const QString none = u("В файле %1 нет кодов классификатора").arg(path);
+    if (set.isEmpty()) {
+        m_prompter->message(none);
+        return;
+    }
+    // The list as it was is a step of undo, as after a search.
+    WorkingList& list = m_s.list;
+    list.CaptureCodeSets();
+    m_commands->SaveUndoSnapshot(u("Коды из файла %1").arg(QFileInfo(path).fileName()));
+    list.setCodeSets(set.take(), QString());
+    if (!m_commands->RebuildList())
+        return; // refused and rolled back; the user has been told
+    if (list.count() == 0) {
+        // None of them is this classifier's: the list it had comes back.
+        m_commands->RollBackChange();
+        m_prompter->message(none);
+        return;
+    }
+    list.RestoreMarks();
+    ShowCurrentCode();
+    RefreshNamesPanel();
+    focusListGrid();
+}
+
+void TQelForm::openPairedClassifier()
+{
+    const auto& row = m_card->pairedRow();
+    if (!row)
+        return;
+    QString error;
+    const QStringList arguments = pairedCopyArguments(*row, m_s.WorkFolder, &error);
+    if (arguments.isEmpty()) {
+        appendErrorLog(error);
+        m_prompter->error(u("Не удалось записать список кодов для второй копии программы."));
+        return;
+    }
+    if (!m_startCopy(arguments))
+        m_prompter->error(u("Не удалось запустить программу с классификатором «%1».")
+                              .arg(classifierAt(FindClassifierIndex(row->table)).shortTitle));
+}
+
+} // namespace ravk
