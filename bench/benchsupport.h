@@ -23,7 +23,7 @@ using BenchPrompter = test::RecordingPrompter;
 
 // The main window with the search dialog answered from a script, so that the searches run as
 // the user starts them.
-class BenchForm : public TQelForm
+class BenchForm : public MainWindow
 {
   public:
     std::optional<QString> askSearchText(const QString&, const QString&) override

@@ -1,8 +1,8 @@
 #include "catalogbench.h"
 
-#include "catalog/cataloguewindow.h"
 #include "catalog/catalogue.h"
 #include "catalog/cataloguemodel.h"
+#include "catalog/cataloguewindow.h"
 #include "catalog/listfile.h"
 #include "worklist/codeset.h"
 
@@ -42,7 +42,7 @@ CatalogueRow rowFor(const BenchClassifier& c, const QString& folder, const QStri
 }
 
 // The window as the main window shows it, without its modal loop, on the row named `name`.
-void showOnRow(TListCatalog& window, const BenchClassifier& c, const QString& name)
+void showOnRow(CatalogueWindow& window, const BenchClassifier& c, const QString& name)
 {
     window.setCatalogue(c.table, CatalogueKind::List);
     window.show();
@@ -68,7 +68,7 @@ void runCatalogueBenchmarks(BenchForm& form, const BenchClassifier& c, int runs,
 {
     Session& s = form.session();
     WorkingList& list = s.list;
-    TListCatalog* window = form.catalogWindow();
+    CatalogueWindow* window = form.catalogWindow();
     check(window && s.catalogOpen, "no catalogue");
     auto* grid = window->findChild<QTableView*>(QStringLiteral("DBGrid1"));
 

@@ -5,8 +5,8 @@
 #include "install/classifierdata.h"
 #include "install/demogenerator.h"
 #include "scenarios.h"
-#include "search/contextsearchwindow.h"
 #include "search/contextsearch.h"
+#include "search/contextsearchwindow.h"
 #include "search/foundcodes.h"
 #include "worklist/codeset.h"
 #include "worklist/session.h"
@@ -54,7 +54,7 @@ void runContextSearchBenchmarks(int codes, int runs, const QString& folder, Repo
     s.list.setConnection(&s.classifierDb, s.TableName);
     s.list.ShowTopLevel();
 
-    TContextFinding window(host, nullptr);
+    ContextSearchWindow window(host, nullptr);
     auto* edit = window.findChild<QLineEdit*>(QStringLiteral("ContextString"));
     check(edit != nullptr, "no search text");
     const auto item = [&window](const char* name) {

@@ -1,7 +1,7 @@
 #include "exchangebench.h"
 
-#include "catalog/codesfromtextdialog.h"
 #include "catalog/codesfromtext.h"
+#include "catalog/codesfromtextdialog.h"
 #include "catalog/codesout.h"
 #include "classifier/nameindex.h"
 #include "worklist/session.h"
@@ -53,9 +53,10 @@ void runExchangeBenchmarks(BenchForm& form, const BenchClassifier& c, int runs, 
     size_t found = 0;
     for (int i = 0; i < runs; ++i) {
         times.push_back(timeMs([&] {
-            CodesInText codes = findCodesInText(*index, text);
+            CodesFromText codes = findCodesInText(*index, text);
             found = codes.ids.size();
-            TCodesFromText window(form, index, std::move(codes), QStringLiteral("bench"), &form);
+            CodesFromTextDialog window(form, index, std::move(codes), QStringLiteral("bench"),
+                                       &form);
             window.show();
             settle();
         }));
@@ -68,7 +69,7 @@ void runExchangeBenchmarks(BenchForm& form, const BenchClassifier& c, int runs, 
                          .arg(found)
                          .arg(index->size()));
 
-    const CodesInText codes = findCodesInText(*index, text);
+    const CodesFromText codes = findCodesInText(*index, text);
     const QString set = foundCodesSet(*index, codes.ids);
 
     // Applying by replace and by union, from a list of the top level, against the floor of the
@@ -84,7 +85,7 @@ void runExchangeBenchmarks(BenchForm& form, const BenchClassifier& c, int runs, 
             {
                 QString unmarked = list.unmarkedSet();
                 QString marked = list.markedSet();
-                TOperation op;
+                SetOperation op;
                 op.SetOperandUnmarked(set);
                 if (mode == ListOperation::Replace)
                     op.ReplaceList(unmarked, marked);

@@ -1,8 +1,8 @@
 // The history of the working list on the 100,000-code list of the generated classifier.
 #include "app/mainwindow.h"
 #include "scenarios.h"
-#include "worklist/historywindow.h"
 #include "worklist/history.h"
+#include "worklist/historywindow.h"
 #include "worklist/listcommands.h"
 
 #include <QApplication>
@@ -94,7 +94,7 @@ void Scenarios::history(const QString& tempPath)
 
     // The window with every step.
     const double window = measure(nullptr, [&] {
-        THistoryWindow w(*m_form, m_form.get());
+        HistoryWindow w(*m_form, m_form.get());
         w.show();
         QApplication::processEvents();
         check(w.table()->model()->rowCount() == steps, "the window lacks steps");

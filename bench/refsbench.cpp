@@ -330,7 +330,7 @@ void referenceScenarios(int codes, int runs, Report& report, QTextStream& log)
 
         // A description viewer open beside it: the whole text with its links, and the codes
         // naming the shown one (shown for comparison; the viewer is not redrawn here).
-        TTextView viewer(QStringLiteral("TTextView1"), nullptr);
+        TextViewer viewer(QStringLiteral("TTextView1"), nullptr);
         viewer.show();
         const QStringList& codes = index.finder().codes();
         std::vector<double> views;

@@ -176,11 +176,11 @@ void Scenarios::startUp()
     bool allActive = true;
     int rows = 0;
     for (int i = 0; i < m_runs; ++i) {
-        std::unique_ptr<TQelForm> form;
+        std::unique_ptr<MainWindow> form;
         auto* prompter = new BenchPrompter;
         bool created = false;
         times.push_back(timeMs([&] {
-            form = std::make_unique<TQelForm>();
+            form = std::make_unique<MainWindow>();
             form->setPrompter(std::unique_ptr<Prompter>(prompter));
             created = form->FormCreate();
             form->resize(1200, 800);

@@ -53,7 +53,7 @@ enum class Kind { Union, Intersect, Exclude };
 double timeOperation(Kind kind, const std::pair<QString, QString>& working,
                      const std::pair<QString, QString>& operand, int runs, QString* resultNote)
 {
-    TOperation op;
+    SetOperation op;
     std::vector<double> times;
     QString unmarked;
     QString marked;
@@ -88,7 +88,7 @@ double timeStepwise(Kind kind, const std::pair<QString, QString>& working,
     const QString all = joinCodeSets(operand.first, operand.second);
     QString oursUnmarked = working.first;
     QString oursMarked = working.second;
-    TOperation ours;
+    SetOperation ours;
     ours.SetOperandUnmarked(all);
     const bool oursResult = kind == Kind::Intersect ? ours.IntersectList(oursUnmarked, oursMarked)
                                                     : ours.ExcludeList(oursUnmarked, oursMarked);

@@ -1,8 +1,8 @@
 #include "treebench.h"
 
 #include "card/codecard.h"
-#include "card/codetreeview.h"
 #include "card/codetreemodel.h"
+#include "card/codetreeview.h"
 #include "classifier/classifiers.h"
 #include "classifier/connection.h"
 #include "classifier/statements.h"
@@ -90,7 +90,7 @@ void runTreeBenchmarks(int runs, const QString& folder, Report& report, QTextStr
     card.resize(900, 700);
     card.show();
     settle();
-    CodeTree& tree = *card.codeTree();
+    CodeTreeModel& tree = *card.codeTree();
     CodeTreeView& view = *card.treeView();
 
     // Showing the tree: the level-1 codes and their child test, laid out in the view.

@@ -50,7 +50,7 @@ QString breakablePath(const QString& path)
 
 } // namespace
 
-TAboutBox::TAboutBox(const AboutInfo& info, QWidget* parent)
+AboutBox::AboutBox(const AboutInfo& info, QWidget* parent)
     : QDialog(parent), m_open([](const QUrl& url) { return QDesktopServices::openUrl(url); })
 {
     setObjectName(QStringLiteral("AboutBox"));
@@ -140,7 +140,7 @@ TAboutBox::TAboutBox(const AboutInfo& info, QWidget* parent)
         link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
         link->setOpenExternalLinks(false);
         link->setCursor(Qt::PointingHandCursor);
-        connect(link, &QLabel::linkActivated, this, &TAboutBox::openLink);
+        connect(link, &QLabel::linkActivated, this, &AboutBox::openLink);
     }
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
@@ -174,11 +174,11 @@ TAboutBox::TAboutBox(const AboutInfo& info, QWidget* parent)
     ok->setFocus();
 }
 
-void TAboutBox::showAbout(QWidget* parent, const AboutInfo& info, Prompter* prompter)
+void AboutBox::showAbout(QWidget* parent, const AboutInfo& info, Prompter* prompter)
 {
     bool help = false;
     {
-        TAboutBox box(info, parent);
+        AboutBox box(info, parent);
         box.exec();
         help = box.helpRequested();
     }
@@ -187,7 +187,7 @@ void TAboutBox::showAbout(QWidget* parent, const AboutInfo& info, Prompter* prom
         HelpWindow::openHelp(parent, info.helpPath, HelpContents, prompter);
 }
 
-void TAboutBox::openLink(const QString& link)
+void AboutBox::openLink(const QString& link)
 {
     const QUrl url(link);
     if (!m_help.isEmpty() && url == m_help) {

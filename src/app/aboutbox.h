@@ -30,7 +30,7 @@ struct AboutInfo {
 // (underlined blue) and "OK". The first link closes the box and opens the help at its contents;
 // the second opens the folder of the help and documentation in the desktop's file manager. A
 // link whose file or folder is missing is shown as a plain text that says so.
-class TAboutBox : public QDialog
+class AboutBox : public QDialog
 {
     Q_OBJECT
 
@@ -38,7 +38,7 @@ class TAboutBox : public QDialog
     // Opens an address; returns false when the desktop could not open it.
     using UrlOpener = std::function<bool(const QUrl&)>;
 
-    explicit TAboutBox(const AboutInfo& info, QWidget* parent = nullptr);
+    explicit AboutBox(const AboutInfo& info, QWidget* parent = nullptr);
 
     // Creates the box, shows it modally and frees it when it closes; when its help link was
     // chosen, the help then opens at its contents over `parent` (`prompter` tells when it

@@ -1,8 +1,8 @@
 #include "application.h"
 
 #include "firststartdialog.h"
-#include "messageprompter.h"
 #include "install/installation.h"
+#include "messageprompter.h"
 #include "platform/config/errorlog.h"
 #include "platform/config/registry.h"
 #include "platform/error.h"
@@ -74,7 +74,7 @@ bool prepareInstallation(Prompter& prompter)
         prompter.error(u("Не удается подготовить папки программы."), QString::fromUtf8(e.what()));
         return false;
     }
-    TFirstStart window(prompter);
+    FirstStartDialog window(prompter);
     return window.exec() == QDialog::Accepted;
 }
 

@@ -13,7 +13,8 @@
 namespace ravk
 {
 
-TClassifierChoice::TClassifierChoice(const std::vector<ClassifierEntry>& entries, QWidget* parent)
+ClassifierChoiceDialog::ClassifierChoiceDialog(const std::vector<ClassifierEntry>& entries,
+                                               QWidget* parent)
     : QDialog(parent), m_entries(entries), m_model(new QStandardItemModel(this)),
       m_view(new QTableView(this))
 {
@@ -74,7 +75,7 @@ TClassifierChoice::TClassifierChoice(const std::vector<ClassifierEntry>& entries
     resize(720, 420);
 }
 
-QString TClassifierChoice::chosenTable() const
+QString ClassifierChoiceDialog::chosenTable() const
 {
     const QModelIndex current = m_view->currentIndex();
     if (!current.isValid())
@@ -82,10 +83,10 @@ QString TClassifierChoice::chosenTable() const
     return m_entries[static_cast<size_t>(current.row())].table;
 }
 
-std::optional<QString> TClassifierChoice::choose(QWidget* parent,
-                                                 const std::vector<ClassifierEntry>& entries)
+std::optional<QString> ClassifierChoiceDialog::choose(QWidget* parent,
+                                                      const std::vector<ClassifierEntry>& entries)
 {
-    TClassifierChoice dialog(entries, parent);
+    ClassifierChoiceDialog dialog(entries, parent);
     if (dialog.exec() != QDialog::Accepted || dialog.chosenTable().isEmpty())
         return std::nullopt;
     return dialog.chosenTable();

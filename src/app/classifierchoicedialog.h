@@ -13,12 +13,12 @@ namespace ravk
 
 // The classifier picker: the installed classifiers by their short and full titles, the current
 // one marked. Accepting it gives the chosen table name.
-class TClassifierChoice : public QDialog
+class ClassifierChoiceDialog : public QDialog
 {
     Q_OBJECT
 
   public:
-    TClassifierChoice(const std::vector<ClassifierEntry>& entries, QWidget* parent);
+    ClassifierChoiceDialog(const std::vector<ClassifierEntry>& entries, QWidget* parent);
 
     // Shows the picker modally; the chosen table name, or nothing when cancelled.
     static std::optional<QString> choose(QWidget* parent,

@@ -1,8 +1,8 @@
 #include "firststartdialog.h"
 
-#include "installclassifierdialog.h"
 #include "install/demogenerator.h"
 #include "install/installation.h"
+#include "installclassifierdialog.h"
 #include "platform/config/registry.h"
 #include "platform/prompter.h"
 #include "platform/ui/helpwindow.h"
@@ -21,7 +21,7 @@
 namespace ravk
 {
 
-TFirstStart::TFirstStart(Prompter& prompter, QWidget* parent)
+FirstStartDialog::FirstStartDialog(Prompter& prompter, QWidget* parent)
     : JobDialog(parent), m_prompter(prompter),
       m_demo(new QCommandLinkButton(u("Установить демонстрационные классификаторы"), this)),
       m_import(new QCommandLinkButton(u("Импортировать классификатор из файлов CSV"), this)),
@@ -70,9 +70,9 @@ TFirstStart::TFirstStart(Prompter& prompter, QWidget* parent)
     layout->addStretch();
     layout->addWidget(buttons);
 
-    connect(m_demo, &QCommandLinkButton::clicked, this, &TFirstStart::BDemoClick);
-    connect(m_import, &QCommandLinkButton::clicked, this, &TFirstStart::BImportClick);
-    connect(m_exit, &QCommandLinkButton::clicked, this, &TFirstStart::reject);
+    connect(m_demo, &QCommandLinkButton::clicked, this, &FirstStartDialog::BDemoClick);
+    connect(m_import, &QCommandLinkButton::clicked, this, &FirstStartDialog::BImportClick);
+    connect(m_exit, &QCommandLinkButton::clicked, this, &FirstStartDialog::reject);
     connect(help, &QPushButton::clicked, this, [this] {
         HelpWindow::openHelp(this, Registry().readString(productKey(), QStringLiteral("Help")),
                              HelpInstall, &m_prompter);
@@ -82,9 +82,9 @@ TFirstStart::TFirstStart(Prompter& prompter, QWidget* parent)
     centreOnScreen(*this);
 }
 
-TFirstStart::~TFirstStart() = default;
+FirstStartDialog::~FirstStartDialog() = default;
 
-void TFirstStart::BDemoClick()
+void FirstStartDialog::BDemoClick()
 {
     if (isWorking())
         return;
@@ -94,12 +94,12 @@ void TFirstStart::BDemoClick()
              });
 }
 
-QList<QWidget*> TFirstStart::controls() const
+QList<QWidget*> FirstStartDialog::controls() const
 {
     return {m_demo, m_import, m_exit};
 }
 
-void TFirstStart::jobFinished()
+void FirstStartDialog::jobFinished()
 {
     if (const std::exception_ptr failure = this->failure()) {
         QString details;
@@ -118,11 +118,11 @@ void TFirstStart::jobFinished()
     accept();
 }
 
-void TFirstStart::BImportClick()
+void FirstStartDialog::BImportClick()
 {
     if (isWorking())
         return;
-    TInstallClassifier installer(m_prompter, QString(), this);
+    InstallClassifierDialog installer(m_prompter, QString(), this);
     installer.setCloseWhenInstalled(true);
     installer.exec();
     if (installer.installedTable())

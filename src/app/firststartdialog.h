@@ -14,13 +14,13 @@ class Prompter;
 // offers the demonstration classifiers, a classifier imported from a folder of CSV files (the
 // installer window), or leaving. It is accepted once something is installed; the start-up then
 // goes on as usual.
-class TFirstStart : public JobDialog
+class FirstStartDialog : public JobDialog
 {
     Q_OBJECT
 
   public:
-    explicit TFirstStart(Prompter& prompter, QWidget* parent = nullptr);
-    ~TFirstStart() override;
+    explicit FirstStartDialog(Prompter& prompter, QWidget* parent = nullptr);
+    ~FirstStartDialog() override;
 
   private:
     void BDemoClick();

@@ -45,8 +45,8 @@ QString titleOf(const QString& table)
 
 } // namespace
 
-TInstallClassifier::TInstallClassifier(Prompter& prompter, const QString& openTable,
-                                       QWidget* parent)
+InstallClassifierDialog::InstallClassifierDialog(Prompter& prompter, const QString& openTable,
+                                                 QWidget* parent)
     : JobDialog(parent), m_prompter(prompter), m_openTable(openTable),
       m_classifier(new QComboBox(this)), m_installed(new QLabel(this)),
       m_folder(new QLineEdit(this)), m_browse(new QPushButton(u("Обзор..."), this)),
@@ -143,14 +143,14 @@ TInstallClassifier::TInstallClassifier(Prompter& prompter, const QString& openTa
     layout->addWidget(buttons);
 
     connect(m_classifier, &QComboBox::currentIndexChanged, this,
-            &TInstallClassifier::classifierChanged);
-    connect(m_folder, &QLineEdit::textChanged, this, &TInstallClassifier::folderChanged);
+            &InstallClassifierDialog::classifierChanged);
+    connect(m_folder, &QLineEdit::textChanged, this, &InstallClassifierDialog::folderChanged);
     connect(m_edition, &QLineEdit::textEdited, this, [this] { m_editionTyped = true; });
     connect(m_encoding, &QComboBox::activated, this,
             [this] { m_encodingNote->setText(u("выбрана вручную")); });
-    connect(m_browse, &QPushButton::clicked, this, &TInstallClassifier::browse);
-    connect(m_install, &QPushButton::clicked, this, &TInstallClassifier::BInstallClick);
-    connect(m_close, &QPushButton::clicked, this, &TInstallClassifier::reject);
+    connect(m_browse, &QPushButton::clicked, this, &InstallClassifierDialog::browse);
+    connect(m_install, &QPushButton::clicked, this, &InstallClassifierDialog::BInstallClick);
+    connect(m_close, &QPushButton::clicked, this, &InstallClassifierDialog::reject);
     connect(help, &QPushButton::clicked, this, [this] {
         HelpWindow::openHelp(this, Registry().readString(productKey(), QStringLiteral("Help")),
                              HelpInstall, &m_prompter);
@@ -161,20 +161,20 @@ TInstallClassifier::TInstallClassifier(Prompter& prompter, const QString& openTa
     centreOnScreen(*this);
 }
 
-TInstallClassifier::~TInstallClassifier() = default;
+InstallClassifierDialog::~InstallClassifierDialog() = default;
 
-QString TInstallClassifier::currentTable() const
+QString InstallClassifierDialog::currentTable() const
 {
     return m_classifier->currentData().toString();
 }
 
-void TInstallClassifier::choose(const QString& table, const QString& folder)
+void InstallClassifierDialog::choose(const QString& table, const QString& folder)
 {
     m_classifier->setCurrentIndex(m_classifier->findData(table));
     m_folder->setText(folder);
 }
 
-void TInstallClassifier::classifierChanged()
+void InstallClassifierDialog::classifierChanged()
 {
     const QString table = currentTable();
     QString text = classifierAt(FindClassifierIndex(table)).fullTitle + QLatin1Char('\n');
@@ -187,7 +187,7 @@ void TInstallClassifier::classifierChanged()
     folderChanged();
 }
 
-void TInstallClassifier::folderChanged()
+void InstallClassifierDialog::folderChanged()
 {
     const QString table = currentTable();
     const QString folder = m_folder->text().trimmed();
@@ -213,7 +213,7 @@ void TInstallClassifier::folderChanged()
         m_edition->setText(folder.isEmpty() ? QString() : admin::defaultEdition(folder));
 }
 
-void TInstallClassifier::browse()
+void InstallClassifierDialog::browse()
 {
     const QString folder = m_folder->text().trimmed();
     FileChoice choice;
@@ -225,7 +225,7 @@ void TInstallClassifier::browse()
         m_folder->setText(QDir::toNativeSeparators(*chosen));
 }
 
-void TInstallClassifier::BInstallClick()
+void InstallClassifierDialog::BInstallClick()
 {
     if (isWorking())
         return;
@@ -275,12 +275,12 @@ void TInstallClassifier::BInstallClick()
              });
 }
 
-QList<QWidget*> TInstallClassifier::controls() const
+QList<QWidget*> InstallClassifierDialog::controls() const
 {
     return {m_classifier, m_folder, m_browse, m_encoding, m_edition, m_install, m_close};
 }
 
-void TInstallClassifier::jobFinished()
+void InstallClassifierDialog::jobFinished()
 {
     const QString title = titleOf(m_jobTable);
     if (const std::exception_ptr failure = this->failure()) {
@@ -316,7 +316,7 @@ void TInstallClassifier::jobFinished()
         accept();
 }
 
-void TInstallClassifier::showProblems(const std::vector<admin::Violation>& problems)
+void InstallClassifierDialog::showProblems(const std::vector<admin::Violation>& problems)
 {
     m_problems->clear();
     for (const admin::Violation& v : problems) {
@@ -339,7 +339,7 @@ void TInstallClassifier::showProblems(const std::vector<admin::Violation>& probl
     }
 }
 
-QString TInstallClassifier::problemsText(bool selectedOnly) const
+QString InstallClassifierDialog::problemsText(bool selectedOnly) const
 {
     QStringList lines;
     for (int i = 0; i < m_problems->topLevelItemCount(); ++i) {
@@ -350,7 +350,7 @@ QString TInstallClassifier::problemsText(bool selectedOnly) const
     return lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-void TInstallClassifier::copyProblems(bool selectedOnly)
+void InstallClassifierDialog::copyProblems(bool selectedOnly)
 {
     const QString text = problemsText(selectedOnly);
     if (!text.isEmpty())

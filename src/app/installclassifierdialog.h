@@ -1,7 +1,7 @@
 #pragma once
 
-#include "jobdialog.h"
 #include "install/csvreader.h"
+#include "jobdialog.h"
 
 #include <memory>
 #include <optional>
@@ -29,14 +29,15 @@ struct Violation;
 // label. Every refusal of the importer is listed with its file, line and reason, and can be
 // copied; nothing is installed then. Replacing an installed classifier asks first and says what
 // is there now; one that another copy of the program has open is not replaced.
-class TInstallClassifier : public JobDialog
+class InstallClassifierDialog : public JobDialog
 {
     Q_OBJECT
 
   public:
     // `openTable`: the classifier this copy has open (empty: none), which may be replaced.
-    TInstallClassifier(Prompter& prompter, const QString& openTable, QWidget* parent = nullptr);
-    ~TInstallClassifier() override;
+    InstallClassifierDialog(Prompter& prompter, const QString& openTable,
+                            QWidget* parent = nullptr);
+    ~InstallClassifierDialog() override;
 
     // The window closes by itself once a classifier is installed (the first start goes on then).
     void setCloseWhenInstalled(bool close) { m_closeWhenInstalled = close; }

@@ -1,10 +1,10 @@
 #include "app/application.h"
-#include "app/forwardedrequests.h"
-#include "app/messageprompter.h"
-#include "app/mainwindow.h"
 #include "app/commandline.h"
 #include "app/configstore.h"
+#include "app/forwardedrequests.h"
 #include "app/instancelink.h"
+#include "app/mainwindow.h"
+#include "app/messageprompter.h"
 #include "platform/config/errorlog.h"
 #include "platform/config/registry.h"
 #include "platform/ui/icons.h"
@@ -76,7 +76,7 @@ int main(int argc, char** argv)
     }
 
     // The main window creates the windows that live as long as the program.
-    ravk::TQelForm mainWindow;
+    ravk::MainWindow mainWindow;
     mainWindow.setStartClassifier(classifier);
     ravk::ForwardedRequests requests(mainWindow);
     QObject::connect(&link, &ravk::InstanceLink::requestReceived, &requests,

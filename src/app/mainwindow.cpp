@@ -1,48 +1,48 @@
 #include "mainwindow.h"
 
 #include "aboutbox.h"
-#include "application.h"
-#include "classifierchoicedialog.h"
-#include "installclassifierdialog.h"
-#include "messageprompter.h"
-#include "optionsdialog.h"
-#include "splashscreen.h"
 #include "app/maincommands.h"
 #include "app/mainstatusbar.h"
+#include "application.h"
 #include "card/codecard.h"
 #include "card/namespanel.h"
-#include "card/textviewer.h"
 #include "card/pairedclassifier.h"
+#include "card/textviewer.h"
 #include "catalog/cataloguewindow.h"
 #include "catalog/codesexchange.h"
-#include "catalog/savelist.h"
 #include "catalog/commententry.h"
+#include "catalog/savelist.h"
 #include "classifier/classifiers.h"
 #include "classifier/connection.h"
 #include "classifier/levelrules.h"
+#include "classifierchoicedialog.h"
 #include "configstore.h"
 #include "displayoptions.h"
 #include "exitsave.h"
+#include "installclassifierdialog.h"
+#include "messageprompter.h"
+#include "optionsdialog.h"
 #include "owncopy.h"
 #include "platform/config/errorlog.h"
 #include "platform/config/registry.h"
 #include "platform/db/snapshot.h"
 #include "platform/ui/helpwindow.h"
 #include "platform/utf8.h"
+#include "report/namesprint.h"
 #include "report/namesprintdialog.h"
 #include "report/reportsettingswindow.h"
-#include "report/reportview.h"
-#include "report/namesprint.h"
 #include "report/reportstart.h"
+#include "report/reportview.h"
 #include "search/contextsearchwindow.h"
 #include "search/searchline.h"
-#include "worklist/historywindow.h"
-#include "worklist/listgrid.h"
-#include "worklist/codesearchdialog.h"
+#include "splashscreen.h"
 #include "worklist/codesearch.h"
+#include "worklist/codesearchdialog.h"
 #include "worklist/codeset.h"
+#include "worklist/historywindow.h"
 #include "worklist/levelmoves.h"
 #include "worklist/listcommands.h"
+#include "worklist/listgrid.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -82,11 +82,11 @@ void fitFirstPane(QSplitter* splitter)
 
 } // namespace
 
-TQelForm::TQelForm(QWidget* parent)
+MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent), m_prompter(std::make_unique<MessagePrompter>(this))
 {
     m_chooseClassifier = [this](const QString& current) {
-        return TClassifierChoice::choose(this, classifierEntries(Registry(), current));
+        return ClassifierChoiceDialog::choose(this, classifierEntries(Registry(), current));
     };
     m_restart = [](const QStringList& arguments) { return startOwnCopy(arguments); };
     m_startCopy = m_restart;
@@ -109,39 +109,39 @@ TQelForm::TQelForm(QWidget* parent)
     action(Cmd::MRedo)->setEnabled(false);
     connect(&m_s.list, &WorkingList::redoAvailableChanged, action(Cmd::MRedo),
             &QAction::setEnabled);
-    connect(&m_s.list, &WorkingList::currentRowChanged, this, &TQelForm::onListCurrentRowChanged);
+    connect(&m_s.list, &WorkingList::currentRowChanged, this, &MainWindow::onListCurrentRowChanged);
 }
 
-TQelForm::~TQelForm() = default;
+MainWindow::~MainWindow() = default;
 
-void TQelForm::setPrompter(std::unique_ptr<Prompter> prompter)
+void MainWindow::setPrompter(std::unique_ptr<Prompter> prompter)
 {
     m_prompter = std::move(prompter);
 }
 
-QAction* TQelForm::action(Cmd id) const
+QAction* MainWindow::action(Cmd id) const
 {
     return m_ui->action(id);
 }
 
-QMenu* TQelForm::menu(MenuId id) const
+QMenu* MainWindow::menu(MenuId id) const
 {
     return m_ui->menu(id);
 }
 
-QString TQelForm::statusText(int panel) const
+QString MainWindow::statusText(int panel) const
 {
     return m_status->text(panel);
 }
 
-StatusSink* TQelForm::statusSink()
+StatusSink* MainWindow::statusSink()
 {
     return m_status;
 }
 
 // ---------------------------------------------------------------- building the window
 
-CommandHandlers TQelForm::commandHandlers()
+CommandHandlers MainWindow::commandHandlers()
 {
     CommandHandlers h;
     const auto on = [&h](Cmd id, std::function<void()> handler) {
@@ -192,7 +192,7 @@ CommandHandlers TQelForm::commandHandlers()
     on(Cmd::MVO, [this] { MVOClick(); });
     on(Cmd::MVE, [this] { MVEClick(); });
     on(Cmd::MTreeView, [this] { MTreeViewClick(); });
-    on(Cmd::MOptions, [this] { TOptions::run(*this, this); });
+    on(Cmd::MOptions, [this] { OptionsDialog::run(*this, this); });
     on(Cmd::MFont, [this] { MFontClick(); });
     // "Помощь"
     on(Cmd::MContent, [this] { showHelp(HelpContents); });
@@ -211,14 +211,14 @@ CommandHandlers TQelForm::commandHandlers()
     return h;
 }
 
-bool TQelForm::commandAllowed(Cmd id) const
+bool MainWindow::commandAllowed(Cmd id) const
 {
     // The shortcuts of the hidden menus stay bound: the report view ignores them, so that a key
     // never changes the list the user cannot see.
     return !reportViewShown() || inReportViewMenus(id);
 }
 
-void TQelForm::buildCentral()
+void MainWindow::buildCentral()
 {
     m_mainSplitter = new QSplitter(Qt::Horizontal, this);
     m_mainSplitter->setObjectName(QStringLiteral("RxSplitter1"));
@@ -237,12 +237,12 @@ void TQelForm::buildCentral()
     connect(m_card, &CodeCard::codeCountShown, m_status, &MainStatusBar::setCodeCount);
     connect(m_card, &CodeCard::unitsShown, m_status, &MainStatusBar::setNote);
     connect(m_card, &CodeCard::progressShown, m_status, &MainStatusBar::setProgress);
-    connect(m_card, &CodeCard::focusBackToList, this, &TQelForm::focusListGrid);
-    connect(m_card, &CodeCard::levelMovesChanged, this, &TQelForm::UpdateLevelMoves);
+    connect(m_card, &CodeCard::focusBackToList, this, &MainWindow::focusListGrid);
+    connect(m_card, &CodeCard::levelMovesChanged, this, &MainWindow::UpdateLevelMoves);
     // A code named in a description is found as "Найти код" finds it.
     connect(m_card, &CodeCard::codeLinkActivated, this,
             [this](const QString& code) { m_search->FollowCodeLink(code); });
-    connect(m_card, &CodeCard::pairedLinkActivated, this, &TQelForm::openPairedClassifier);
+    connect(m_card, &CodeCard::pairedLinkActivated, this, &MainWindow::openPairedClassifier);
 
     m_mainSplitter->setStretchFactor(0, 0);
     m_mainSplitter->setStretchFactor(1, 1);
@@ -259,7 +259,7 @@ void TQelForm::buildCentral()
     // A code chosen there is found as "Найти код" finds it.
     connect(m_searchLine, &SearchLine::codeChosen, this,
             [this](const QString& code) { m_search->FollowCodeLink(code); });
-    connect(m_searchLine, &SearchLine::leaveRequested, this, &TQelForm::focusListGrid);
+    connect(m_searchLine, &SearchLine::leaveRequested, this, &MainWindow::focusListGrid);
     action(Cmd::MSearchLine)
         ->setShortcuts({action(Cmd::MSearchLine)->shortcut(), QKeySequence(Qt::Key_Slash)});
 
@@ -268,24 +268,24 @@ void TQelForm::buildCentral()
     m_reportView = new ReportView(*this, m_pages);
     m_pages->addWidget(m_reportView);
     setCentralWidget(m_pages);
-    connect(m_reportView, &ReportView::returnRequested, this, &TQelForm::MReturnClick);
+    connect(m_reportView, &ReportView::returnRequested, this, &MainWindow::MReturnClick);
 
-    connect(m_grid, &ListGrid::currentRowChanged, this, &TQelForm::onGridCurrentChanged);
-    connect(m_grid, &ListGrid::command, this, &TQelForm::onGridCommand);
-    connect(m_grid, &ListGrid::rowPressed, this, &TQelForm::onGridPressed);
+    connect(m_grid, &ListGrid::currentRowChanged, this, &MainWindow::onGridCurrentChanged);
+    connect(m_grid, &ListGrid::command, this, &MainWindow::onGridCommand);
+    connect(m_grid, &ListGrid::rowPressed, this, &MainWindow::onGridPressed);
     connect(m_grid, &ListGrid::rowDoubleClicked, this, [this](int) { m_moves->GoDown(); });
 }
 
 // ---------------------------------------------------------------- start-up and exit
 
-bool TQelForm::FormCreate()
+bool MainWindow::FormCreate()
 {
     // The text viewers, hidden until a link or a button opens one.
     m_card->createViewers(this);
     // Unhandled exceptions go to the error log: the application object does it (notify).
     // The splash window, painted at once.
     if (!qEnvironmentVariableIsSet("RAVK_NO_SPLASH")) {
-        m_splash = new TSplashScreen();
+        m_splash = new SplashScreen();
         m_splash->showNow();
     }
 
@@ -326,7 +326,7 @@ bool TQelForm::FormCreate()
     return true;
 }
 
-void TQelForm::startWorkingList(const WorkSettings& settings)
+void MainWindow::startWorkingList(const WorkSettings& settings)
 {
     // The window's title names the classifier.
     setWindowTitle(classifierAt(m_s.ClassifierIndex).fullTitle);
@@ -354,16 +354,16 @@ void TQelForm::startWorkingList(const WorkSettings& settings)
     m_card->ScrollNamesToCode(m_s.list.currentCode());
 }
 
-void TQelForm::createWindows()
+void MainWindow::createWindows()
 {
     // In the order the program has always created them: catalogue, report settings, context
     // search.
-    m_catalog = new TListCatalog(*this, this);
-    m_report = new TReportClass(*this, this);
-    m_contextSearch = new TContextFinding(*this, this);
+    m_catalog = new CatalogueWindow(*this, this);
+    m_report = new ReportSettingsWindow(*this, this);
+    m_contextSearch = new ContextSearchWindow(*this, this);
 }
 
-void TQelForm::OpenCatalogDatabase(const Registry& registry)
+void MainWindow::OpenCatalogDatabase(const Registry& registry)
 {
     const ProductValues values = readProductValues(registry);
     m_s.HelpPath = values.HelpPath;
@@ -382,7 +382,7 @@ void TQelForm::OpenCatalogDatabase(const Registry& registry)
     }
 }
 
-bool TQelForm::ConnectClassifier(const Registry& registry)
+bool MainWindow::ConnectClassifier(const Registry& registry)
 {
     // The links between the descriptions belong to the connection.
     m_s.codeLinks.clear();
@@ -395,7 +395,7 @@ bool TQelForm::ConnectClassifier(const Registry& registry)
     }
 }
 
-void TQelForm::ApplyCardLayout()
+void MainWindow::ApplyCardLayout()
 {
     const CardLayout& layout = cardLayout(m_s.ClassifierIndex);
     m_grid->setCodeShapes(m_s.codeShapes());
@@ -405,7 +405,7 @@ void TQelForm::ApplyCardLayout()
     m_card->applyLayout(m_s.ClassifierIndex);
 }
 
-void TQelForm::ApplyClassifierMenus()
+void MainWindow::ApplyClassifierMenus()
 {
     QAction* mve = action(Cmd::MVE);
     if (hasDescription(m_s.ClassifierIndex))
@@ -414,7 +414,7 @@ void TQelForm::ApplyClassifierMenus()
         mve->setVisible(false);
 }
 
-void TQelForm::ApplyOptions()
+void MainWindow::ApplyOptions()
 {
     const std::optional<DisplayOptions> options = readDisplayOptions(Registry(), m_s.TableName);
     if (!options) {
@@ -441,7 +441,7 @@ void TQelForm::ApplyOptions()
     MVEClick();
 }
 
-bool TQelForm::event(QEvent* e)
+bool MainWindow::event(QEvent* e)
 {
     const bool result = QMainWindow::event(e);
     if (e->type() == QEvent::WindowActivate)
@@ -449,14 +449,14 @@ bool TQelForm::event(QEvent* e)
     return result;
 }
 
-void TQelForm::raiseSplash()
+void MainWindow::raiseSplash()
 {
     // The splash stays on top of the window until its time is up.
     if (m_splash)
         m_splash->raise();
 }
 
-void TQelForm::FormActivate()
+void MainWindow::FormActivate()
 {
     m_card->repaintGrids();
     if (!reportViewShown())
@@ -471,7 +471,7 @@ void TQelForm::FormActivate()
     m_commands->RangeAnchor = -1;
 }
 
-void TQelForm::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     bool accept = false;
     try {
@@ -487,14 +487,14 @@ void TQelForm::closeEvent(QCloseEvent* event)
         event->ignore();
 }
 
-bool TQelForm::FormClose()
+bool MainWindow::FormClose()
 {
     if (m_closingForSwitch)
         return true;
     return finishRun(m_prompter->askYesNoCancel(u("Сохранить текущий список?")));
 }
 
-bool TQelForm::finishRun(Prompter::Answer answer)
+bool MainWindow::finishRun(Prompter::Answer answer)
 {
     if (answer == Prompter::Answer::Cancel)
         return false;
@@ -505,13 +505,13 @@ bool TQelForm::finishRun(Prompter::Answer answer)
     m_s.history.flush();
     QFile::remove(m_s.undoSnapshotPath());
     for (int i = 0; i < 5; ++i) {
-        if (TTextView* v = m_card->viewer(i))
+        if (TextViewer* v = m_card->viewer(i))
             v->hide();
     }
     return true;
 }
 
-void TQelForm::MChooseClassifierClick()
+void MainWindow::MChooseClassifierClick()
 {
     const std::optional<QString> chosen = m_chooseClassifier(m_s.TableName);
     if (!chosen || *chosen == m_s.TableName)
@@ -524,7 +524,7 @@ void TQelForm::MChooseClassifierClick()
     restartWith(*chosen);
 }
 
-void TQelForm::restartWith(const QString& tableName)
+void MainWindow::restartWith(const QString& tableName)
 {
     if (!finishRun(m_prompter->askYesNoCancel(u("Сохранить текущий список?"))))
         return;
@@ -537,16 +537,16 @@ void TQelForm::restartWith(const QString& tableName)
     close();
 }
 
-void TQelForm::MInstallClassifierClick()
+void MainWindow::MInstallClassifierClick()
 {
-    TInstallClassifier installer(*m_prompter, m_s.TableName, this);
+    InstallClassifierDialog installer(*m_prompter, m_s.TableName, this);
     installer.exec();
     // The classifier this run has open was replaced: the run goes on with the new one.
     if (installer.replacedOpenClassifier())
         restartWith(m_s.TableName);
 }
 
-bool TQelForm::saveListAtExit()
+bool MainWindow::saveListAtExit()
 {
     // A file that cannot be written keeps the window open and says so: the user may close again
     // and leave with No.
@@ -559,33 +559,33 @@ bool TQelForm::saveListAtExit()
 
 // ---------------------------------------------------------------- the "Вид" menu
 
-void TQelForm::MVIClick()
+void MainWindow::MVIClick()
 {
     QAction* a = action(Cmd::MVI);
     a->setChecked(!a->isChecked());
     m_card->setHierarchyShown(a->isChecked());
 }
 
-void TQelForm::MVOClick()
+void MainWindow::MVOClick()
 {
     QAction* a = action(Cmd::MVO);
     a->setChecked(!a->isChecked());
     m_card->namesBox()->setVisible(a->isChecked());
 }
 
-void TQelForm::MVEClick()
+void MainWindow::MVEClick()
 {
     QAction* a = action(Cmd::MVE);
     a->setChecked(!a->isChecked());
     m_card->setDescriptionTicked(a->isChecked());
 }
 
-void TQelForm::MTreeViewClick()
+void MainWindow::MTreeViewClick()
 {
     action(Cmd::MTreeView)->setChecked(m_card->MTreeViewClick(action(Cmd::MTreeView)->isChecked()));
 }
 
-void TQelForm::MFontClick()
+void MainWindow::MFontClick()
 {
     if (const std::optional<QFont> font = m_prompter->chooseFont(m_fontChoice)) {
         m_fontChoice = *font;
@@ -593,49 +593,49 @@ void TQelForm::MFontClick()
     }
 }
 
-void TQelForm::ApplyFont(const QFont& font)
+void MainWindow::ApplyFont(const QFont& font)
 {
     m_grid->setFont(font);
     fitFirstPane(m_mainSplitter);
     m_card->ApplyFont(font);
 }
 
-void TQelForm::resizeEvent(QResizeEvent* event)
+void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     FormResize();
 }
 
-void TQelForm::FormResize()
+void MainWindow::FormResize()
 {
     m_card->FormResize();
 }
 
 // ---------------------------------------------------------------- the list grid
 
-void TQelForm::UpdateLevelMoves(bool down, bool up)
+void MainWindow::UpdateLevelMoves(bool down, bool up)
 {
     action(Cmd::MGDown)->setEnabled(down);
     action(Cmd::MGUp)->setEnabled(up);
 }
 
-void TQelForm::onGridCurrentChanged(int row)
+void MainWindow::onGridCurrentChanged(int row)
 {
     m_s.list.setCurrentRow(row);
 }
 
-void TQelForm::onListCurrentRowChanged(int row)
+void MainWindow::onListCurrentRowChanged(int row)
 {
     m_grid->showRow(row);
 }
 
-void TQelForm::followAndShow()
+void MainWindow::followAndShow()
 {
     m_card->FollowCurrentRow();
     m_card->ShowCurrentCode();
 }
 
-void TQelForm::onGridCommand(int command)
+void MainWindow::onGridCommand(int command)
 {
     // The grid's keys that stand for a menu command run it as the menu does; the others belong to
     // the grid alone.
@@ -666,7 +666,7 @@ void TQelForm::onGridCommand(int command)
     }
 }
 
-void TQelForm::onGridPressed(int row, ListGrid::Press press)
+void MainWindow::onGridPressed(int row, ListGrid::Press press)
 {
     m_s.list.setCurrentRow(row);
     switch (press) {
@@ -689,42 +689,42 @@ void TQelForm::onGridPressed(int row, ListGrid::Press press)
 
 // ---------------------------------------------------------------- ListHost
 
-CardView& TQelForm::cardView()
+CardView& MainWindow::cardView()
 {
     return *m_card;
 }
 
-void TQelForm::focusListGrid()
+void MainWindow::focusListGrid()
 {
     m_grid->setFocus(Qt::OtherFocusReason);
 }
 
-bool TQelForm::listGridHasFocus() const
+bool MainWindow::listGridHasFocus() const
 {
     return m_grid->hasFocus();
 }
 
-std::optional<QString> TQelForm::askSearchText(const QString& caption, const QString& label)
+std::optional<QString> MainWindow::askSearchText(const QString& caption, const QString& label)
 {
-    return TSearch::ask(this, caption, label);
+    return CodeSearchDialog::ask(this, caption, label);
 }
 
 // ---------------------------------------------------------------- the card for the list
 
-void TQelForm::ShowCurrentCode()
+void MainWindow::ShowCurrentCode()
 {
     m_card->ShowCurrentCode();
 }
 
-void TQelForm::RefreshNamesPanel()
+void MainWindow::RefreshNamesPanel()
 {
     m_card->RefreshNamesPanel();
 }
 
 // ---------------------------------------------------------------- WindowHost
 
-WindowHost::SaveResult TQelForm::SaveListAs(const QString& unmarkedSet, const QString& markedSet,
-                                            int codeCount, int markedCount)
+WindowHost::SaveResult MainWindow::SaveListAs(const QString& unmarkedSet, const QString& markedSet,
+                                              int codeCount, int markedCount)
 {
     const ListToSave list{unmarkedSet, markedSet, codeCount, markedCount};
     return saveListAs(this, m_s, *m_prompter, list, listSaveFolder(m_s.DatabasePath))
@@ -732,7 +732,7 @@ WindowHost::SaveResult TQelForm::SaveListAs(const QString& unmarkedSet, const QS
                : SaveResult::Cancelled;
 }
 
-void TQelForm::OpenReportView(const QString& path, bool hideViewers)
+void MainWindow::OpenReportView(const QString& path, bool hideViewers)
 {
     if (!reportViewShown())
         switchReportView(true);
@@ -741,18 +741,18 @@ void TQelForm::OpenReportView(const QString& path, bool hideViewers)
         m_card->hideViewersForReport();
 }
 
-void TQelForm::CopyTextToClipboard(const QString& text)
+void MainWindow::CopyTextToClipboard(const QString& text)
 {
     // Unicode text; whatever the clipboard held before is replaced.
     QGuiApplication::clipboard()->setText(text);
 }
 
-void TQelForm::showHelp(int topic)
+void MainWindow::showHelp(int topic)
 {
     HelpWindow::openHelp(this, m_s.HelpPath, topic, m_prompter.get());
 }
 
-void TQelForm::MDocClick()
+void MainWindow::MDocClick()
 {
     // The classifier's own documentation, read from its registry key each time.
     const QString file = ReadClassifierValue(Registry(), m_s.TableName, QStringLiteral("Help"));
@@ -764,7 +764,7 @@ void TQelForm::MDocClick()
     HelpWindow::openHelp(this, file, HelpKeyboard, m_prompter.get());
 }
 
-void TQelForm::MAboutClick()
+void MainWindow::MAboutClick()
 {
     AboutInfo info;
     const InstalledFlags installed = DetectInstalledClassifiers(Registry());
@@ -774,35 +774,35 @@ void TQelForm::MAboutClick()
     }
     info.dataFolder = dataDir();
     info.helpPath = m_s.HelpPath;
-    TAboutBox::showAbout(this, info, m_prompter.get());
+    AboutBox::showAbout(this, info, m_prompter.get());
 }
 
-void TQelForm::MLLoadClick()
+void MainWindow::MLLoadClick()
 {
     m_s.list.CaptureCodeSetsKeepingUndoAvailable();
     m_catalog->showCatalogue(m_s.TableName, CatalogueKind::List);
 }
 
-void TQelForm::MHistoryClick()
+void MainWindow::MHistoryClick()
 {
     // The list as it stands is the newest step shown.
     m_commands->RecordListStep(QString());
-    THistoryWindow::showHistory(this, *this);
+    HistoryWindow::showHistory(this, *this);
 }
 
-void TQelForm::MLSaveClick()
+void MainWindow::MLSaveClick()
 {
     m_s.list.CaptureCodeSets();
     SaveListAs(m_s.list.unmarkedSet(), m_s.list.markedSet(), m_s.list.count(),
                m_s.list.markCount());
 }
 
-void TQelForm::MReportCatalogClick()
+void MainWindow::MReportCatalogClick()
 {
     m_catalog->showCatalogue(m_s.TableName, CatalogueKind::Report);
 }
 
-void TQelForm::openContextSearch(bool inFound)
+void MainWindow::openContextSearch(bool inFound)
 {
     m_contextSearch->setWindowTitle(inFound ? u("Поиск в найденном") : u("Контекстный поиск"));
     m_s.list.CaptureCodeSetsKeepingUndoAvailable();
@@ -812,24 +812,24 @@ void TQelForm::openContextSearch(bool inFound)
 
 // ---------------------------------------------------------------- reports, print, clipboard
 
-void TQelForm::MRepGenClick()
+void MainWindow::MRepGenClick()
 {
     startReport(
         m_s, *m_prompter, [this] { leaveReportView(); }, [this] { m_report->exec(); });
 }
 
-void TQelForm::leaveReportView()
+void MainWindow::leaveReportView()
 {
     if (reportViewShown())
         MReturnClick();
 }
 
-bool TQelForm::reportViewShown() const
+bool MainWindow::reportViewShown() const
 {
     return action(Cmd::MReturn)->isVisible();
 }
 
-void TQelForm::switchReportView(bool shown)
+void MainWindow::switchReportView(bool shown)
 {
     for (Cmd id : {Cmd::MReturn, Cmd::MWord, Cmd::MRSave})
         action(id)->setVisible(shown);
@@ -840,7 +840,7 @@ void TQelForm::switchReportView(bool shown)
     m_pages->setCurrentWidget(shown ? static_cast<QWidget*>(m_reportView) : m_listPage);
 }
 
-void TQelForm::MReturnClick()
+void MainWindow::MReturnClick()
 {
     switchReportView(false);
     CloseWordWindow();
@@ -850,15 +850,15 @@ void TQelForm::MReturnClick()
     focusListGrid();
 }
 
-void TQelForm::TBPrintClick()
+void MainWindow::TBPrintClick()
 {
     // Every code of the list, not only those the panel's quick mode shows.
-    NamesPrinter(*m_prompter)
+    NamesPrintDialog(*m_prompter)
         .print(m_s.list.records(), m_card->namesPanel()->font(),
                classifierAt(m_s.ClassifierIndex).shortTitle);
 }
 
-void TQelForm::TBClipClick()
+void MainWindow::TBClipClick()
 {
     QGuiApplication::clipboard()->clear();
     CopyTextToClipboard(namesPlainText(m_s.list.records()));
@@ -866,7 +866,7 @@ void TQelForm::TBClipClick()
 
 // ---------------------------------------------------------------- OptionsHost
 
-DisplayOptions TQelForm::shownOptions() const
+DisplayOptions MainWindow::shownOptions() const
 {
     DisplayOptions o;
     o.quickNames = m_s.QuickNames;
@@ -879,20 +879,20 @@ DisplayOptions TQelForm::shownOptions() const
     return o;
 }
 
-void TQelForm::setQuickNames(bool quick)
+void MainWindow::setQuickNames(bool quick)
 {
     m_s.QuickNames = quick;
     m_card->namesPanel()->setQuickMode(quick);
 }
 
-void TQelForm::ScrollNamesToCode(const QString& code)
+void MainWindow::ScrollNamesToCode(const QString& code)
 {
     m_card->ScrollNamesToCode(code);
 }
 
 // ---------------------------------------------------------------- CommandLineHost
 
-void TQelForm::bringToFront()
+void MainWindow::bringToFront()
 {
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     show();
@@ -900,14 +900,14 @@ void TQelForm::bringToFront()
     activateWindow();
 }
 
-void TQelForm::showCode(const QString& code)
+void MainWindow::showCode(const QString& code)
 {
     leaveReportView();
     m_search->FollowCodeLink(NormalizeCodeInput(code.toUpper(), m_s.ClassifierIndex));
     focusListGrid();
 }
 
-void TQelForm::showCodes(const QString& path)
+void MainWindow::showCodes(const QString& path)
 {
     leaveReportView();
     QStringList codes;
@@ -944,7 +944,7 @@ void TQelForm::showCodes(const QString& path)
     focusListGrid();
 }
 
-void TQelForm::openPairedClassifier()
+void MainWindow::openPairedClassifier()
 {
     const auto& row = m_card->pairedRow();
     if (!row)

@@ -39,26 +39,26 @@ class ListCommands;
 class Registry;
 class ReportView;
 class SearchLine;
-class TContextFinding;
-class TListCatalog;
-class TReportClass;
+class ContextSearchWindow;
+class CatalogueWindow;
+class ReportSettingsWindow;
 struct WorkSettings;
 
 // The main window: builds the widgets, routes their events to the operations and offers the
 // operations that the other windows call (WindowHost). The state lives in the Session, the work
 // in the list, level-move and search objects and in the code card, which it owns; its own
 // handlers stay short.
-class TQelForm : public QMainWindow,
-                 public ListHost,
-                 public WindowHost,
-                 public OptionsHost,
-                 public CommandLineHost
+class MainWindow : public QMainWindow,
+                   public ListHost,
+                   public WindowHost,
+                   public OptionsHost,
+                   public CommandLineHost
 {
     Q_OBJECT
 
   public:
-    explicit TQelForm(QWidget* parent = nullptr);
-    ~TQelForm() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The classifier the run is to use instead of the one the settings file names (chosen when
     // the program was started); set before FormCreate.
@@ -91,9 +91,9 @@ class TQelForm : public QMainWindow,
     CodeCard* card() const { return m_card; }
     QAction* action(Cmd id) const;
     QString statusText(int panel) const;
-    TContextFinding* contextSearchWindow() const { return m_contextSearch; }
-    TListCatalog* catalogWindow() const { return m_catalog; }
-    TReportClass* reportWindow() const { return m_report; }
+    ContextSearchWindow* contextSearchWindow() const { return m_contextSearch; }
+    CatalogueWindow* catalogWindow() const { return m_catalog; }
+    ReportSettingsWindow* reportWindow() const { return m_report; }
     CodesExchange& codesExchange() { return *m_codes; }
     ReportView* reportView() const { return m_reportView; }
     SearchLine* searchLine() const { return m_searchLine; }
@@ -219,12 +219,12 @@ class TQelForm : public QMainWindow,
     bool m_closingForSwitch = false;
     // The font dialog starts from its own last choice; the choice is not stored.
     QFont m_fontChoice{QStringLiteral("MS Sans Serif"), 8};
-    QPointer<class TSplashScreen> m_splash;
+    QPointer<class SplashScreen> m_splash;
 
     // Windows owned through the widget tree.
-    TListCatalog* m_catalog = nullptr;
-    TReportClass* m_report = nullptr;
-    TContextFinding* m_contextSearch = nullptr;
+    CatalogueWindow* m_catalog = nullptr;
+    ReportSettingsWindow* m_report = nullptr;
+    ContextSearchWindow* m_contextSearch = nullptr;
 
     MainCommands* m_ui = nullptr;
     MainStatusBar* m_status = nullptr;

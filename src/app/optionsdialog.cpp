@@ -51,7 +51,7 @@ QPushButton* addButton(QHBoxLayout* row, QWidget* parent, const char* name, cons
 
 } // namespace
 
-TOptions::TOptions(OptionsHost& host, QWidget* parent) : QDialog(parent), m_host(host)
+OptionsDialog::OptionsDialog(OptionsHost& host, QWidget* parent) : QDialog(parent), m_host(host)
 {
     setObjectName(QStringLiteral("Options"));
     setWindowTitle(u("Настройки"));
@@ -102,7 +102,7 @@ TOptions::TOptions(OptionsHost& host, QWidget* parent) : QDialog(parent), m_host
             accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, &TOptions::showHelp);
+    connect(help, &QPushButton::clicked, this, &OptionsDialog::showHelp);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
@@ -122,14 +122,14 @@ TOptions::TOptions(OptionsHost& host, QWidget* parent) : QDialog(parent), m_host
     setFixedSize(sizeHint());
 }
 
-void TOptions::run(OptionsHost& host, QWidget* parent)
+void OptionsDialog::run(OptionsHost& host, QWidget* parent)
 {
-    TOptions dialog(host, parent);
+    OptionsDialog dialog(host, parent);
     centreOnScreen(dialog);
     dialog.exec();
 }
 
-DisplayOptions TOptions::chosenOptions() const
+DisplayOptions OptionsDialog::chosenOptions() const
 {
     DisplayOptions o;
     o.quickNames = m_quick->isChecked();
@@ -142,7 +142,7 @@ DisplayOptions TOptions::chosenOptions() const
     return o;
 }
 
-bool TOptions::confirm()
+bool OptionsDialog::confirm()
 {
     Session& s = m_host.session();
     m_host.setQuickNames(m_quick->isChecked());
@@ -160,7 +160,7 @@ bool TOptions::confirm()
     return true;
 }
 
-void TOptions::showHelp()
+void OptionsDialog::showHelp()
 {
     const bool performance = m_pages->currentIndex() == 2;
     HelpWindow::openHelp(this, m_host.session().HelpPath,

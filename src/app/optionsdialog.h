@@ -16,12 +16,12 @@ class OptionsHost;
 // The options dialog "Настройки": the names panel's mode, the panels shown, undo and the reports'
 // codes of the current classifier. OK stores them in the registry value "Options" of the
 // classifier and applies them at once; Cancel changes nothing. Created for one use.
-class TOptions : public QDialog
+class OptionsDialog : public QDialog
 {
     Q_OBJECT
 
   public:
-    TOptions(OptionsHost& host, QWidget* parent = nullptr);
+    OptionsDialog(OptionsHost& host, QWidget* parent = nullptr);
 
     // Opens the dialog, modal, centred on the screen, and frees it when it closes.
     static void run(OptionsHost& host, QWidget* parent);

@@ -16,7 +16,7 @@ constexpr int kWidth = 420;
 constexpr int kHeight = 240;
 } // namespace
 
-TSplashScreen::TSplashScreen(QWidget* parent)
+SplashScreen::SplashScreen(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("SplashScreen"));
@@ -26,14 +26,14 @@ TSplashScreen::TSplashScreen(QWidget* parent)
     QTimer::singleShot(kLifetimeMs, this, &QWidget::close);
 }
 
-void TSplashScreen::showNow()
+void SplashScreen::showNow()
 {
     show();
     raise();
     repaint();
 }
 
-void TSplashScreen::paintEvent(QPaintEvent*)
+void SplashScreen::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

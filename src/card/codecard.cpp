@@ -1,15 +1,15 @@
 #include "codecard.h"
 
+#include "card/codetreemodel.h"
 #include "card/codetreeview.h"
 #include "card/descriptiongrid.h"
-#include "card/hierarchygrid.h"
-#include "card/namespanel.h"
-#include "card/textviewer.h"
-#include "card/codetreemodel.h"
 #include "card/descriptiontexts.h"
+#include "card/hierarchygrid.h"
 #include "card/hierarchypath.h"
 #include "card/namesmodel.h"
+#include "card/namespanel.h"
 #include "card/pairedclassifier.h"
+#include "card/textviewer.h"
 #include "classifier/classifiers.h"
 #include "classifier/referencehtml.h"
 #include "classifier/referenceindex.h"
@@ -50,7 +50,7 @@ CodeCard::CodeCard(Session& session, QWidget* parent)
     m_treePanel = new QGroupBox(u("Дерево Иерархии Кодов"), m_bottom);
     m_treePanel->setObjectName(QStringLiteral("GroupBoxTree"));
     m_treePanel->hide();
-    m_tree = new CodeTree(m_s, *this, this);
+    m_tree = new CodeTreeModel(m_s, *this, this);
     m_treeView = new CodeTreeView(*m_tree, m_treePanel);
     auto* treeLayout = new QVBoxLayout(m_treePanel);
     treeLayout->setContentsMargins(2, 2, 2, 2);
@@ -83,12 +83,12 @@ void CodeCard::createViewers(QWidget* window)
 {
     const char* names[] = {"TTextView", "TTextView1", "TTextView2", "TTextView3", "TTextView4"};
     for (size_t i = 0; i < m_viewers.size(); ++i) {
-        m_viewers[i] = new TTextView(QString::fromLatin1(names[i]), window);
-        connect(m_viewers[i], &TTextView::closedByUser, this, [this, i] {
+        m_viewers[i] = new TextViewer(QString::fromLatin1(names[i]), window);
+        connect(m_viewers[i], &TextViewer::closedByUser, this, [this, i] {
             ViewerShown[i] = false;
             emit focusBackToList();
         });
-        connect(m_viewers[i], &TTextView::codeLinkActivated, this, &CodeCard::codeLinkActivated);
+        connect(m_viewers[i], &TextViewer::codeLinkActivated, this, &CodeCard::codeLinkActivated);
     }
 }
 
@@ -269,7 +269,7 @@ void CodeCard::ShowCodeDescription()
     if (m_viewers[0] && m_viewers[0]->isVisible())
         ShowHierarchyRowText(m_path->viewerRow());
     for (int r = 0; r < 4; ++r) {
-        TTextView* v = m_viewers[static_cast<size_t>(r) + 1];
+        TextViewer* v = m_viewers[static_cast<size_t>(r) + 1];
         if (v && v->isVisible())
             ShowDescriptionRowText(r);
     }
@@ -337,7 +337,7 @@ void CodeCard::StringGrid2SelectCell(int row)
         return;
     ShowDescriptionRowText(row);
     ViewerShown[static_cast<size_t>(row) + 1] = true;
-    TTextView* v = m_viewers[static_cast<size_t>(row) + 1];
+    TextViewer* v = m_viewers[static_cast<size_t>(row) + 1];
     v->show();
     v->raise();
     emit focusBackToList();
@@ -345,7 +345,7 @@ void CodeCard::StringGrid2SelectCell(int row)
 
 void CodeCard::ShowDescriptionRowText(int row)
 {
-    TTextView* v = m_viewers[static_cast<size_t>(row) + 1];
+    TextViewer* v = m_viewers[static_cast<size_t>(row) + 1];
     const QString code = m_s.list.currentCode();
     const QString text = m_description->text(row, 1);
     // Below the text: the codes whose descriptions name the shown code.

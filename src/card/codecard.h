@@ -14,7 +14,7 @@ class QGroupBox;
 namespace ravk
 {
 
-class CodeTree;
+class CodeTreeModel;
 class CodeTreeView;
 class DescriptionGrid;
 class HierarchyGrid;
@@ -22,7 +22,7 @@ class HierarchyPath;
 class NamesPanel;
 class ReferenceIndex;
 class StatusSink;
-class TTextView;
+class TextViewer;
 struct Session;
 
 // The code card: the hierarchy grid, the description grid, the code tree's frame and the names
@@ -42,9 +42,9 @@ class CodeCard : public QSplitter, public CardView
     NamesPanel* namesPanel() const { return m_names; }
     QGroupBox* namesBox() const { return m_namesBox; }
     QGroupBox* treePanel() const { return m_treePanel; }
-    CodeTree* codeTree() const { return m_tree; }
+    CodeTreeModel* codeTree() const { return m_tree; }
     CodeTreeView* treeView() const { return m_treeView; }
-    TTextView* viewer(int index) const { return m_viewers[static_cast<size_t>(index)]; }
+    TextViewer* viewer(int index) const { return m_viewers[static_cast<size_t>(index)]; }
 
     // The five viewer windows, hidden, owned by `window` so that they stay on top of it.
     void createViewers(QWidget* window);
@@ -130,11 +130,11 @@ class CodeCard : public QSplitter, public CardView
     QGroupBox* m_treePanel;
     QGroupBox* m_namesBox;
     NamesPanel* m_names;
-    CodeTree* m_tree;
+    CodeTreeModel* m_tree;
     CodeTreeView* m_treeView;
     QSize m_filledArea; // the names panel's inside at its last fill
     bool m_treeWidthSet = false;
-    std::array<TTextView*, 5> m_viewers{};
+    std::array<TextViewer*, 5> m_viewers{};
 };
 
 } // namespace ravk

@@ -13,7 +13,7 @@
 namespace ravk
 {
 
-struct CodeTree::Node {
+struct CodeTreeModel::Node {
     QString code;
     bool placeholder = false;
     Node* parent = nullptr;
@@ -66,21 +66,21 @@ class FlagScope
 
 } // namespace
 
-CodeTree::CodeTree(Session& session, CardView& card, QObject* parent)
+CodeTreeModel::CodeTreeModel(Session& session, CardView& card, QObject* parent)
     : QAbstractItemModel(parent), m_s(session), m_card(card), m_root(std::make_unique<Node>())
 {
 }
 
-CodeTree::~CodeTree() = default;
+CodeTreeModel::~CodeTreeModel() = default;
 
 // ---------------------------------------------------------------- the model
 
-CodeTree::Node* CodeTree::nodeOf(const QModelIndex& index) const
+CodeTreeModel::Node* CodeTreeModel::nodeOf(const QModelIndex& index) const
 {
     return index.isValid() ? static_cast<Node*>(index.internalPointer()) : m_root.get();
 }
 
-QModelIndex CodeTree::index(int row, int column, const QModelIndex& parent) const
+QModelIndex CodeTreeModel::index(int row, int column, const QModelIndex& parent) const
 {
     if (column != 0 || row < 0 || (parent.isValid() && parent.model() != this))
         return QModelIndex();
@@ -90,7 +90,7 @@ QModelIndex CodeTree::index(int row, int column, const QModelIndex& parent) cons
     return createIndex(row, 0, p->children[static_cast<size_t>(row)].get());
 }
 
-QModelIndex CodeTree::parent(const QModelIndex& child) const
+QModelIndex CodeTreeModel::parent(const QModelIndex& child) const
 {
     if (!child.isValid())
         return QModelIndex();
@@ -100,26 +100,26 @@ QModelIndex CodeTree::parent(const QModelIndex& child) const
     return createIndex(p->row, 0, p);
 }
 
-int CodeTree::rowCount(const QModelIndex& parent) const
+int CodeTreeModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid() && parent.column() != 0)
         return 0;
     return static_cast<int>(nodeOf(parent)->children.size());
 }
 
-int CodeTree::columnCount(const QModelIndex&) const
+int CodeTreeModel::columnCount(const QModelIndex&) const
 {
     return 1;
 }
 
-QVariant CodeTree::data(const QModelIndex& index, int role) const
+QVariant CodeTreeModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return QVariant();
     return nodeOf(index)->code;
 }
 
-Qt::ItemFlags CodeTree::flags(const QModelIndex& index) const
+Qt::ItemFlags CodeTreeModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
@@ -127,17 +127,17 @@ Qt::ItemFlags CodeTree::flags(const QModelIndex& index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
-QString CodeTree::codeAt(const QModelIndex& index) const
+QString CodeTreeModel::codeAt(const QModelIndex& index) const
 {
     return index.isValid() ? nodeOf(index)->code : QString();
 }
 
-bool CodeTree::isPlaceholder(const QModelIndex& index) const
+bool CodeTreeModel::isPlaceholder(const QModelIndex& index) const
 {
     return index.isValid() && nodeOf(index)->placeholder;
 }
 
-QModelIndex CodeTree::findCode(const QString& code) const
+QModelIndex CodeTreeModel::findCode(const QString& code) const
 {
     std::vector<const Node*> pending{m_root.get()};
     while (!pending.empty()) {
@@ -154,7 +154,7 @@ QModelIndex CodeTree::findCode(const QString& code) const
 
 // ---------------------------------------------------------------- building and loading
 
-void CodeTree::reportProgress(int done, int total, int& shown)
+void CodeTreeModel::reportProgress(int done, int total, int& shown)
 {
     const int percent = total > 0 ? done * 100 / total : 0;
     if (m_status && percent != shown)
@@ -162,8 +162,8 @@ void CodeTree::reportProgress(int done, int total, int& shown)
     shown = percent;
 }
 
-void CodeTree::loadChildren(Node* parent, const QModelIndex& parentIndex, const QStringList& codes,
-                            const std::vector<bool>& hasChildren)
+void CodeTreeModel::loadChildren(Node* parent, const QModelIndex& parentIndex,
+                                 const QStringList& codes, const std::vector<bool>& hasChildren)
 {
     const int n = static_cast<int>(codes.size());
     if (n == 0)
@@ -180,7 +180,7 @@ void CodeTree::loadChildren(Node* parent, const QModelIndex& parentIndex, const 
     endInsertRows();
 }
 
-void CodeTree::BuildCodeTree()
+void CodeTreeModel::BuildCodeTree()
 {
     TreeBusy = true;
     {
@@ -212,7 +212,7 @@ void CodeTree::BuildCodeTree()
     TreeBusy = false;
 }
 
-void CodeTree::clearTree()
+void CodeTreeModel::clearTree()
 {
     TreeBusy = true;
     beginResetModel();
@@ -220,7 +220,7 @@ void CodeTree::clearTree()
     endResetModel();
 }
 
-QModelIndex CodeTree::TreeView1Expanded(const QModelIndex& node)
+QModelIndex CodeTreeModel::TreeView1Expanded(const QModelIndex& node)
 {
     if (!node.isValid() || node.model() != this || isPlaceholder(node))
         return QModelIndex();
@@ -264,7 +264,7 @@ QModelIndex CodeTree::TreeView1Expanded(const QModelIndex& node)
     return n->children.empty() ? QModelIndex() : index(0, 0, node);
 }
 
-void CodeTree::TreeView1Change(const QModelIndex& node)
+void CodeTreeModel::TreeView1Change(const QModelIndex& node)
 {
     if (TreeBusy || !node.isValid() || node.model() != this || isPlaceholder(node))
         return;

@@ -19,13 +19,13 @@ struct Session;
 // The model carries the nodes; the view reports its expansions and selections here, and selects
 // the node that an expansion names. While the tree is hidden or being built it is busy, and
 // selection changes are ignored.
-class CodeTree : public QAbstractItemModel
+class CodeTreeModel : public QAbstractItemModel
 {
     Q_OBJECT
 
   public:
-    CodeTree(Session& session, CardView& card, QObject* parent = nullptr);
-    ~CodeTree() override;
+    CodeTreeModel(Session& session, CardView& card, QObject* parent = nullptr);
+    ~CodeTreeModel() override;
 
     // Where the building reports: "Построение дерева" and the progress bar.
     void setStatusSink(StatusSink* sink) { m_status = sink; }

@@ -29,7 +29,7 @@ template <typename Work> void logFailure(Work work)
 
 } // namespace
 
-CodeTreeView::CodeTreeView(CodeTree& tree, QWidget* parent) : QTreeView(parent), m_tree(tree)
+CodeTreeView::CodeTreeView(CodeTreeModel& tree, QWidget* parent) : QTreeView(parent), m_tree(tree)
 {
     setObjectName(QStringLiteral("TreeView1"));
     setModel(&m_tree);

@@ -5,7 +5,7 @@
 namespace ravk
 {
 
-class CodeTree;
+class CodeTreeModel;
 
 // The code tree's view in the frame "Дерево Иерархии Кодов": read-only, children indented by 19
 // pixels. It passes its expansions, collapses and selections to the tree and selects the node
@@ -15,9 +15,9 @@ class CodeTreeView : public QTreeView
     Q_OBJECT
 
   public:
-    CodeTreeView(CodeTree& tree, QWidget* parent = nullptr);
+    CodeTreeView(CodeTreeModel& tree, QWidget* parent = nullptr);
 
-    CodeTree& codeTree() const { return m_tree; }
+    CodeTreeModel& codeTree() const { return m_tree; }
     // Builds the tree afresh, every node collapsed.
     void build();
     // Makes `node` the current node, and so the working list; also when it is current already.
@@ -36,7 +36,7 @@ class CodeTreeView : public QTreeView
     void TreeView1Collapsed(const QModelIndex& node);
     void TreeView1Change(const QModelIndex& current);
 
-    CodeTree& m_tree;
+    CodeTreeModel& m_tree;
     int m_codesWidth = 0;
 };
 

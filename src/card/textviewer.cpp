@@ -31,7 +31,7 @@ QTextBrowser* newBrowser(const QString& objectName, QWidget* parent)
 
 } // namespace
 
-TTextView::TTextView(const QString& objectName, QWidget* mainWindow)
+TextViewer::TextViewer(const QString& objectName, QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint)
 {
@@ -48,9 +48,9 @@ TTextView::TTextView(const QString& objectName, QWidget* mainWindow)
     m_referrers->hide();
     // A new width wraps the line anew, and its height follows.
     connect(m_referrers->document()->documentLayout(),
-            &QAbstractTextDocumentLayout::documentSizeChanged, this, &TTextView::fitReferrers);
-    connect(m_text, &QTextBrowser::anchorClicked, this, &TTextView::followLink);
-    connect(m_referrers, &QTextBrowser::anchorClicked, this, &TTextView::followLink);
+            &QAbstractTextDocumentLayout::documentSizeChanged, this, &TextViewer::fitReferrers);
+    connect(m_text, &QTextBrowser::anchorClicked, this, &TextViewer::followLink);
+    connect(m_referrers, &QTextBrowser::anchorClicked, this, &TextViewer::followLink);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
@@ -58,8 +58,8 @@ TTextView::TTextView(const QString& objectName, QWidget* mainWindow)
     layout->addWidget(m_referrers);
 }
 
-void TTextView::setViewerText(const QString& caption, const QString& text,
-                              const QList<CodeReference>& references, const QString& referrers)
+void TextViewer::setViewerText(const QString& caption, const QString& text,
+                               const QList<CodeReference>& references, const QString& referrers)
 {
     setWindowTitle(caption);
     // A text without links is shown as plain text, exactly as it stands.
@@ -84,31 +84,31 @@ void TTextView::setViewerText(const QString& caption, const QString& text,
     }
 }
 
-QString TTextView::viewerText() const
+QString TextViewer::viewerText() const
 {
     return m_text->toPlainText();
 }
 
-QString TTextView::referrersText() const
+QString TextViewer::referrersText() const
 {
     return m_shownReferrers.isEmpty() ? QString() : m_referrers->toPlainText();
 }
 
-void TTextView::setViewerFont(const QFont& font)
+void TextViewer::setViewerFont(const QFont& font)
 {
     m_text->setFont(font);
     m_referrers->setFont(font);
     fitReferrers();
 }
 
-void TTextView::followLink(const QUrl& link)
+void TextViewer::followLink(const QUrl& link)
 {
     const QString code = codeFromLink(link);
     if (!code.isEmpty())
         emit codeLinkActivated(code);
 }
 
-void TTextView::fitReferrers()
+void TextViewer::fitReferrers()
 {
     if (m_shownReferrers.isEmpty())
         return;
@@ -121,7 +121,7 @@ void TTextView::fitReferrers()
         m_referrers->setFixedHeight(height);
 }
 
-void TTextView::keyPressEvent(QKeyEvent* event)
+void TextViewer::keyPressEvent(QKeyEvent* event)
 {
     // The texts are read-only and leave Esc to their window.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
@@ -131,7 +131,7 @@ void TTextView::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void TTextView::closeEvent(QCloseEvent* event)
+void TextViewer::closeEvent(QCloseEvent* event)
 {
     event->ignore();
     hide();

@@ -15,12 +15,12 @@ namespace ravk
 // scroll bar; on top of the main window; closing it only hides it. The codes the text names are
 // links, and below the text a line may list the codes whose descriptions name the shown code,
 // each a link too; a click on a link reports its code.
-class TTextView : public QWidget
+class TextViewer : public QWidget
 {
     Q_OBJECT
 
   public:
-    TTextView(const QString& objectName, QWidget* mainWindow);
+    TextViewer(const QString& objectName, QWidget* mainWindow);
 
     // The caption and the text, the `references` found in it (CodeReferenceFinder::find on this
     // very text) shown as links. `referrers`: rich text for the line below the text (see

@@ -1,7 +1,7 @@
 #include "cataloguewindow.h"
 
-#include "filecopydialog.h"
 #include "catalog/cataloguemodel.h"
+#include "filecopydialog.h"
 #include "platform/prompter.h"
 #include "platform/ui/helpwindow.h"
 #include "platform/ui/windowplacement.h"
@@ -37,7 +37,7 @@ constexpr int kCodeColumns = 5;
 
 } // namespace
 
-TListCatalog::TListCatalog(WindowHost& host, QWidget* parent)
+CatalogueWindow::CatalogueWindow(WindowHost& host, QWidget* parent)
     : QDialog(parent), m_host(host), m_model(new CatalogueModel(this)),
       m_codes(new QStringListModel(this))
 {
@@ -110,9 +110,9 @@ TListCatalog::TListCatalog(WindowHost& host, QWidget* parent)
     resize(607, 214);
 }
 
-TListCatalog::~TListCatalog() = default;
+CatalogueWindow::~CatalogueWindow() = default;
 
-void TListCatalog::buildMenus()
+void CatalogueWindow::buildMenus()
 {
     MainMenu = new QMenuBar(this);
     MainMenu->setObjectName(QStringLiteral("MainMenu"));
@@ -124,7 +124,7 @@ void TListCatalog::buildMenus()
     };
 
     MInfo = action("MInfo", "Информация");
-    connect(MInfo, &QAction::triggered, this, &TListCatalog::MInfoClick);
+    connect(MInfo, &QAction::triggered, this, &CatalogueWindow::MInfoClick);
     MainMenu->addAction(MInfo);
 
     MMode = MainMenu->addMenu(u("Режим"));
@@ -154,30 +154,30 @@ void TListCatalog::buildMenus()
     MSMove = action("MSMove", "Переместить");
     MSDel = action("MSDel", "Удалить");
     MSFind = action("MSFind", "Найти");
-    connect(MSView, &QAction::triggered, this, &TListCatalog::MSViewClick);
-    connect(MSCopy, &QAction::triggered, this, &TListCatalog::MSCopyClick);
-    connect(MSMove, &QAction::triggered, this, &TListCatalog::MSMoveClick);
-    connect(MSDel, &QAction::triggered, this, &TListCatalog::MSDelClick);
-    connect(MSFind, &QAction::triggered, this, &TListCatalog::MSFindClick);
+    connect(MSView, &QAction::triggered, this, &CatalogueWindow::MSViewClick);
+    connect(MSCopy, &QAction::triggered, this, &CatalogueWindow::MSCopyClick);
+    connect(MSMove, &QAction::triggered, this, &CatalogueWindow::MSMoveClick);
+    connect(MSDel, &QAction::triggered, this, &CatalogueWindow::MSDelClick);
+    connect(MSFind, &QAction::triggered, this, &CatalogueWindow::MSFindClick);
     MService->addActions({MSView, MSCopy, MSMove, MSDel});
     MService->addSeparator();
     MService->addAction(MSFind);
 
     MReturn = action("MReturn", "Возврат");
-    connect(MReturn, &QAction::triggered, this, &TListCatalog::MReturnClick);
+    connect(MReturn, &QAction::triggered, this, &CatalogueWindow::MReturnClick);
     MainMenu->addAction(MReturn);
     MReturn->setVisible(false);
 
     MHelp = action("MHelp", "Помощь");
-    connect(MHelp, &QAction::triggered, this, &TListCatalog::MHelpClick);
+    connect(MHelp, &QAction::triggered, this, &CatalogueWindow::MHelpClick);
     MainMenu->addAction(MHelp);
 
     MExit = action("MExit", "Выход");
-    connect(MExit, &QAction::triggered, this, &TListCatalog::MExitClick);
+    connect(MExit, &QAction::triggered, this, &CatalogueWindow::MExitClick);
     MainMenu->addAction(MExit);
 }
 
-void TListCatalog::buildStatusBar()
+void CatalogueWindow::buildStatusBar()
 {
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -199,20 +199,20 @@ void TListCatalog::buildStatusBar()
 
 // ---------------------------------------------------------------- opening and closing
 
-void TListCatalog::setCatalogue(const QString& keyword, CatalogueKind kind)
+void CatalogueWindow::setCatalogue(const QString& keyword, CatalogueKind kind)
 {
     CatalogueKeyword = keyword;
     ListMode = kind == CatalogueKind::List;
     setWindowTitle(catalogueCaption(kind));
 }
 
-void TListCatalog::showCatalogue(const QString& keyword, CatalogueKind kind)
+void CatalogueWindow::showCatalogue(const QString& keyword, CatalogueKind kind)
 {
     setCatalogue(keyword, kind);
     exec();
 }
 
-void TListCatalog::showEvent(QShowEvent* event)
+void CatalogueWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (event->spontaneous())
@@ -221,7 +221,7 @@ void TListCatalog::showEvent(QShowEvent* event)
     FormActivate();
 }
 
-void TListCatalog::FormActivate()
+void CatalogueWindow::FormActivate()
 {
     MReturnClick();
     LoadMode = ListOperation::Replace;
@@ -233,7 +233,7 @@ void TListCatalog::FormActivate()
     MMr->setChecked(true);
 }
 
-void TListCatalog::done(int result)
+void CatalogueWindow::done(int result)
 {
     if (!ResultNotEmpty) {
         ResultNotEmpty = true; // said once
@@ -242,7 +242,7 @@ void TListCatalog::done(int result)
     QDialog::done(result);
 }
 
-bool TListCatalog::eventFilter(QObject* watched, QEvent* event)
+bool CatalogueWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -265,7 +265,7 @@ bool TListCatalog::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TListCatalog::updateCodeColumns()
+void CatalogueWindow::updateCodeColumns()
 {
     // Five columns share the width; when the classifier's longest code does not fit a fifth,
     // fewer and wider ones, so that no code is cut.
@@ -281,7 +281,7 @@ void TListCatalog::updateCodeColumns()
 
 // ---------------------------------------------------------------- the rows
 
-void TListCatalog::RefreshRows()
+void CatalogueWindow::RefreshRows()
 {
     m_model->setRows(catalogueListing(m_host.session().catalogDb, CatalogueKeyword, kind()),
                      kind());
@@ -302,7 +302,7 @@ void TListCatalog::RefreshRows()
     selectRow(0);
 }
 
-void TListCatalog::selectRow(int row)
+void CatalogueWindow::selectRow(int row)
 {
     if (row < 0 || row >= m_model->rowCount())
         return;
@@ -311,7 +311,7 @@ void TListCatalog::selectRow(int row)
     DBGrid1->scrollTo(index);
 }
 
-std::optional<CatalogueRow> TListCatalog::currentRow() const
+std::optional<CatalogueRow> CatalogueWindow::currentRow() const
 {
     const CatalogueRow* row = m_model->rowAt(DBGrid1->currentIndex().row());
     if (!row)
@@ -319,7 +319,7 @@ std::optional<CatalogueRow> TListCatalog::currentRow() const
     return *row;
 }
 
-bool TListCatalog::DeleteRow(const CatalogueRow& row)
+bool CatalogueWindow::DeleteRow(const CatalogueRow& row)
 {
     bool deleted = true;
     try {
@@ -333,7 +333,7 @@ bool TListCatalog::DeleteRow(const CatalogueRow& row)
     return deleted;
 }
 
-QString TListCatalog::existingFileOf(const CatalogueRow& row)
+QString CatalogueWindow::existingFileOf(const CatalogueRow& row)
 {
     QString path = CatalogueFilePath(row);
     if (path.isEmpty())
@@ -352,7 +352,7 @@ QString TListCatalog::existingFileOf(const CatalogueRow& row)
     return QString();
 }
 
-void TListCatalog::setLoadMode(ListOperation mode)
+void CatalogueWindow::setLoadMode(ListOperation mode)
 {
     LoadMode = mode;
     switch (mode) {
@@ -374,7 +374,7 @@ void TListCatalog::setLoadMode(ListOperation mode)
 
 // ---------------------------------------------------------------- opening a row
 
-void TListCatalog::DBGrid1DblClick()
+void CatalogueWindow::DBGrid1DblClick()
 {
     const std::optional<CatalogueRow> row = currentRow();
     const QString path = row ? existingFileOf(*row) : QString();
@@ -386,7 +386,7 @@ void TListCatalog::DBGrid1DblClick()
         OpenReport(path);
 }
 
-void TListCatalog::LoadList(const QString& path)
+void CatalogueWindow::LoadList(const QString& path)
 {
     const ListLoad load = ravk::LoadList(m_host, path, CatalogueKeyword, LoadMode);
     ListUnmarked = load.sets.unmarked;
@@ -399,7 +399,7 @@ void TListCatalog::LoadList(const QString& path)
     accept();
 }
 
-void TListCatalog::OpenReport(const QString& path)
+void CatalogueWindow::OpenReport(const QString& path)
 {
     m_host.OpenReportView(path, true);
     accept();
@@ -407,7 +407,7 @@ void TListCatalog::OpenReport(const QString& path)
 
 // ---------------------------------------------------------------- the menu
 
-void TListCatalog::MInfoClick()
+void CatalogueWindow::MInfoClick()
 {
     const std::optional<CatalogueRow> row = currentRow();
     if (!row || row->Name.isEmpty())
@@ -415,7 +415,7 @@ void TListCatalog::MInfoClick()
     m_host.prompter().message(catalogueRowInfo(*row));
 }
 
-void TListCatalog::MSViewClick()
+void CatalogueWindow::MSViewClick()
 {
     const std::optional<CatalogueRow> row = currentRow();
     const QString path = row ? existingFileOf(*row) : QString();
@@ -449,7 +449,7 @@ void TListCatalog::MSViewClick()
     ListBox1->setFocus(Qt::OtherFocusReason);
 }
 
-void TListCatalog::MReturnClick()
+void CatalogueWindow::MReturnClick()
 {
     StatusBar1->show();
     MInfo->setVisible(true);
@@ -463,17 +463,17 @@ void TListCatalog::MReturnClick()
     DBGrid1->setFocus(Qt::OtherFocusReason);
 }
 
-void TListCatalog::MSCopyClick()
+void CatalogueWindow::MSCopyClick()
 {
     copyOrMove(false);
 }
 
-void TListCatalog::MSMoveClick()
+void CatalogueWindow::MSMoveClick()
 {
     copyOrMove(true);
 }
 
-void TListCatalog::copyOrMove(bool move)
+void CatalogueWindow::copyOrMove(bool move)
 {
     std::optional<CatalogueRow> row = currentRow();
     const QString path = row ? existingFileOf(*row) : QString();
@@ -481,14 +481,14 @@ void TListCatalog::copyOrMove(bool move)
         return;
     row->Keyword = CatalogueKeyword;
     {
-        TCopyFileForm dialog(m_host.session().catalogDb, m_host.prompter(), *row, move, this);
+        FileCopyDialog dialog(m_host.session().catalogDb, m_host.prompter(), *row, move, this);
         dialog.exec();
     }
     // OK or Cancel: the rows are listed again, the grid on its first row.
     RefreshRows();
 }
 
-void TListCatalog::MSDelClick()
+void CatalogueWindow::MSDelClick()
 {
     const std::optional<CatalogueRow> row = currentRow();
     if (!row)
@@ -513,12 +513,12 @@ void TListCatalog::MSDelClick()
         m_host.prompter().error(fileRemoveFailedMessage(path));
 }
 
-void TListCatalog::MSFindClick()
+void CatalogueWindow::MSFindClick()
 {
     if (m_model->rowCount() == 0)
         return;
     const std::optional<QString> name =
-        TSearch::ask(this, catalogueFindCaption(kind()), KindWord + QLatin1Char(':'));
+        CodeSearchDialog::ask(this, catalogueFindCaption(kind()), KindWord + QLatin1Char(':'));
     if (!name)
         return;
     const int row = findCatalogueRow(m_model->rows(), *name);
@@ -530,12 +530,12 @@ void TListCatalog::MSFindClick()
     selectRow(row);
 }
 
-void TListCatalog::MHelpClick()
+void CatalogueWindow::MHelpClick()
 {
     HelpWindow::openHelp(this, m_host.session().HelpPath, HelpCatalogue, &m_host.prompter());
 }
 
-void TListCatalog::MExitClick()
+void CatalogueWindow::MExitClick()
 {
     reject();
 }

@@ -26,13 +26,13 @@ class WindowHost;
 // loaded into the working list by one of the four set operations, a report is shown in the main
 // window; the codes of a list can be viewed, a row's file copied, moved or deleted, and a row
 // found by its file name. The window lives as long as the program and is shown modally.
-class TListCatalog : public QDialog
+class CatalogueWindow : public QDialog
 {
     Q_OBJECT
 
   public:
-    TListCatalog(WindowHost& host, QWidget* parent);
-    ~TListCatalog() override;
+    CatalogueWindow(WindowHost& host, QWidget* parent);
+    ~CatalogueWindow() override;
 
     // Shows the catalogue of `kind` for the classifier `keyword` modally; returns when it closes.
     void showCatalogue(const QString& keyword, CatalogueKind kind);

@@ -1,10 +1,10 @@
 #include "codesexchange.h"
 
-#include "catalog/codesfromtextdialog.h"
-#include "catalog/savelist.h"
 #include "catalog/codesfromtext.h"
+#include "catalog/codesfromtextdialog.h"
 #include "catalog/codesout.h"
 #include "catalog/commententry.h"
+#include "catalog/savelist.h"
 #include "classifier/classifiers.h"
 #include "classifier/nameindex.h"
 #include "platform/config/errorlog.h"
@@ -104,7 +104,7 @@ void CodesExchange::openCodesWindow(const QString& text, const QString& source)
     if (!index)
         return;
     Session& s = m_host.session();
-    CodesInText found;
+    CodesFromText found;
     {
         WaitGuard wait(m_host.statusSink());
         found = findCodesInText(*index, text);
@@ -118,7 +118,7 @@ void CodesExchange::openCodesWindow(const QString& text, const QString& source)
     const bool undoWas = s.list.undoAvailable();
     s.list.CaptureCodeSets();
     s.list.setUndoAvailable(undoWas);
-    TCodesFromText window(m_host, index, std::move(found), source, m_window);
+    CodesFromTextDialog window(m_host, index, std::move(found), source, m_window);
     window.exec();
 }
 

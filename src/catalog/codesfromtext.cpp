@@ -208,7 +208,7 @@ QString shownWord(QStringView written)
 class Gathered
 {
   public:
-    Gathered(const NameIndex& index, CodesInText& out)
+    Gathered(const NameIndex& index, CodesFromText& out)
         : m_out(out), m_seen(static_cast<size_t>(index.size()), 0)
     {
     }
@@ -229,7 +229,7 @@ class Gathered
     }
 
   private:
-    CodesInText& m_out;
+    CodesFromText& m_out;
     std::vector<char> m_seen;
     QSet<QString> m_notFound;
 };
@@ -251,7 +251,7 @@ QList<QStringView> nonEmptyLines(QStringView text)
 }
 
 // A single line is a list when every field is a code or written like one.
-bool readAsRow(const NameIndex& index, QStringView line, CodesInText& out)
+bool readAsRow(const NameIndex& index, QStringView line, CodesFromText& out)
 {
     const QList<QStringView> fields = fieldsOf(line);
     int codes = 0;
@@ -279,7 +279,7 @@ bool readAsRow(const NameIndex& index, QStringView line, CodesInText& out)
     return true;
 }
 
-bool readAsList(const NameIndex& index, const QList<QStringView>& lines, CodesInText& out)
+bool readAsList(const NameIndex& index, const QList<QStringView>& lines, CodesFromText& out)
 {
     std::vector<FieldCode> firsts;
     firsts.reserve(static_cast<size_t>(lines.size()));
@@ -310,9 +310,9 @@ bool readAsList(const NameIndex& index, const QList<QStringView>& lines, CodesIn
 
 } // namespace
 
-CodesInText findCodesInText(const NameIndex& index, QStringView text)
+CodesFromText findCodesInText(const NameIndex& index, QStringView text)
 {
-    CodesInText out;
+    CodesFromText out;
     if (index.isEmpty())
         return out;
     const QList<QStringView> lines = nonEmptyLines(text);
@@ -322,7 +322,7 @@ CodesInText findCodesInText(const NameIndex& index, QStringView text)
         return out;
 
     // Running text: the finder, with its rules of context, over the whole of it.
-    out = CodesInText();
+    out = CodesFromText();
     out.kind = CodesTextKind::Running;
     Gathered g(index, out);
     for (const CodeReference& r : index.finder().findCodeShaped(text)) {
@@ -409,7 +409,7 @@ QVariant TextCodesModel::headerData(int section, Qt::Orientation orientation, in
     return section == 0 ? u("Код") : u("Наименование");
 }
 
-QString foundCodesSummary(const CodesInText& found)
+QString foundCodesSummary(const CodesFromText& found)
 {
     QString how;
     if (found.kind == CodesTextKind::List) {
@@ -423,7 +423,7 @@ QString foundCodesSummary(const CodesInText& found)
     return out;
 }
 
-QString notFoundText(const CodesInText& found)
+QString notFoundText(const CodesFromText& found)
 {
     return found.notFound.join(QLatin1Char('\n'));
 }

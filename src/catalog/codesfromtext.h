@@ -24,7 +24,7 @@ enum class CodesTextKind {
 
 // The codes of the current classifier that a text names, as "Вставить коды" and "Коды из
 // файла..." find them.
-struct CodesInText {
+struct CodesFromText {
     CodesTextKind kind = CodesTextKind::Running;
     bool header = false;  // a list whose first line, naming no code, was taken for its header
     std::vector<int> ids; // the codes found (numbers of the name index), in text order, each once
@@ -46,7 +46,7 @@ struct CodesInText {
 // In a list, a first field made of digits and separators that is no code of this classifier is
 // reported among the not found, so that a column of another classifier's codes does not vanish
 // without a word.
-CodesInText findCodesInText(const NameIndex& index, QStringView text);
+CodesFromText findCodesInText(const NameIndex& index, QStringView text);
 
 // A file of codes, decoded: UTF-8 when its bytes are valid UTF-8 (a byte order mark is dropped),
 // otherwise Windows-1251, the code page such files were written in before.
@@ -90,9 +90,9 @@ class TextCodesModel : public QAbstractTableModel
 
 // --- the texts of the window
 // "Найдено кодов: N", with how the text was read.
-QString foundCodesSummary(const CodesInText& found);
+QString foundCodesSummary(const CodesFromText& found);
 // The words that name no code, one a line, as the window shows and copies them.
-QString notFoundText(const CodesInText& found);
+QString notFoundText(const CodesFromText& found);
 // The notice when the text names no code of the classifier at all.
 QString noCodesFoundMessage(const QString& classifierTitle);
 // The notice when the clipboard holds no text.

@@ -23,8 +23,9 @@
 namespace ravk
 {
 
-TCodesFromText::TCodesFromText(WindowHost& host, std::shared_ptr<const NameIndex> index,
-                               CodesInText found, const QString& source, QWidget* parent)
+CodesFromTextDialog::CodesFromTextDialog(WindowHost& host, std::shared_ptr<const NameIndex> index,
+                                         CodesFromText found, const QString& source,
+                                         QWidget* parent)
     : QDialog(parent), m_host(host), m_index(std::move(index)), m_found(std::move(found))
 {
     setObjectName(QStringLiteral("CodesFromText"));
@@ -86,7 +87,7 @@ TCodesFromText::TCodesFromText(WindowHost& host, std::shared_ptr<const NameIndex
         m_modes[i]->setObjectName(QString::fromLatin1(names[i]));
         group->addButton(m_modes[i], i + 1);
         opLayout->addWidget(m_modes[i]);
-        connect(m_modes[i], &QRadioButton::toggled, this, &TCodesFromText::modeChanged);
+        connect(m_modes[i], &QRadioButton::toggled, this, &CodesFromTextDialog::modeChanged);
     }
     m_marked = new QCheckBox(u("Отметить добавленные коды"), operation);
     m_marked->setObjectName(QStringLiteral("MarkFound"));
@@ -101,14 +102,14 @@ TCodesFromText::TCodesFromText(WindowHost& host, std::shared_ptr<const NameIndex
     m_buttons->button(QDialogButtonBox::Cancel)->setText(u("Отмена"));
     // Without a code found nothing can be applied; the words not found can still be copied.
     m_buttons->button(QDialogButtonBox::Ok)->setEnabled(!m_found.ids.empty());
-    connect(m_buttons, &QDialogButtonBox::accepted, this, &TCodesFromText::accept);
-    connect(m_buttons, &QDialogButtonBox::rejected, this, &TCodesFromText::reject);
+    connect(m_buttons, &QDialogButtonBox::accepted, this, &CodesFromTextDialog::accept);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, &CodesFromTextDialog::reject);
     layout->addWidget(m_buttons);
 
     setMode(ListOperation::Replace);
 }
 
-ListOperation TCodesFromText::mode() const
+ListOperation CodesFromTextDialog::mode() const
 {
     for (int i = 0; i < 4; ++i) {
         if (m_modes[i]->isChecked())
@@ -117,25 +118,25 @@ ListOperation TCodesFromText::mode() const
     return ListOperation::Replace;
 }
 
-void TCodesFromText::setMode(ListOperation mode)
+void CodesFromTextDialog::setMode(ListOperation mode)
 {
     m_modes[static_cast<int>(mode) - 1]->setChecked(true);
     modeChanged();
 }
 
-bool TCodesFromText::comeMarked() const
+bool CodesFromTextDialog::comeMarked() const
 {
     return m_marked->isEnabled() && m_marked->isChecked();
 }
 
-void TCodesFromText::modeChanged()
+void CodesFromTextDialog::modeChanged()
 {
     // Intersection and exclusion keep the working list's own marks, as for a saved list.
     const ListOperation m = mode();
     m_marked->setEnabled(m == ListOperation::Replace || m == ListOperation::Union);
 }
 
-void TCodesFromText::accept()
+void CodesFromTextDialog::accept()
 {
     if (m_found.ids.empty())
         return;

@@ -23,19 +23,19 @@ class WindowHost;
 // found in the text with their names, in text order, the words that name no code here, the
 // operation with the working list and whether the codes come in marked. OK applies it through the
 // catalogue's own loading of a list (applyFoundCodes), with undo as after a loaded list.
-class TCodesFromText : public QDialog
+class CodesFromTextDialog : public QDialog
 {
     Q_OBJECT
 
   public:
     // `source` is the line above the codes: where the text came from.
-    TCodesFromText(WindowHost& host, std::shared_ptr<const NameIndex> index, CodesInText found,
-                   const QString& source, QWidget* parent);
+    CodesFromTextDialog(WindowHost& host, std::shared_ptr<const NameIndex> index,
+                        CodesFromText found, const QString& source, QWidget* parent);
 
     ListOperation mode() const;
     void setMode(ListOperation mode);
     bool comeMarked() const;
-    const CodesInText& found() const { return m_found; }
+    const CodesFromText& found() const { return m_found; }
     TextCodesModel* model() const { return m_model; }
 
     void accept() override;
@@ -45,7 +45,7 @@ class TCodesFromText : public QDialog
 
     WindowHost& m_host;
     std::shared_ptr<const NameIndex> m_index;
-    CodesInText m_found;
+    CodesFromText m_found;
     TextCodesModel* m_model = nullptr;
     QTableView* m_grid = nullptr;
     QPlainTextEdit* m_notFound = nullptr;

@@ -13,8 +13,8 @@
 namespace ravk
 {
 
-TComment::TComment(Database& catalogue, const QString& tableName, Prompter& prompter,
-                   QWidget* parent)
+CommentEntryDialog::CommentEntryDialog(Database& catalogue, const QString& tableName,
+                                       Prompter& prompter, QWidget* parent)
     : QDialog(parent), m_db(catalogue), m_tableName(tableName), m_prompter(prompter),
       Edit1(new QLineEdit(this)), Button1(new QPushButton(u("OK"), this))
 {
@@ -27,7 +27,7 @@ TComment::TComment(Database& catalogue, const QString& tableName, Prompter& prom
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setDefault(true);
-    connect(Button1, &QPushButton::clicked, this, &TComment::Button1Click);
+    connect(Button1, &QPushButton::clicked, this, &CommentEntryDialog::Button1Click);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -39,7 +39,7 @@ TComment::TComment(Database& catalogue, const QString& tableName, Prompter& prom
     setFixedSize(360, sizeHint().height());
 }
 
-void TComment::showEvent(QShowEvent* event)
+void CommentEntryDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (event->spontaneous())
@@ -48,30 +48,30 @@ void TComment::showEvent(QShowEvent* event)
     centreOnScreen(*this);
 }
 
-void TComment::FormActivate()
+void CommentEntryDialog::FormActivate()
 {
     Edit1->clear();
     Edit1->setFocus(Qt::OtherFocusReason);
 }
 
-void TComment::Button1Click()
+void CommentEntryDialog::Button1Click()
 {
     AppendReestr();
     accept();
 }
 
-void TComment::AppendReestr()
+void CommentEntryDialog::AppendReestr()
 {
     m_outcome = ravk::AppendReestr(m_db, m_tableName, entry, Edit1->text());
     if (!m_outcome->message.isEmpty())
         m_prompter.error(m_outcome->message);
 }
 
-std::optional<ReestrOutcome> TComment::ask(QWidget* parent, Database& catalogue,
-                                           const QString& tableName, Prompter& prompter,
-                                           const CommentEntry& entry)
+std::optional<ReestrOutcome> CommentEntryDialog::ask(QWidget* parent, Database& catalogue,
+                                                     const QString& tableName, Prompter& prompter,
+                                                     const CommentEntry& entry)
 {
-    TComment dialog(catalogue, tableName, prompter, parent);
+    CommentEntryDialog dialog(catalogue, tableName, prompter, parent);
     dialog.entry = entry;
     dialog.exec();
     return dialog.outcome();

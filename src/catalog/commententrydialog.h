@@ -17,13 +17,13 @@ class Prompter;
 // The comment dialog: asks for the comment of a saved list or report, then writes the list file
 // (for a list) and adds or updates the file's catalogue row. It is created for one use; closing
 // it by its close box saves nothing.
-class TComment : public QDialog
+class CommentEntryDialog : public QDialog
 {
     Q_OBJECT
 
   public:
-    TComment(Database& catalogue, const QString& tableName, Prompter& prompter,
-             QWidget* parent = nullptr);
+    CommentEntryDialog(Database& catalogue, const QString& tableName, Prompter& prompter,
+                       QWidget* parent = nullptr);
 
     // The file to register, filled by the caller before the dialog is shown.
     CommentEntry entry;

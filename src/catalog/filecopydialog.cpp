@@ -19,8 +19,8 @@
 namespace ravk
 {
 
-TCopyFileForm::TCopyFileForm(Database& catalogue, Prompter& prompter, const CatalogueRow& row,
-                             bool moveMode, QWidget* parent)
+FileCopyDialog::FileCopyDialog(Database& catalogue, Prompter& prompter, const CatalogueRow& row,
+                               bool moveMode, QWidget* parent)
     : QDialog(parent), m_db(catalogue), m_prompter(prompter), m_entry(row), m_moveMode(moveMode),
       FC_Label1(new QLabel(this)), FC_Label2(new QLabel(this)), FC_Label3(new QLabel(u("в"), this)),
       FC_Label4(new QLabel(this)), m_folders(new QFileSystemModel(this)),
@@ -66,16 +66,16 @@ TCopyFileForm::TCopyFileForm(Database& catalogue, Prompter& prompter, const Cata
     DirectoryListBox1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     DirectoryListBox1->header()->setStretchLastSection(false);
     connect(DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &TCopyFileForm::folderChosen);
+            &FileCopyDialog::folderChosen);
     // The model reads and sorts folders in the background: the chosen folder finds its place in
     // the tree only when the folders above it have been read and sorted, so it is scrolled to
     // again then, until the user picks a folder.
-    connect(m_folders, &QFileSystemModel::directoryLoaded, this, &TCopyFileForm::followChosen);
-    connect(m_folders, &QAbstractItemModel::layoutChanged, this, &TCopyFileForm::followChosen);
+    connect(m_folders, &QFileSystemModel::directoryLoaded, this, &FileCopyDialog::followChosen);
+    connect(m_folders, &QAbstractItemModel::layoutChanged, this, &FileCopyDialog::followChosen);
     chooseFolder(QDir::currentPath());
 
     FC_OK->setDefault(true);
-    connect(FC_OK, &QPushButton::clicked, this, &TCopyFileForm::FC_OKClick);
+    connect(FC_OK, &QPushButton::clicked, this, &FileCopyDialog::FC_OKClick);
     connect(FC_C, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* to = new QHBoxLayout;
@@ -96,13 +96,13 @@ TCopyFileForm::TCopyFileForm(Database& catalogue, Prompter& prompter, const Cata
     setFixedSize(287, 220);
 }
 
-QString TCopyFileForm::chosenFolder() const
+QString FileCopyDialog::chosenFolder() const
 {
     const QModelIndex current = DirectoryListBox1->currentIndex();
     return current.isValid() ? m_folders->filePath(current) : QDir::currentPath();
 }
 
-void TCopyFileForm::chooseFolder(const QString& folder)
+void FileCopyDialog::chooseFolder(const QString& folder)
 {
     const QModelIndex index = m_folders->index(folder);
     if (!index.isValid())
@@ -115,13 +115,13 @@ void TCopyFileForm::chooseFolder(const QString& folder)
     showChosenFolder();
 }
 
-void TCopyFileForm::followChosen()
+void FileCopyDialog::followChosen()
 {
     if (m_following)
         showChosenFolder();
 }
 
-void TCopyFileForm::showChosenFolder()
+void FileCopyDialog::showChosenFolder()
 {
     DirectoryListBox1->scrollTo(DirectoryListBox1->currentIndex(),
                                 QAbstractItemView::PositionAtCenter);
@@ -129,31 +129,31 @@ void TCopyFileForm::showChosenFolder()
     DirectoryListBox1->horizontalScrollBar()->setValue(0);
 }
 
-void TCopyFileForm::folderChosen()
+void FileCopyDialog::folderChosen()
 {
     if (!m_choosing)
         m_following = false;
     FC_Label4->setText(QDir::toNativeSeparators(chosenFolder()));
 }
 
-void TCopyFileForm::showEvent(QShowEvent* event)
+void FileCopyDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
     // Once the tree has its size, so that the folder can stand in its middle.
-    QTimer::singleShot(0, this, &TCopyFileForm::showChosenFolder);
+    QTimer::singleShot(0, this, &FileCopyDialog::showChosenFolder);
     DirectoryListBox1->setFocus(Qt::OtherFocusReason);
     centreOnScreen(*this);
 }
 
-void TCopyFileForm::FC_OKClick()
+void FileCopyDialog::FC_OKClick()
 {
     if (CopyOrMove())
         accept();
 }
 
-bool TCopyFileForm::CopyOrMove()
+bool FileCopyDialog::CopyOrMove()
 {
     const QString folder = chosenFolder();
     // Another file under the same name is replaced only when the user says so; otherwise the

@@ -18,14 +18,14 @@ class Prompter;
 
 // The copy dialog: copies or moves the file of a catalogue row into a folder chosen in a folder
 // tree and keeps the catalogue in step. It is created for one use by the catalogue window.
-class TCopyFileForm : public QDialog
+class FileCopyDialog : public QDialog
 {
     Q_OBJECT
 
   public:
     // `row` is the catalogue row of the file, its Keyword the catalogue window's classifier.
-    TCopyFileForm(Database& catalogue, Prompter& prompter, const CatalogueRow& row, bool moveMode,
-                  QWidget* parent = nullptr);
+    FileCopyDialog(Database& catalogue, Prompter& prompter, const CatalogueRow& row, bool moveMode,
+                   QWidget* parent = nullptr);
 
     const CatalogueRow& entry() const { return m_entry; }
     // The folder chosen in the tree.

@@ -1,7 +1,7 @@
 #include "catalog/savelist.h"
 
-#include "catalog/commententrydialog.h"
 #include "catalog/commententry.h"
+#include "catalog/commententrydialog.h"
 #include "platform/utf8.h"
 #include "worklist/session.h"
 
@@ -37,7 +37,7 @@ std::optional<QString> saveListAs(QWidget* parent, Session& session, Prompter& p
         return std::nullopt;
     }
     const std::optional<ReestrOutcome> saved =
-        TComment::ask(parent, session.catalogDb, session.TableName, prompter, entry);
+        CommentEntryDialog::ask(parent, session.catalogDb, session.TableName, prompter, entry);
     if (!saved || !saved->registered)
         return std::nullopt;
     return *file;

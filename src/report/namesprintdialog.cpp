@@ -11,13 +11,13 @@
 namespace ravk
 {
 
-QString NamesPrinter::printerErrorText()
+QString NamesPrintDialog::printerErrorText()
 {
     return u("Ошибка принтера");
 }
 
-NamesPrinter::Outcome NamesPrinter::print(const NamesModel& names, const QFont& font,
-                                          const QString& title)
+NamesPrintDialog::Outcome NamesPrintDialog::print(const NamesModel& names, const QFont& font,
+                                                  const QString& title)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(title);
@@ -38,8 +38,8 @@ NamesPrinter::Outcome NamesPrinter::print(const NamesModel& names, const QFont& 
     return Outcome::Printed;
 }
 
-NamesPrinter::Outcome NamesPrinter::print(const RecordSet& workingList, const QFont& font,
-                                          const QString& title)
+NamesPrintDialog::Outcome NamesPrintDialog::print(const RecordSet& workingList, const QFont& font,
+                                                  const QString& title)
 {
     NamesModel names;
     fillWithWholeList(names, workingList);

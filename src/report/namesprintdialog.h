@@ -16,12 +16,12 @@ class RecordSet;
 // page, as one job named after the classifier.
 // Every failure (no printer, a file that cannot be written, a job the printer refuses) is told
 // as "Ошибка принтера"; a cancelled dialog prints nothing and says nothing.
-class NamesPrinter
+class NamesPrintDialog
 {
   public:
     enum class Outcome { Printed, Cancelled, Failed };
 
-    explicit NamesPrinter(Prompter& prompter) : m_prompter(prompter) {}
+    explicit NamesPrintDialog(Prompter& prompter) : m_prompter(prompter) {}
 
     // `title` names the print job (the classifier's short title); `font` is the panel's font.
     Outcome print(const NamesModel& names, const QFont& font, const QString& title);

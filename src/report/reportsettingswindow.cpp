@@ -123,7 +123,7 @@ void check(QButtonGroup* group, int id)
 
 } // namespace
 
-TReportClass::TReportClass(WindowHost& host, QWidget* parent)
+ReportSettingsWindow::ReportSettingsWindow(WindowHost& host, QWidget* parent)
     : QDialog(parent), m_host(host),
       m_open([](const QUrl& url) { return QDesktopServices::openUrl(url); }),
       m_hasProgram(&desktopOpensWorkbooks)
@@ -135,7 +135,7 @@ TReportClass::TReportClass(WindowHost& host, QWidget* parent)
     sync();
 }
 
-void TReportClass::build()
+void ReportSettingsWindow::build()
 {
     // The widgets are made in their tabbing order: choices, columns, buttons.
     QLayout* choices = buildChoices();
@@ -162,7 +162,7 @@ void TReportClass::build()
     connectColumns();
 }
 
-QLayout* TReportClass::buildChoices()
+QLayout* ReportSettingsWindow::buildChoices()
 {
     auto* levelsBox = makeBox(this, "LevelsBox", u("Уровни, выводимые в отчет"));
     m_levels = new QListWidget(levelsBox);
@@ -195,7 +195,7 @@ QLayout* TReportClass::buildChoices()
     return top;
 }
 
-QLayout* TReportClass::buildPageLayout()
+QLayout* ReportSettingsWindow::buildPageLayout()
 {
     auto* formatBox = makeBox(this, "RGFormat", u("Формат"));
     m_format = makeRadioGroup(formatBox, paperFormatCaptions(), 2);
@@ -229,7 +229,7 @@ QLayout* TReportClass::buildPageLayout()
     return pageColumn;
 }
 
-QLayout* TReportClass::buildColumns()
+QLayout* ReportSettingsWindow::buildColumns()
 {
     m_parameters = makeList(this, "Parameters", 190);
     m_reportParameters = makeList(this, "ReportParameters", 190);
@@ -288,7 +288,7 @@ QLayout* TReportClass::buildColumns()
     return columns;
 }
 
-QLayout* TReportClass::buildButtons()
+QLayout* ReportSettingsWindow::buildButtons()
 {
     m_form = makeButton(this, "FormButton", u("Сформировать отчет"));
     m_help = makeButton(this, "BHelp", u("Помощь"));
@@ -296,12 +296,12 @@ QLayout* TReportClass::buildButtons()
     buttons->addStretch(1);
     buttons->addWidget(m_form);
     buttons->addWidget(m_help);
-    connect(m_form, &QPushButton::clicked, this, &TReportClass::FormButtonClick);
-    connect(m_help, &QPushButton::clicked, this, &TReportClass::BHelpClick);
+    connect(m_form, &QPushButton::clicked, this, &ReportSettingsWindow::FormButtonClick);
+    connect(m_help, &QPushButton::clicked, this, &ReportSettingsWindow::BHelpClick);
     return buttons;
 }
 
-void TReportClass::connectChoices()
+void ReportSettingsWindow::connectChoices()
 {
     connect(m_levels, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         const int row = m_levels->row(item);
@@ -329,7 +329,7 @@ void TReportClass::connectChoices()
             [this](bool on) { act([this, on] { m_settings.setPageTitle(on); }); });
 }
 
-void TReportClass::connectColumns()
+void ReportSettingsWindow::connectColumns()
 {
     connect(m_parameters, &QListWidget::currentRowChanged, this,
             [this](int row) { act([this, row] { m_settings.selectParameter(row); }); });
@@ -376,7 +376,7 @@ void TReportClass::connectColumns()
             [this] { act([this] { m_settings.BDownClick(); }, true); });
 }
 
-void TReportClass::act(const std::function<void()>& action, bool moveFocus)
+void ReportSettingsWindow::act(const std::function<void()>& action, bool moveFocus)
 {
     action();
     sync();
@@ -384,7 +384,7 @@ void TReportClass::act(const std::function<void()>& action, bool moveFocus)
         applyFocus();
 }
 
-void TReportClass::sync()
+void ReportSettingsWindow::sync()
 {
     const QSignalBlocker b1(m_levels), b2(m_codes), b3(m_format), b4(m_orientation), b5(m_margin),
         b6(m_tableBorder), b7(m_pageNumbers), b8(m_pageTitle), b9(m_parameters),
@@ -437,7 +437,7 @@ void TReportClass::sync()
     m_form->setEnabled(m_settings.formEnabled());
 }
 
-void TReportClass::applyFocus()
+void ReportSettingsWindow::applyFocus()
 {
     QListWidget* target = m_settings.focus() == ReportSettings::Focus::ReportParameters
                               ? m_reportParameters
@@ -445,7 +445,7 @@ void TReportClass::applyFocus()
     target->setFocus(Qt::OtherFocusReason);
 }
 
-void TReportClass::showEvent(QShowEvent* e)
+void ReportSettingsWindow::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     // A show from the window system (the window restored after the main window was minimised)
@@ -456,13 +456,13 @@ void TReportClass::showEvent(QShowEvent* e)
     FormActivate();
 }
 
-void TReportClass::FormActivate()
+void ReportSettingsWindow::FormActivate()
 {
     const Session& s = m_host.session();
     act([this, &s] { m_settings.reset(s.ClassifierIndex, s.ReportAllCodes); }, true);
 }
 
-void TReportClass::FormButtonClick()
+void ReportSettingsWindow::FormButtonClick()
 {
     Session& s = m_host.session();
     ReportInput input;
@@ -494,7 +494,7 @@ void TReportClass::FormButtonClick()
     }
 }
 
-void TReportClass::openWorkbook(const QString& path)
+void ReportSettingsWindow::openWorkbook(const QString& path)
 {
     if (StatusSink* status = m_host.statusSink())
         status->showNotice(reportWrittenText(path));
@@ -506,7 +506,7 @@ void TReportClass::openWorkbook(const QString& path)
         m_open(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }
 
-void TReportClass::BHelpClick()
+void ReportSettingsWindow::BHelpClick()
 {
     HelpWindow::openHelp(this, m_host.session().HelpPath, HelpReportSettings, &m_host.prompter());
 }

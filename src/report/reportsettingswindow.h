@@ -30,7 +30,7 @@ class WindowHost;
 // as long as the program and is reset every time the main window opens it; while it is open the
 // user's set-up stays, whatever else takes the focus in between (its own messages, the help,
 // another program).
-class TReportClass : public QDialog
+class ReportSettingsWindow : public QDialog
 {
     Q_OBJECT
 
@@ -41,7 +41,7 @@ class TReportClass : public QDialog
     // Whether the desktop has a program that will open a workbook.
     using ProgramCheck = std::function<bool()>;
 
-    TReportClass(WindowHost& host, QWidget* parent);
+    ReportSettingsWindow(WindowHost& host, QWidget* parent);
 
     const ReportSettings& settings() const { return m_settings; }
     // The number of rows of the latest report of this run whose rows were found; 0 before.

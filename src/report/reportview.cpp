@@ -1,8 +1,8 @@
 #include "reportview.h"
 
+#include "catalog/commententry.h"
 #include "catalog/commententrydialog.h"
 #include "catalog/savelist.h"
-#include "catalog/commententry.h"
 #include "platform/config/errorlog.h"
 #include "platform/prompter.h"
 #include "platform/rtf/rtfloader.h"
@@ -201,8 +201,8 @@ void ReportView::MRSaveClick(int reportRowCount)
     }
     m_reportPath = *file;
     Session& s = m_host.session();
-    TComment::ask(window(), s.catalogDb, s.TableName, m_host.prompter(),
-                  reportSaveEntry(*file, reportRowCount));
+    CommentEntryDialog::ask(window(), s.catalogDb, s.TableName, m_host.prompter(),
+                            reportSaveEntry(*file, reportRowCount));
 }
 
 std::optional<QString> ReportView::chooseSaveFile() const

@@ -42,7 +42,7 @@ QAction* namedAction(QWidget* owner, const char* name, const char* caption)
 
 } // namespace
 
-TContextFinding::TContextFinding(WindowHost& host, QWidget* parent)
+ContextSearchWindow::ContextSearchWindow(WindowHost& host, QWidget* parent)
     : QDialog(parent), m_host(host), m_found(new FoundCodesModel(this)),
       ContextString(new QLineEdit(this)), BSearch(new QPushButton(u("Искать"), this)),
       GroupBox1(new QGroupBox(u("Список найденных кодов"), this)), DList(new QListView(GroupBox1)),
@@ -61,10 +61,10 @@ TContextFinding::TContextFinding(WindowHost& host, QWidget* parent)
     // Enter in the search text searches, as long as the button is enabled.
     BSearch->setDefault(true);
     BSearch->setEnabled(false);
-    connect(BSearch, &QPushButton::clicked, this, &TContextFinding::BSearchClick);
+    connect(BSearch, &QPushButton::clicked, this, &ContextSearchWindow::BSearchClick);
     ContextString->installEventFilter(this);
     // A text pasted with the mouse changes no key: the button follows the text as well.
-    connect(ContextString, &QLineEdit::textChanged, this, &TContextFinding::ContextStringKeyUp);
+    connect(ContextString, &QLineEdit::textChanged, this, &ContextSearchWindow::ContextStringKeyUp);
 
     // The codes run down the first column, then down the next, across five columns; only the
     // codes in view are ever asked for.
@@ -105,9 +105,9 @@ TContextFinding::TContextFinding(WindowHost& host, QWidget* parent)
     layoutColumns();
 }
 
-TContextFinding::~TContextFinding() = default;
+ContextSearchWindow::~ContextSearchWindow() = default;
 
-void TContextFinding::buildMenus(QMenuBar* bar)
+void ContextSearchWindow::buildMenus(QMenuBar* bar)
 {
     MFRegion = bar->addMenu(u("Область поиска"));
     MFRegion->setObjectName(QStringLiteral("MFRegion"));
@@ -148,9 +148,10 @@ void TContextFinding::buildMenus(QMenuBar* bar)
         {"MFExcl", "Исключить"},
         {"MFSave", "Записать на диск"},
     }};
-    const std::array<void (TContextFinding::*)(), 5> handlers{
-        &TContextFinding::MFReplClick, &TContextFinding::MFAddClick, &TContextFinding::MFCrossClick,
-        &TContextFinding::MFExclClick, &TContextFinding::MFSaveClick};
+    const std::array<void (ContextSearchWindow::*)(), 5> handlers{
+        &ContextSearchWindow::MFReplClick, &ContextSearchWindow::MFAddClick,
+        &ContextSearchWindow::MFCrossClick, &ContextSearchWindow::MFExclClick,
+        &ContextSearchWindow::MFSaveClick};
     for (size_t i = 0; i < commands.size(); ++i) {
         QAction* a = namedAction(this, commands[i].first, commands[i].second);
         connect(a, &QAction::triggered, this, handlers[i]);
@@ -165,7 +166,7 @@ void TContextFinding::buildMenus(QMenuBar* bar)
 
 // ---------------------------------------------------------------- showing
 
-void TContextFinding::showEvent(QShowEvent* event)
+void ContextSearchWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (event->spontaneous())
@@ -176,7 +177,7 @@ void TContextFinding::showEvent(QShowEvent* event)
     ContextString->selectAll();
 }
 
-void TContextFinding::FormActivate()
+void ContextSearchWindow::FormActivate()
 {
     ContextStringKeyUp();
     setExecEnabled(false);
@@ -193,7 +194,7 @@ void TContextFinding::FormActivate()
     showFieldChecks();
 }
 
-bool TContextFinding::eventFilter(QObject* watched, QEvent* event)
+bool ContextSearchWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == ContextString && event->type() == QEvent::KeyRelease)
         ContextStringKeyUp();
@@ -202,21 +203,21 @@ bool TContextFinding::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TContextFinding::ContextStringKeyUp()
+void ContextSearchWindow::ContextStringKeyUp()
 {
     BSearch->setEnabled(canSearchText(ContextString->text()));
 }
 
 // ---------------------------------------------------------------- search fields
 
-void TContextFinding::searchFieldClick(int item)
+void ContextSearchWindow::searchFieldClick(int item)
 {
     // The action has already flipped its own mark; the rule decides what it shows.
     clickSearchField(m_checks, item);
     showFieldChecks();
 }
 
-void TContextFinding::showFieldChecks()
+void ContextSearchWindow::showFieldChecks()
 {
     for (int i = 0; i < kSearchFieldCount; ++i)
         m_fieldItems[static_cast<size_t>(i)]->setChecked(m_checks[static_cast<size_t>(i)]);
@@ -224,7 +225,7 @@ void TContextFinding::showFieldChecks()
 
 // ---------------------------------------------------------------- the search
 
-void TContextFinding::BSearchClick()
+void ContextSearchWindow::BSearchClick()
 {
     const QString text = searchTextOf(ContextString->text());
     if (text.isEmpty()) {
@@ -256,7 +257,7 @@ void TContextFinding::BSearchClick()
         m_host.prompter().message(nothingFoundMessage());
 }
 
-void TContextFinding::showFound(const RecordSet& rows)
+void ContextSearchWindow::showFound(const RecordSet& rows)
 {
     m_found->setRows(rows);
     // Columns as wide as the classifier's longest code, whatever was found.
@@ -268,7 +269,7 @@ void TContextFinding::showFound(const RecordSet& rows)
     setExecEnabled(!m_found->isEmpty());
 }
 
-void TContextFinding::clearFound()
+void ContextSearchWindow::clearFound()
 {
     m_found->clear();
     m_codeWidth = 0;
@@ -276,13 +277,13 @@ void TContextFinding::clearFound()
     setExecEnabled(false);
 }
 
-void TContextFinding::setExecEnabled(bool on)
+void ContextSearchWindow::setExecEnabled(bool on)
 {
     MFExec->menuAction()->setEnabled(on);
     MFExec->setEnabled(on);
 }
 
-void TContextFinding::layoutColumns()
+void ContextSearchWindow::layoutColumns()
 {
     // Five columns share the width; when the codes are too long for five, fewer and wider ones,
     // so that no column is cut at the right edge.
@@ -297,7 +298,7 @@ void TContextFinding::layoutColumns()
 
 // ---------------------------------------------------------------- operations
 
-void TContextFinding::ApplyFound(ListOperation operation)
+void ContextSearchWindow::ApplyFound(ListOperation operation)
 {
     // The menu is enabled only while the list holds codes.
     if (m_found->isEmpty())
@@ -317,7 +318,7 @@ void TContextFinding::ApplyFound(ListOperation operation)
     FinishOperation();
 }
 
-void TContextFinding::MFSaveClick()
+void ContextSearchWindow::MFSaveClick()
 {
     if (m_found->isEmpty())
         return;
@@ -333,7 +334,7 @@ void TContextFinding::MFSaveClick()
     FinishOperation();
 }
 
-void TContextFinding::FinishOperation()
+void ContextSearchWindow::FinishOperation()
 {
     // The working list has been rebuilt and shown by the caller.
     clearFound();

@@ -29,13 +29,13 @@ class WindowHost;
 // shown modally by "Контекстный поиск" (the whole table) and "Поиск в найденном" (the unmarked
 // codes of the working list); the search text and the method survive from one showing to the
 // next, everything else starts afresh.
-class TContextFinding : public QDialog
+class ContextSearchWindow : public QDialog
 {
     Q_OBJECT
 
   public:
-    TContextFinding(WindowHost& host, QWidget* parent);
-    ~TContextFinding() override;
+    ContextSearchWindow(WindowHost& host, QWidget* parent);
+    ~ContextSearchWindow() override;
 
     // Set by the opener: search among the captured unmarked codes instead of the whole table.
     void setSearchInFound(bool inFound) { SearchInFound = inFound; }

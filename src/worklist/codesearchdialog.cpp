@@ -12,7 +12,7 @@
 namespace ravk
 {
 
-TSearch::TSearch(QWidget* parent)
+CodeSearchDialog::CodeSearchDialog(QWidget* parent)
     : QDialog(parent), Label1(new QLabel(this)), Edit1(new QLineEdit(this)),
       BitBtn1(new QPushButton(QString::fromUtf8("Найти"), this)),
       BitBtn2(new QPushButton(QString::fromUtf8("Отмена"), this))
@@ -49,22 +49,22 @@ TSearch::TSearch(QWidget* parent)
     setMinimumWidth(300);
 }
 
-void TSearch::setLabelText(const QString& text)
+void CodeSearchDialog::setLabelText(const QString& text)
 {
     Label1->setText(text);
 }
 
-QString TSearch::text() const
+QString CodeSearchDialog::text() const
 {
     return Edit1->text();
 }
 
-QString TSearch::upperText() const
+QString CodeSearchDialog::upperText() const
 {
     return Edit1->text().toUpper();
 }
 
-void TSearch::showEvent(QShowEvent* event)
+void CodeSearchDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (event->spontaneous())
@@ -74,9 +74,10 @@ void TSearch::showEvent(QShowEvent* event)
     centreOnScreen(*this);
 }
 
-std::optional<QString> TSearch::ask(QWidget* parent, const QString& caption, const QString& label)
+std::optional<QString> CodeSearchDialog::ask(QWidget* parent, const QString& caption,
+                                             const QString& label)
 {
-    TSearch dialog(parent);
+    CodeSearchDialog dialog(parent);
     dialog.setWindowTitle(caption);
     dialog.setLabelText(label);
     if (dialog.exec() != QDialog::Accepted)

@@ -14,12 +14,12 @@ namespace ravk
 // The code search dialog: a small modal window in the colours of a tooltip with a label, an edit
 // field, "Найти" (the default button, closes with OK) and "Отмена". The caller sets the caption and
 // the label's text; every time the dialog is shown the edit is emptied and takes the focus.
-class TSearch : public QDialog
+class CodeSearchDialog : public QDialog
 {
     Q_OBJECT
 
   public:
-    explicit TSearch(QWidget* parent = nullptr);
+    explicit CodeSearchDialog(QWidget* parent = nullptr);
 
     void setLabelText(const QString& text);
     // The edit's text as typed, and converted to upper case.

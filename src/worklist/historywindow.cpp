@@ -84,7 +84,7 @@ class StepsModel : public QAbstractTableModel
 
 } // namespace
 
-THistoryWindow::THistoryWindow(WindowHost& host, QWidget* parent)
+HistoryWindow::HistoryWindow(WindowHost& host, QWidget* parent)
     : QDialog(parent), m_history(host.session().history), m_commands(host.listCommands()),
       m_host(host)
 {
@@ -113,8 +113,8 @@ THistoryWindow::THistoryWindow(WindowHost& host, QWidget* parent)
     // Lists are saved through the catalogue: without it there is nowhere to save.
     save->setEnabled(host.session().catalogOpen);
     layout->addWidget(buttons);
-    connect(go, &QPushButton::clicked, this, &THistoryWindow::returnToCurrent);
-    connect(save, &QPushButton::clicked, this, &THistoryWindow::saveCurrent);
+    connect(go, &QPushButton::clicked, this, &HistoryWindow::returnToCurrent);
+    connect(save, &QPushButton::clicked, this, &HistoryWindow::saveCurrent);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_table, &QTableView::doubleClicked, this, [this] { returnToCurrent(); });
     if (!m_history.steps().empty())
@@ -122,12 +122,12 @@ THistoryWindow::THistoryWindow(WindowHost& host, QWidget* parent)
     resize(640, 420);
 }
 
-int THistoryWindow::stepOfRow(int row) const
+int HistoryWindow::stepOfRow(int row) const
 {
     return static_cast<int>(m_history.steps().size()) - 1 - row;
 }
 
-void THistoryWindow::returnToCurrent()
+void HistoryWindow::returnToCurrent()
 {
     const QModelIndex current = m_table->currentIndex();
     if (!current.isValid())
@@ -137,7 +137,7 @@ void THistoryWindow::returnToCurrent()
     m_commands.ReturnToStep(step);
 }
 
-void THistoryWindow::saveCurrent()
+void HistoryWindow::saveCurrent()
 {
     const QModelIndex current = m_table->currentIndex();
     if (!current.isValid())
@@ -153,9 +153,9 @@ void THistoryWindow::saveCurrent()
     m_host.SaveListAs(unmarked, marked, s.codes, s.marked);
 }
 
-void THistoryWindow::showHistory(QWidget* parent, WindowHost& host)
+void HistoryWindow::showHistory(QWidget* parent, WindowHost& host)
 {
-    THistoryWindow window(host, parent);
+    HistoryWindow window(host, parent);
     window.exec();
 }
 

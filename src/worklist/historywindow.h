@@ -14,13 +14,13 @@ class WindowHost;
 // The steps of the working list's history, newest first: what made each, when, and how many
 // codes it holds. Enter or a double click returns the list to a step, as a new step; "Сохранить"
 // saves a step's list as a list file.
-class THistoryWindow : public QDialog
+class HistoryWindow : public QDialog
 {
     Q_OBJECT
 
   public:
     // The history and the list commands are the host's.
-    explicit THistoryWindow(WindowHost& host, QWidget* parent = nullptr);
+    explicit HistoryWindow(WindowHost& host, QWidget* parent = nullptr);
 
     static void showHistory(QWidget* parent, WindowHost& host);
 

@@ -80,26 +80,26 @@ bool combine(QString& unmarkedSet, QString& markedSet, const QString& operand, C
 
 } // namespace
 
-bool TOperation::ReplaceList(QString& unmarkedSet, QString& markedSet) const
+bool SetOperation::ReplaceList(QString& unmarkedSet, QString& markedSet) const
 {
     unmarkedSet = m_operandUnmarked;
     markedSet = m_operandMarked;
     return true;
 }
 
-bool TOperation::UnionList(QString& unmarkedSet, QString& markedSet) const
+bool SetOperation::UnionList(QString& unmarkedSet, QString& markedSet) const
 {
     unmarkedSet = joinCodeSets(unmarkedSet, m_operandUnmarked);
     markedSet = joinCodeSets(markedSet, m_operandMarked);
     return true;
 }
 
-bool TOperation::IntersectList(QString& unmarkedSet, QString& markedSet) const
+bool SetOperation::IntersectList(QString& unmarkedSet, QString& markedSet) const
 {
     return combine(unmarkedSet, markedSet, m_operandUnmarked, intersectSet);
 }
 
-bool TOperation::ExcludeList(QString& unmarkedSet, QString& markedSet) const
+bool SetOperation::ExcludeList(QString& unmarkedSet, QString& markedSet) const
 {
     return combine(unmarkedSet, markedSet, m_operandUnmarked, excludeFromSet);
 }
@@ -107,7 +107,7 @@ bool TOperation::ExcludeList(QString& unmarkedSet, QString& markedSet) const
 bool combineCodeSets(ListOperation operation, const QString& listUnmarked,
                      const QString& listMarked, QString& unmarkedSet, QString& markedSet)
 {
-    TOperation op;
+    SetOperation op;
     switch (operation) {
     case ListOperation::Replace:
     case ListOperation::Union:

@@ -16,7 +16,7 @@ namespace ravk
 // text for every operand code, and give the same texts as the code-by-code removal would. The
 // operations leave the operand texts as they are, but the operands of one operation are rarely
 // those of the next: callers set both before each one.
-class TOperation
+class SetOperation
 {
   public:
     // The operand list's unmarked codes; for intersection and exclusion, all its codes.

@@ -30,14 +30,14 @@ class TestAbout : public QObject
 namespace
 {
 
-QString labelText(const TAboutBox& box, const char* name)
+QString labelText(const AboutBox& box, const char* name)
 {
     const auto* label = box.findChild<QLabel*>(QString::fromLatin1(name));
     return label ? label->text() : QStringLiteral("<missing>");
 }
 
 // The address a link label leads to.
-QString hrefOf(const TAboutBox& box, const char* name)
+QString hrefOf(const AboutBox& box, const char* name)
 {
     return labelText(box, name).section(QLatin1Char('"'), 1, 1);
 }
@@ -60,7 +60,7 @@ void TestAbout::showsTheInstallation()
     AboutInfo info;
     info.classifiers = {u("ОКВЭД"), u("ОКПД"), u("ТН ВЭД РФ")};
     info.dataFolder = QStringLiteral("/home/user/.local/share/ravk");
-    TAboutBox box(info);
+    AboutBox box(info);
     const auto text = [&box](const char* name) {
         const auto* label = box.findChild<QLabel*>(QString::fromLatin1(name));
         return label ? label->text() : QStringLiteral("<missing>");
@@ -81,13 +81,13 @@ void TestAbout::showsTheInstallation()
     QVERIFY(box.height() >= box.sizeHint().height() - 1);
 
     // A version given by the caller wins; nothing installed still says so.
-    TAboutBox empty(AboutInfo{QStringLiteral("2.3"), {}, {}, {}});
+    AboutBox empty(AboutInfo{QStringLiteral("2.3"), {}, {}, {}});
     QCOMPARE(empty.findChild<QLabel*>(QStringLiteral("VersionLine"))->text(), u("Версия 2.3"));
     QVERIFY(empty.findChild<QLabel*>(QStringLiteral("Classifiers"))->text().endsWith(u("нет")));
 
     // Without a version from the caller or the application, the built version shows.
     QCoreApplication::setApplicationVersion(QString());
-    TAboutBox built(AboutInfo{});
+    AboutBox built(AboutInfo{});
     const QString line = built.findChild<QLabel*>(QStringLiteral("VersionLine"))->text();
     QVERIFY2(line.startsWith(u("Версия ")) && line.at(7).isDigit(), qPrintable(line));
 
@@ -106,7 +106,7 @@ void TestAbout::linksLeadToTheInstalledHelp()
     AboutInfo info;
     info.helpPath = writeHelp(dir);
     QVERIFY(!info.helpPath.isEmpty());
-    TAboutBox box(info);
+    AboutBox box(info);
     QList<QUrl> opened;
     box.setUrlOpener([&opened](const QUrl& url) {
         opened << url;
@@ -158,7 +158,7 @@ void TestAbout::missingHelpIsNoLink()
     AboutInfo info;
     if (!helpPath.isEmpty())
         info.helpPath = dir.filePath(helpPath);
-    TAboutBox box(info);
+    AboutBox box(info);
     QCOMPARE(labelText(box, "HelpLink"), u("Справка не установлена"));
     QVERIFY(box.helpAddress().isEmpty());
     QCOMPARE(labelText(box, "FolderLink").contains(QStringLiteral("<a ")), folderThere);
@@ -177,14 +177,14 @@ void TestAbout::helpLinkOpensTheHelpOverTheMainWindow()
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     bool clicked = false;
     QTimer::singleShot(0, &main, [&clicked] {
-        auto* box = qobject_cast<TAboutBox*>(QApplication::activeModalWidget());
+        auto* box = qobject_cast<AboutBox*>(QApplication::activeModalWidget());
         if (!box)
             return;
         clicked = true;
         box->openLink(box->helpAddress().toString());
     });
     test::RecordingPrompter prompts;
-    TAboutBox::showAbout(&main, info, &prompts);
+    AboutBox::showAbout(&main, info, &prompts);
     QVERIFY(clicked);
     // The box is gone; the help stays, at its contents, as a window of the main window.
     HelpWindow* help = HelpWindow::instance(&main);

@@ -37,7 +37,7 @@ std::vector<Row> okpdRows()
 // One run of the program, started with `classifier` (empty: as the settings file says); the
 // switch it asks for is recorded instead of starting a process.
 struct Run {
-    TQelForm form;
+    MainWindow form;
     RecordingPrompter* prompts = nullptr;
     QStringList restartArguments;
     bool ok = false;
@@ -116,7 +116,7 @@ void TestClassifierSwitch::cleanup()
 
 void TestClassifierSwitch::pickerListsTheInstalledClassifiers()
 {
-    TClassifierChoice picker(classifierEntries(Registry(), u("OKPD")), nullptr);
+    ClassifierChoiceDialog picker(classifierEntries(Registry(), u("OKPD")), nullptr);
     QAbstractItemModel* model = picker.view()->model();
     QCOMPARE(model->rowCount(), 2);
     QCOMPARE(model->index(0, 0).data().toString(), u("ОКВЭД"));

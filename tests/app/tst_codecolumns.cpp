@@ -3,9 +3,9 @@
 #include "app/mainwindow.h"
 #include "card/codecard.h"
 #include "card/hierarchygrid.h"
-#include "catalog/cataloguewindow.h"
 #include "catalog/catalogue.h"
 #include "catalog/catalogueactions.h"
+#include "catalog/cataloguewindow.h"
 #include "catalog/listfile.h"
 #include "classifier/classifiers.h"
 #include "classifier/codeshapes.h"
@@ -17,8 +17,8 @@
 #include "search/contextsearchwindow.h"
 #include "search/foundcodes.h"
 #include "testinstallation.h"
-#include "worklist/listgrid.h"
 #include "worklist/levelmoves.h"
+#include "worklist/listgrid.h"
 
 #include <QAction>
 #include <QFontMetricsF>
@@ -186,7 +186,7 @@ void TestCodeColumns::catalogueCodeViewFits()
     row.Type = u("List");
     insertCatalogueRow(f.session.catalogDb, row);
 
-    TListCatalog w(host, nullptr);
+    CatalogueWindow w(host, nullptr);
     w.setCatalogue(u("TNVDR"), CatalogueKind::List);
     // Narrow: a fifth of the view is less than a code needs.
     w.resize(260, 200);
@@ -208,7 +208,7 @@ void TestCodeColumns::foundCodesFitTheClassifiersLongest()
     rows[0].name = u("живые животные");
     SessionFixture f(TNVDR, rows);
     FakeWindowHost host{f};
-    TContextFinding w{host, nullptr};
+    ContextSearchWindow w{host, nullptr};
     f.session.list.CaptureCodeSets();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));

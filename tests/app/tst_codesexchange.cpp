@@ -42,7 +42,7 @@ struct WindowSeen {
 // name) and the mark box, then OK (or Cancel when `mode` is empty).
 ModalWatch answerCodesWindow(WindowSeen& seen, const char* mode, bool marked)
 {
-    return whenModal<TCodesFromText>([&seen, mode, marked](TCodesFromText* w) {
+    return whenModal<CodesFromTextDialog>([&seen, mode, marked](CodesFromTextDialog* w) {
         seen.shown = true;
         auto* grid = child<QTableView>(w, "FoundGrid");
         for (int r = 0; r < grid->model()->rowCount(); ++r)
@@ -165,7 +165,7 @@ void TestCodesExchange::cancelAndNotFoundCopy()
     QGuiApplication::clipboard()->setText(u("77.7\n88.8 нет\n"));
     bool shown = false;
     bool okEnabled = true;
-    const ModalWatch onlyUnknown = whenModal<TCodesFromText>([&](TCodesFromText* w) {
+    const ModalWatch onlyUnknown = whenModal<CodesFromTextDialog>([&](CodesFromTextDialog* w) {
         shown = true;
         okEnabled =
             child<QDialogButtonBox>(w, "Buttons")->button(QDialogButtonBox::Ok)->isEnabled();

@@ -96,7 +96,7 @@ void TestIdlePaints::idleWindowPaintsOnlyTheClock()
         QSKIP("the real classifier data is not there");
     TestInstallation install(table, rowsFromCsv(path));
     QVERIFY2(install.isValid(), qPrintable(install.error()));
-    TQelForm form;
+    MainWindow form;
     form.setPrompter(std::make_unique<RecordingPrompter>());
     QVERIFY(form.FormCreate());
     form.resize(size);

@@ -4,8 +4,8 @@
 // classifier that another running copy has open left alone.
 
 #include "app/installclassifierdialog.h"
-#include "app/mainwindow.h"
 #include "app/installedclassifiers.h"
+#include "app/mainwindow.h"
 #include "classifier/classifiers.h"
 #include "install/classifierlock.h"
 #include "install/installation.h"
@@ -64,7 +64,7 @@ struct Seen {
 void installThroughWindow(StartedForm& s, const QString& table, const QString& folder, Seen& seen)
 {
     const ModalWatch installer =
-        whenModal<TInstallClassifier>([&seen, table, folder](TInstallClassifier* w) {
+        whenModal<InstallClassifierDialog>([&seen, table, folder](InstallClassifierDialog* w) {
             seen.shown = true;
             w->choose(table, folder);
             seen.encoding = child<QComboBox>(w, "EncodingBox")->currentText();
@@ -117,7 +117,7 @@ void InstallWindowTest::browseChoosesTheFolderThroughTheDialog()
     const QString csvFolder = inst.path() + QStringLiteral("/csv");
     QVERIFY(QDir().mkpath(csvFolder));
     RecordingPrompter prompts;
-    TInstallClassifier w(prompts, QStringLiteral("OKVED"));
+    InstallClassifierDialog w(prompts, QStringLiteral("OKVED"));
     auto* field = child<QLineEdit>(&w, "FolderEdit");
     auto* browse = child<QPushButton>(&w, "BrowseButton");
 
@@ -178,7 +178,7 @@ void InstallWindowTest::importsRealDataFromTheRunningWindow()
     for (const ClassifierEntry& e : classifierEntries(Registry(), QString()))
         listed << e.table;
     QCOMPARE(listed, (QStringList{u("OKVED"), u("OKPD")}));
-    TQelForm form;
+    MainWindow form;
     auto prompts = std::make_unique<RecordingPrompter>();
     RecordingPrompter* log = prompts.get();
     form.setPrompter(std::move(prompts));
@@ -301,7 +301,7 @@ void InstallWindowTest::classifierOpenInAnotherCopyIsNotReplaced()
     {
         // This copy has another classifier open.
         QVERIFY(inst.addClassifier(QStringLiteral("OKPD"), {{u("A"), 1, QString(), u("П"), {}}}));
-        TQelForm form;
+        MainWindow form;
         auto prompts = std::make_unique<RecordingPrompter>();
         RecordingPrompter* log = prompts.get();
         form.setPrompter(std::move(prompts));
@@ -309,14 +309,15 @@ void InstallWindowTest::classifierOpenInAnotherCopyIsNotReplaced()
         QVERIFY(form.FormCreate());
         const QString afterAdd = QString::fromUtf8(fileBytes(Registry::defaultPath()));
         bool shown = false;
-        const ModalWatch installer = whenModal<TInstallClassifier>([&](TInstallClassifier* w) {
-            shown = true;
-            w->choose(QStringLiteral("OKVED"), folder);
-            QTest::mouseClick(child<QPushButton>(w, "InstallButton"), Qt::LeftButton);
-            QVERIFY(!w->isWorking());
-            QVERIFY(!w->installedTable());
-            w->reject();
-        });
+        const ModalWatch installer =
+            whenModal<InstallClassifierDialog>([&](InstallClassifierDialog* w) {
+                shown = true;
+                w->choose(QStringLiteral("OKVED"), folder);
+                QTest::mouseClick(child<QPushButton>(w, "InstallButton"), Qt::LeftButton);
+                QVERIFY(!w->isWorking());
+                QVERIFY(!w->installedTable());
+                w->reject();
+            });
         form.action(Cmd::MInstallClassifier)->trigger();
         QVERIFY(shown);
         QCOMPARE(log->log, QStringList{u("error: Классификатор ОКВЭД открыт в другой копии "

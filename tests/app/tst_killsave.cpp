@@ -1,8 +1,8 @@
 // The program killed at random moments while it saves: every file it writes is afterwards either
 // the old one or the new one, never torn, and the next start works. The saves run in a program of
 // their own (tests/programs/saver.cpp), killed with SIGKILL; the moments come from a fixed seed.
-#include "app/mainwindow.h"
 #include "app/configstore.h"
+#include "app/mainwindow.h"
 #include "catalog/catalogue.h"
 #include "classifier/connection.h"
 #include "platform/config/registry.h"
@@ -153,7 +153,7 @@ void TestKillSave::exitSaveIsOldOrNew()
             seenNew[p] += fresh ? 1 : 0;
         }
         // The next start works on whatever was left.
-        TQelForm form;
+        MainWindow form;
         form.setPrompter(std::make_unique<RecordingPrompter>());
         QVERIFY(form.FormCreate());
         QVERIFY(form.session().list.count() > 0);

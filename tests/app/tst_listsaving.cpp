@@ -2,9 +2,9 @@
 // and loading it back through the catalogue window, on a real installation.
 
 #include "app/mainwindow.h"
+#include "catalog/catalogue.h"
 #include "catalog/cataloguewindow.h"
 #include "catalog/commententrydialog.h"
-#include "catalog/catalogue.h"
 #include "catalog/listfile.h"
 #include "classifier/connection.h"
 #include "mainform.h"
@@ -153,7 +153,7 @@ void TestListSaving::discardedSaveLeavesNoFile()
     m_main->mark(u("B"));
 
     m_main->prompts->files.push_back(file);
-    const ModalWatch comment = whenModal<TComment>([escape](TComment* c) {
+    const ModalWatch comment = whenModal<CommentEntryDialog>([escape](CommentEntryDialog* c) {
         auto* edit = child<QLineEdit>(c, "Edit1");
         edit->setText(u("не сохранится"));
         if (escape)
@@ -215,7 +215,7 @@ void TestListSaving::contextSearchSave()
     QStringList foundAfter;
     bool openAfter = false;
     bool execAfter = false;
-    const ModalWatch search = whenModal<TContextFinding>([&](TContextFinding* w) {
+    const ModalWatch search = whenModal<ContextSearchWindow>([&](ContextSearchWindow* w) {
         child<QLineEdit>(w, "ContextString")->setText(u("добыча"));
         child<QPushButton>(w, "BSearch")->click();
         std::optional<ModalWatch> comment;
@@ -223,7 +223,7 @@ void TestListSaving::contextSearchSave()
             m_main->prompts->files.push_back(QString());
         } else {
             m_main->prompts->files.push_back(file);
-            comment.emplace(whenModal<TComment>([&](TComment* c) {
+            comment.emplace(whenModal<CommentEntryDialog>([&](CommentEntryDialog* c) {
                 child<QLineEdit>(c, "Edit1")->setText(u("найденные"));
                 if (how == u("saved"))
                     QTest::mouseClick(child<QPushButton>(c, "Button1"), Qt::LeftButton);
@@ -288,7 +288,7 @@ void TestListSaving::loadBack()
     QCOMPARE(m_main->listed(), codes({"A 01", "A 02", "B"}));
 
     bool loaded = false;
-    const ModalWatch catalogue = whenModal<TListCatalog>([&](TListCatalog* w) {
+    const ModalWatch catalogue = whenModal<CatalogueWindow>([&](CatalogueWindow* w) {
         auto* grid = child<QTableView>(w, "DBGrid1");
         child<QAction>(w, qPrintable(mode))->trigger();
         loaded = w->windowTitle() == u("Каталог списков") && grid->model()->rowCount() == 1;
@@ -315,7 +315,7 @@ void TestListSaving::catalogueLeavesUndoAsItWas()
     QAction* undo = m_main->form.action(Cmd::MUndo);
     QVERIFY(!undo->isEnabled());
     bool undoWhileShown = true;
-    const ModalWatch catalogue = whenModal<TListCatalog>([&](TListCatalog* w) {
+    const ModalWatch catalogue = whenModal<CatalogueWindow>([&](CatalogueWindow* w) {
         undoWhileShown = undo->isEnabled();
         child<QAction>(w, "MExit")->trigger();
     });
@@ -350,7 +350,7 @@ void TestListSaving::reportCatalogue()
     QString caption;
     bool modeShown = true;
     int columns = 0;
-    const ModalWatch catalogue = whenModal<TListCatalog>([&](TListCatalog* w) {
+    const ModalWatch catalogue = whenModal<CatalogueWindow>([&](CatalogueWindow* w) {
         caption = w->windowTitle();
         modeShown = child<QAction>(w, "MMode")->isVisible();
         columns = child<QTableView>(w, "DBGrid1")->model()->columnCount();

@@ -5,12 +5,12 @@
 #include "app/mainwindow.h"
 #include "app/optionsdialog.h"
 #include "card/codecard.h"
+#include "card/codetreemodel.h"
 #include "card/descriptiongrid.h"
 #include "card/hierarchygrid.h"
+#include "card/namesmodel.h"
 #include "card/namespanel.h"
 #include "card/textviewer.h"
-#include "card/codetreemodel.h"
-#include "card/namesmodel.h"
 #include "childwidget.h"
 #include "classifier/classifiers.h"
 #include "platform/config/registry.h"
@@ -41,7 +41,7 @@ namespace
 
 // A window started up, shown and activated: the stored options are applied.
 struct Window {
-    TQelForm form;
+    MainWindow form;
     RecordingPrompter* prompts = nullptr;
     bool ok = false;
     explicit Window(QSize size = QSize(1000, 700))
@@ -211,7 +211,7 @@ void OptionsTest::storedOptionsAppliedAndWrittenBack()
     QCOMPARE(w.form.action(Cmd::MTreeView)->isChecked(), panels[3]);
     QCOMPARE(w.card()->codeTree()->rowCount() > 0, panels[3]);
 
-    TOptions dialog(w.form, &w.form);
+    OptionsDialog dialog(w.form, &w.form);
     const bool okdp = table == QLatin1String("OKDP");
     const bool okpdtr = table == QLatin1String("OK_P");
     QCOMPARE(child<QRadioButton>(&dialog, "RBGrQuick")->isChecked(), quick);
@@ -254,7 +254,7 @@ void OptionsTest::descriptionCaptionByClassifier()
     QVERIFY(w.ok);
     QCOMPARE(w.form.action(Cmd::MVE)->text(), caption);
     QVERIFY(w.form.action(Cmd::MVE)->isVisible());
-    TOptions dialog(w.form, &w.form);
+    OptionsDialog dialog(w.form, &w.form);
     QCOMPARE(child<QCheckBox>(&dialog, "CBDescription")->text(), caption);
 }
 
@@ -265,7 +265,7 @@ void OptionsTest::dialogAppliesAtOnceAndCancelChangesNothing()
     Window w;
     Session& s = w.form.session();
     {
-        TOptions dialog(w.form, &w.form);
+        OptionsDialog dialog(w.form, &w.form);
         child<QRadioButton>(&dialog, "RBGrSlow")->setChecked(true);
         child<QCheckBox>(&dialog, "CBHierarchy")->setChecked(false);
         child<QCheckBox>(&dialog, "CBDescription")->setChecked(true);
@@ -280,7 +280,7 @@ void OptionsTest::dialogAppliesAtOnceAndCancelChangesNothing()
     QVERIFY(s.QuickNames && s.UndoEnabled && !s.ReportAllCodes);
 
     w.form.session().list.setCurrentRow(1);
-    TOptions dialog(w.form, &w.form);
+    OptionsDialog dialog(w.form, &w.form);
     child<QRadioButton>(&dialog, "RBGrSlow")->setChecked(true);
     child<QCheckBox>(&dialog, "CBHierarchy")->setChecked(false);
     child<QCheckBox>(&dialog, "CBDescription")->setChecked(true);
@@ -331,7 +331,7 @@ void OptionsTest::okRunsInOrderAndStaysOpenWhenTheWriteFails()
     SessionFixture f(OKVED, smallOkved());
     QVERIFY(f.go(u("B")));
     RecordingOptionsHost host(f);
-    TOptions dialog(host);
+    OptionsDialog dialog(host);
     dialog.show();
     child<QRadioButton>(&dialog, "RBGrSlow")->setChecked(true);
     child<QPushButton>(&dialog, "BOK")->click();
@@ -371,7 +371,7 @@ void OptionsTest::applyOptionsShowsPanelsInOrder()
              (QStringList{u("GroupBoxTree"), u("StringGrid1"), u("GroupBox2"), u("StringGrid2")}));
     QCOMPARE(w.panels(), (QList<bool>{true, true, true, true}));
     // Applied again, the shown tree is built afresh: every node collapsed.
-    CodeTree* tree = w.card()->codeTree();
+    CodeTreeModel* tree = w.card()->codeTree();
     tree->TreeView1Expanded(tree->findCode(u("A")));
     QCOMPARE(tree->rowCount(tree->findCode(u("A"))), 2);
     w.form.ApplyOptions();
@@ -416,7 +416,7 @@ void OptionsTest::helpTopicByPage()
     TestInstallation inst(u("OKVED"), smallOkved());
     QVERIFY2(inst.isValid(), qPrintable(inst.error()));
     Window w;
-    TOptions dialog(w.form, &w.form);
+    OptionsDialog dialog(w.form, &w.form);
     dialog.show();
     child<QTabWidget>(&dialog, "PageControl1")->setCurrentIndex(page);
     QPushButton* help = child<QPushButton>(&dialog, "BHelp");

@@ -3,8 +3,8 @@
 // second copy, and the second copy taking a --codes list; nothing shown for the 2001 edition of
 // ОКВЭД, for another classifier that is not installed or whose database does not open.
 #include "app/forwardedrequests.h"
-#include "app/mainwindow.h"
 #include "app/instancelink.h"
+#include "app/mainwindow.h"
 #include "card/codecard.h"
 #include "card/descriptiongrid.h"
 #include "card/pairedclassifier.h"
@@ -40,7 +40,7 @@ bool haveData()
 // The window started on `table`, the description grid shown; the second copies it would start
 // are recorded, not started.
 struct Window {
-    TQelForm form;
+    MainWindow form;
     RecordingPrompter* prompts = nullptr;
     QList<QStringList> started;
     bool ok = false;

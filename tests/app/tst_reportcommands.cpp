@@ -4,12 +4,12 @@
 
 #include "app/mainwindow.h"
 #include "card/codecard.h"
-#include "card/namespanel.h"
 #include "card/namesmodel.h"
+#include "card/namespanel.h"
 #include "mainform.h"
 #include "platform/utf8.h"
-#include "report/reportsettingswindow.h"
 #include "report/namesprint.h"
+#include "report/reportsettingswindow.h"
 #include "testinstallation.h"
 #include "worklist/levelmoves.h"
 
@@ -107,7 +107,7 @@ void TestReportCommands::reportCommandOpensTheWindowModally()
 
     bool seen = false;
     QTimer::singleShot(0, this, [&] {
-        auto* w = qobject_cast<TReportClass*>(QApplication::activeModalWidget());
+        auto* w = qobject_cast<ReportSettingsWindow*>(QApplication::activeModalWidget());
         seen = w == s.form.reportWindow() && w->isVisible();
         if (w) {
             const auto* levels = w->findChild<QListWidget*>(QStringLiteral("Levels"));

@@ -6,13 +6,13 @@
 #include "catalog/catalogue.h"
 #include "mainform.h"
 #include "platform/utf8.h"
+#include "report/reportsave.h"
 #include "report/reportsettingswindow.h"
 #include "report/reportview.h"
-#include "report/reportsave.h"
 #include "testfiles.h"
 #include "testinstallation.h"
-#include "worklist/listgrid.h"
 #include "worklist/codesearchdialog.h"
+#include "worklist/listgrid.h"
 
 #include <QFile>
 #include <QMenu>
@@ -179,8 +179,8 @@ void TestReportView::keysOfHiddenMenusDoNothing()
     // "Найти код" (Alt+F7) and "Отметить все коды" belong to the hidden "Выполнить" menu.
     int searches = 0;
     const auto pressFind = [&] {
-        const ModalWatch search = whenModal<TSearch>(
-            [&](TSearch* w) {
+        const ModalWatch search = whenModal<CodeSearchDialog>(
+            [&](CodeSearchDialog* w) {
                 ++searches;
                 w->reject();
             },
@@ -352,7 +352,7 @@ void TestReportView::reportGenerationLeavesTheView()
     QVERIFY(s.ok);
     s.form.OpenReportView(file, true);
     QString seenUnder;
-    const ModalWatch settings = whenModal<TReportClass>([&](TReportClass* w) {
+    const ModalWatch settings = whenModal<ReportSettingsWindow>([&](ReportSettingsWindow* w) {
         seenUnder = s.elements();
         w->reject();
     });

@@ -58,7 +58,7 @@ class TestSideTables : public QObject
     bool go(const QString& code);
 
     std::unique_ptr<TestInstallation> m_install;
-    std::unique_ptr<TQelForm> m_form;
+    std::unique_ptr<MainWindow> m_form;
     RecordingPrompter* m_prompts = nullptr;
 };
 
@@ -74,7 +74,7 @@ void TestSideTables::init()
                 admin::installedDatabaseKey(), classifierPageSize(registry, u("TNVDR")));
         db.exec(QStringLiteral("DROP TABLE IF EXISTS TNVDR_UNIT"));
     }
-    m_form = std::make_unique<TQelForm>();
+    m_form = std::make_unique<MainWindow>();
     auto prompter = std::make_unique<RecordingPrompter>();
     m_prompts = prompter.get();
     m_form->setPrompter(std::move(prompter));

@@ -4,8 +4,8 @@
 #include "app/application.h"
 #include "app/firststartdialog.h"
 #include "app/installclassifierdialog.h"
-#include "app/mainwindow.h"
 #include "app/installedclassifiers.h"
+#include "app/mainwindow.h"
 #include "app/owncopy.h"
 #include "classifier/classifiers.h"
 #include "install/installation.h"
@@ -15,10 +15,10 @@
 #include "platform/utf8.h"
 #include "smalldisk.h"
 #include "testinstallation.h"
-#include "worklist/listgrid.h"
 #include "worklist/codeset.h"
 #include "worklist/levelmoves.h"
 #include "worklist/listcommands.h"
+#include "worklist/listgrid.h"
 
 #include <QAction>
 #include <QCommandLinkButton>
@@ -472,7 +472,7 @@ void StartupTest::brokenClassifierEndsCalmly()
         bool firstStartShown = false;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&firstStartShown] {
-            if (auto* w = qobject_cast<TFirstStart*>(QApplication::activeModalWidget())) {
+            if (auto* w = qobject_cast<FirstStartDialog*>(QApplication::activeModalWidget())) {
                 firstStartShown = true;
                 w->reject();
             }
@@ -591,7 +591,7 @@ void StartupTest::firstStartOnEmptyInstallation()
     RecordingPrompter prompter;
     bool shown = false;
     int lastProgress = -1;
-    const ModalWatch firstStart = whenModal<TFirstStart>([&](TFirstStart* w) {
+    const ModalWatch firstStart = whenModal<FirstStartDialog>([&](FirstStartDialog* w) {
         shown = true;
         auto* progress = w->findChild<QProgressBar*>(QStringLiteral("ProgressBar"));
         QObject::connect(progress, &QProgressBar::valueChanged,
@@ -632,12 +632,12 @@ void StartupTest::firstStartImportsAClassifier()
     bool installerShown = false;
     // The installer window comes once the first-start window has chosen the import.
     const ModalWatch installWindow =
-        whenModal<TInstallClassifier>([&](TInstallClassifier* installer) {
+        whenModal<InstallClassifierDialog>([&](InstallClassifierDialog* installer) {
             installerShown = true;
             installer->choose(QStringLiteral("OKVED"), folder);
             QTest::mouseClick(child<QPushButton>(installer, "InstallButton"), Qt::LeftButton);
         });
-    const ModalWatch firstStart = whenModal<TFirstStart>([&](TFirstStart* w) {
+    const ModalWatch firstStart = whenModal<FirstStartDialog>([&](FirstStartDialog* w) {
         QTest::mouseClick(child<QCommandLinkButton>(w, "ImportButton"), Qt::LeftButton);
     });
     QVERIFY(prepareInstallation(prompter));

@@ -1,9 +1,9 @@
 // Two runs of the program: on two classifiers side by side, each with its own undo and its own
 // saved list; on one classifier, the later run hands its request to the first and ends.
-#include "app/forwardedrequests.h"
-#include "app/mainwindow.h"
 #include "app/configstore.h"
+#include "app/forwardedrequests.h"
 #include "app/instancelink.h"
+#include "app/mainwindow.h"
 #include "classifier/connection.h"
 #include "platform/config/registry.h"
 #include "platform/db/database.h"
@@ -41,7 +41,7 @@ std::vector<Row> okpdRows()
 // One run of the program inside the test, started on `classifier` as the program's entry starts
 // it: it claims its classifier and acts on the requests of later runs.
 struct Run {
-    TQelForm form;
+    MainWindow form;
     RecordingPrompter* prompts = nullptr;
     InstanceLink link;
     InstanceLink::Role role = InstanceLink::Role::Alone;

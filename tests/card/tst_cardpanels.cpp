@@ -4,17 +4,17 @@
 #include "app/mainwindow.h"
 #include "card/codecard.h"
 #include "card/hierarchygrid.h"
+#include "card/namesmodel.h"
 #include "card/namespanel.h"
 #include "card/textviewer.h"
-#include "card/namesmodel.h"
 #include "classifier/connection.h"
 #include "mainform.h"
 #include "platform/config/registry.h"
 #include "platform/utf8.h"
 #include "testinstallation.h"
-#include "worklist/listgrid.h"
 #include "worklist/levelmoves.h"
 #include "worklist/listcommands.h"
+#include "worklist/listgrid.h"
 
 #include <QAction>
 #include <QTest>
@@ -141,7 +141,7 @@ void CardPanelsTest::nameViewerOpensFollowsAndCloses()
     Window w;
     w.go(u("A"));
     w.form.levelMoves().GoDown();
-    TTextView* viewer = w.form.card()->viewer(0);
+    TextViewer* viewer = w.form.card()->viewer(0);
     // Titles and codes open nothing.
     w.clickCell(0, 0);
     w.clickCell(0, 1);
@@ -188,7 +188,7 @@ void CardPanelsTest::escClosesAViewer()
         card->StringGrid1SelectCell(0);
     else
         card->StringGrid2SelectCell(viewer - 1);
-    TTextView* v = card->viewer(viewer);
+    TextViewer* v = card->viewer(viewer);
     QVERIFY(v->isVisible());
     QVERIFY(card->ViewerShown[static_cast<size_t>(viewer)]);
     auto* text = v->findChild<QWidget*>(u("Memo1"));

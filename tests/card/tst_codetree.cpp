@@ -29,7 +29,7 @@ std::vector<Row> reversedOkved()
 // A session with its tree.
 struct TreeFixture {
     SessionFixture f;
-    CodeTree tree;
+    CodeTreeModel tree;
 
     explicit TreeFixture(const std::vector<Row>& rows = reversedOkved())
         : f(OKVED, rows), tree(f.session, f.host)
@@ -71,7 +71,7 @@ struct TreeFixture {
 class SelectingSink : public StatusSink
 {
   public:
-    explicit SelectingSink(CodeTree& tree) : m_tree(tree) {}
+    explicit SelectingSink(CodeTreeModel& tree) : m_tree(tree) {}
     void setWaitText(const QString& text) override
     {
         if (!text.isEmpty())
@@ -88,7 +88,7 @@ class SelectingSink : public StatusSink
         ++attempts;
         m_tree.TreeView1Change(m_tree.index(0, 0));
     }
-    CodeTree& m_tree;
+    CodeTreeModel& m_tree;
 };
 
 } // namespace
@@ -359,7 +359,7 @@ void CodeTreeTest::wholeRealTreeMatchesTheTable()
     SessionFixture f(classifier, rows);
     const QString table = f.session.TableName;
     f.session.classifierDb.exec(u("CREATE INDEX REL ON ") + table + u("(REL_KOD)"));
-    CodeTree tree(f.session, f.host);
+    CodeTreeModel tree(f.session, f.host);
     tree.BuildCodeTree();
 
     int nodes = 0;

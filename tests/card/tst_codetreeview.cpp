@@ -4,14 +4,14 @@
 
 #include "app/mainwindow.h"
 #include "card/codecard.h"
+#include "card/codetreemodel.h"
 #include "card/codetreeview.h"
 #include "card/hierarchygrid.h"
-#include "card/codetreemodel.h"
 #include "platform/utf8.h"
 #include "recordingprompter.h"
 #include "testinstallation.h"
-#include "worklist/listgrid.h"
 #include "worklist/levelmoves.h"
+#include "worklist/listgrid.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -25,7 +25,7 @@ namespace
 {
 
 struct Window {
-    TQelForm form;
+    MainWindow form;
     bool ok = false;
     Window()
     {
@@ -45,7 +45,7 @@ struct Window {
         return out;
     }
     CodeTreeView* view() const { return form.card()->treeView(); }
-    CodeTree* tree() const { return form.card()->codeTree(); }
+    CodeTreeModel* tree() const { return form.card()->codeTree(); }
     QModelIndex node(const QString& code) const { return tree()->findCode(code); }
     void toggleTree() { form.action(Cmd::MTreeView)->trigger(); }
     QString pathCode(int row) const { return form.card()->hierarchyGrid()->text(row, 1); }

@@ -11,8 +11,8 @@
 #include "mainform.h"
 #include "platform/utf8.h"
 #include "testinstallation.h"
-#include "worklist/listgrid.h"
 #include "worklist/codeset.h"
+#include "worklist/listgrid.h"
 
 #include <QAction>
 #include <QFile>
@@ -112,7 +112,7 @@ QPoint gridLinkPoint(DescriptionGrid* grid, int row, const QString& code)
     return QPoint(-1, -1);
 }
 
-QTextBrowser* browserOf(TTextView* viewer, const char* name)
+QTextBrowser* browserOf(TextViewer* viewer, const char* name)
 {
     return viewer->findChild<QTextBrowser*>(QString::fromLatin1(name));
 }
@@ -185,7 +185,7 @@ void DescriptionLinksTest::viewerLinkFindsTheCode()
 
     // "Группировка не включает" in its viewer: the text as it stands, the code a link.
     w.clickGridText(1);
-    TTextView* viewer = w.card()->viewer(2);
+    TextViewer* viewer = w.card()->viewer(2);
     QVERIFY(viewer->isVisible());
     QCOMPARE(viewer->windowTitle(), u("Группировка не включает   01.11.20"));
     QCOMPARE(viewer->viewerText(), kExcludes11120);
@@ -292,7 +292,7 @@ void DescriptionLinksTest::textsShowAsTheyStand()
     QCOMPARE(w.grid()->text(1, 1), odd);
     QCOMPARE(w.grid()->linkedCodes(1), QStringList{u("01.19.10")});
     w.clickGridText(1);
-    TTextView* viewer = w.card()->viewer(2);
+    TextViewer* viewer = w.card()->viewer(2);
     QCOMPARE(viewer->viewerText(), odd);
     QCOMPARE(anchorsOf(browserOf(viewer, "Memo1")), QStringList{u("01.19.10=code:01.19.10")});
 
@@ -331,7 +331,7 @@ void DescriptionLinksTest::realOkpdLinksBothWays()
     // "Группировка не включает" of 01.11.20 names 01.19.10 as a link.
     QVERIFY(w.grid()->linkedCodes(1).contains(u("01.19.10")));
     w.clickGridText(1);
-    TTextView* viewer = w.card()->viewer(2);
+    TextViewer* viewer = w.card()->viewer(2);
     QTextBrowser* text = browserOf(viewer, "Memo1");
     QVERIFY(anchorsOf(text).contains(u("01.19.10=code:01.19.10")));
 

@@ -115,7 +115,7 @@ CatalogueRow TestCatalogDialogs::registeredList()
 
 void TestCatalogDialogs::commentShowsEmptyAndFocused()
 {
-    TComment dialog(m_db, u("OKVED"), m_prompts);
+    CommentEntryDialog dialog(m_db, u("OKVED"), m_prompts);
     auto* edit = child<QLineEdit>(&dialog, "Edit1");
     auto* ok = child<QPushButton>(&dialog, "Button1");
     QVERIFY(edit && ok);
@@ -141,7 +141,7 @@ void TestCatalogDialogs::commentOkSavesListAndRow()
     QCOMPARE(error, QString());
 
     bool driven = false;
-    const ModalWatch comment = whenModal<TComment>([&](TComment* dialog) {
+    const ModalWatch comment = whenModal<CommentEntryDialog>([&](CommentEntryDialog* dialog) {
         driven = true;
         child<QLineEdit>(dialog, "Edit1")->setText(u(" Зерно и уголь "));
         QTest::keyClick(child<QLineEdit>(dialog, "Edit1"), Qt::Key_Return);
@@ -149,7 +149,7 @@ void TestCatalogDialogs::commentOkSavesListAndRow()
             dialog->reject();
     });
     const std::optional<ReestrOutcome> out =
-        TComment::ask(nullptr, m_db, u("OKVED"), m_prompts, entry);
+        CommentEntryDialog::ask(nullptr, m_db, u("OKVED"), m_prompts, entry);
     QVERIFY(driven);
     QVERIFY(out && out->registered);
     QCOMPARE(rowTexts(m_db), QStringList{m_dir->path() + u("|зерно|lst|Зерно и уголь|3|2|List")});
@@ -184,7 +184,7 @@ void TestCatalogDialogs::commentClosedSavesNothing()
     QString error;
     const CommentEntry entry = prepareListSave(file, u("('C')"), QString(), 1, 0, error);
     QCOMPARE(error, QString());
-    const ModalWatch comment = whenModal<TComment>([&](TComment* dialog) {
+    const ModalWatch comment = whenModal<CommentEntryDialog>([&](CommentEntryDialog* dialog) {
         child<QLineEdit>(dialog, "Edit1")->setText(u("не сохранится"));
         if (escape)
             QTest::keyClick(child<QLineEdit>(dialog, "Edit1"), Qt::Key_Escape);
@@ -194,7 +194,7 @@ void TestCatalogDialogs::commentClosedSavesNothing()
             dialog->reject();
     });
     const std::optional<ReestrOutcome> out =
-        TComment::ask(nullptr, m_db, u("OKVED"), m_prompts, entry);
+        CommentEntryDialog::ask(nullptr, m_db, u("OKVED"), m_prompts, entry);
     QVERIFY(!out);
     QVERIFY(rowTexts(m_db).isEmpty());
     if (before.isEmpty())
@@ -214,14 +214,14 @@ void TestCatalogDialogs::commentReportAndRefusal()
     CommentEntry entry = commentEntryFor(report, CatalogueKind::Report);
     entry.EntryCodeNum = 12;
     const auto okWith = [](const QString& comment) {
-        return whenModal<TComment>([comment](TComment* dialog) {
+        return whenModal<CommentEntryDialog>([comment](CommentEntryDialog* dialog) {
             child<QLineEdit>(dialog, "Edit1")->setText(comment);
             QTest::mouseClick(child<QPushButton>(dialog, "Button1"), Qt::LeftButton);
         });
     };
     {
         const ModalWatch comment = okWith(u("отчет"));
-        TComment::ask(nullptr, m_db, u("OKVED"), m_prompts, entry);
+        CommentEntryDialog::ask(nullptr, m_db, u("OKVED"), m_prompts, entry);
     }
     QCOMPARE(rowTexts(m_db, CatalogueKind::Report),
              QStringList{m_dir->path() + u("|отчет|rtf|отчет|12|0|Report")});
@@ -233,7 +233,7 @@ void TestCatalogDialogs::commentReportAndRefusal()
     readOnly.open(dir(u("Catalog.db")), Database::Mode::ReadOnly);
     const ModalWatch commentAgain = okWith(u("новый"));
     const std::optional<ReestrOutcome> out =
-        TComment::ask(nullptr, readOnly, u("OKVED"), m_prompts, entry);
+        CommentEntryDialog::ask(nullptr, readOnly, u("OKVED"), m_prompts, entry);
     QVERIFY(out && !out->registered);
     QCOMPARE(m_prompts.log, QStringList{u("error: Изменить запись в каталоге не удалось :(")});
     QCOMPARE(rowTexts(readOnly, CatalogueKind::Report),
@@ -263,7 +263,7 @@ void TestCatalogDialogs::copyDialogLooks()
     const auto back = qScopeGuard([old] { QDir::setCurrent(old); });
     QVERIFY(QDir::setCurrent(dir(u("b"))));
 
-    TCopyFileForm dialog(m_db, m_prompts, row, move);
+    FileCopyDialog dialog(m_db, m_prompts, row, move);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(dialog.windowTitle(), caption);
@@ -336,7 +336,7 @@ void TestCatalogDialogs::copyAndMove()
 
     for (int round = 0; round < (twice ? 2 : 1); ++round) {
         bool driven = false;
-        const ModalWatch copy = whenModal<TCopyFileForm>([&](TCopyFileForm* dialog) {
+        const ModalWatch copy = whenModal<FileCopyDialog>([&](FileCopyDialog* dialog) {
             driven = true;
             auto* tree = child<QTreeView>(dialog, "DirectoryListBox1");
             auto* folders = qobject_cast<QFileSystemModel*>(tree->model());
@@ -346,7 +346,7 @@ void TestCatalogDialogs::copyAndMove()
             if (dialog->isVisible())
                 dialog->reject();
         });
-        TCopyFileForm dialog(m_db, m_prompts, row, move);
+        FileCopyDialog dialog(m_db, m_prompts, row, move);
         dialog.exec();
         QVERIFY(driven);
     }

@@ -1,9 +1,9 @@
 // The catalogue window driven through its widgets, over a session fixture without the main
 // window: both modes, opening a row, the code view, copy, move, delete, find, the missing file.
 
+#include "catalog/cataloguemodel.h"
 #include "catalog/cataloguewindow.h"
 #include "catalog/filecopydialog.h"
-#include "catalog/cataloguemodel.h"
 #include "catalog/listfile.h"
 #include "classifier/classifiers.h"
 #include "classifier/connection.h"
@@ -101,7 +101,7 @@ struct Catalogue {
 
 // The catalogue window shown as the main window shows it, but without waiting for it to close.
 struct Window {
-    TListCatalog w;
+    CatalogueWindow w;
     QTableView* grid;
 
     Window(Catalogue& c, CatalogueKind kind) : w(c.host, nullptr)
@@ -505,7 +505,7 @@ void TestCatalogueWindow::copyAndMoveRefreshTheRows()
     Window win(c, CatalogueKind::List);
     const QString other = c.f.dir.filePath(u("other"));
     const auto driveCopyDialog = [&](QString* caption) {
-        return whenModal<TCopyFileForm>([=](TCopyFileForm* dialog) {
+        return whenModal<FileCopyDialog>([=](FileCopyDialog* dialog) {
             *caption = dialog->windowTitle();
             auto* tree = child<QTreeView>(dialog, "DirectoryListBox1");
             tree->setCurrentIndex(qobject_cast<QFileSystemModel*>(tree->model())->index(other));
@@ -585,7 +585,7 @@ void TestCatalogueWindow::replacingAFileAsks()
     QVERIFY(win.go(u("уголь")));
     c.f.host.prompts.answers = {yes ? Prompter::Answer::Yes : Prompter::Answer::No};
     bool stayedOpen = false;
-    const ModalWatch copy = whenModal<TCopyFileForm>([&](TCopyFileForm* dialog) {
+    const ModalWatch copy = whenModal<FileCopyDialog>([&](FileCopyDialog* dialog) {
         dialog->chooseFolder(other);
         QTest::mouseClick(child<QPushButton>(dialog, "FC_OK"), Qt::LeftButton);
         stayedOpen = dialog->isVisible();
@@ -688,8 +688,8 @@ void TestCatalogueWindow::notAFile()
     Window win(c, CatalogueKind::List);
     QVERIFY(win.go(kind == u("device") ? u("null") : u("странный")));
     bool dialogShown = false;
-    const ModalWatch copy = whenModal<TCopyFileForm>(
-        [&](TCopyFileForm* dialog) {
+    const ModalWatch copy = whenModal<FileCopyDialog>(
+        [&](FileCopyDialog* dialog) {
             dialogShown = true;
             dialog->reject();
         },
@@ -780,8 +780,8 @@ void TestCatalogueWindow::missingFile()
     QVERIFY(win.go(u("уголь")));
     c.f.host.prompts.answers = {yes ? Prompter::Answer::Yes : Prompter::Answer::No};
     bool dialogShown = false;
-    const ModalWatch copy = whenModal<TCopyFileForm>(
-        [&](TCopyFileForm* dialog) {
+    const ModalWatch copy = whenModal<FileCopyDialog>(
+        [&](FileCopyDialog* dialog) {
             dialogShown = true;
             dialog->reject();
         },
@@ -846,7 +846,7 @@ void TestCatalogueWindow::find()
     QVERIFY(win.go(before));
     QString shownCaption;
     QString shownLabel;
-    const ModalWatch search = whenModal<TSearch>([&](TSearch* dialog) {
+    const ModalWatch search = whenModal<CodeSearchDialog>([&](CodeSearchDialog* dialog) {
         shownCaption = dialog->windowTitle();
         shownLabel = child<QLabel>(dialog, "Label1")->text();
         auto* edit = child<QLineEdit>(dialog, "Edit1");
@@ -890,8 +890,8 @@ void TestCatalogueWindow::emptyCatalogueDoesNothing()
     Window win(c, CatalogueKind::List);
     QCOMPARE(win.status(2), u("Количество списков: 0"));
     bool searched = false;
-    const ModalWatch search = whenModal<TSearch>(
-        [&](TSearch* dialog) {
+    const ModalWatch search = whenModal<CodeSearchDialog>(
+        [&](CodeSearchDialog* dialog) {
             searched = true;
             dialog->reject();
         },

@@ -156,7 +156,7 @@ void TestCodesFromText::realTexts()
     const std::shared_ptr<const NameIndex> index = realIndex(folder, classifier);
     if (!index)
         QSKIP("the real classifier data is not there");
-    const CodesInText got = findCodesInText(*index, text);
+    const CodesFromText got = findCodesInText(*index, text);
     QCOMPARE(codesOf(*index, got.ids), found);
     QCOMPARE(got.notFound, notFound);
     QCOMPARE(got.kind, kind);
@@ -228,7 +228,7 @@ void TestCodesFromText::foundCodesApplied()
     showList(f, ravk::test::codes({"A 01.1", "A 01.2", "B 05"}), ravk::test::codes({"A 01.2"}));
     f.session.list.CaptureCodeSets();
     const std::shared_ptr<const NameIndex> index = indexOf(OKVED, smallOkved());
-    const CodesInText found = findCodesInText(*index, u("01.2\n05.1\n02\n"));
+    const CodesFromText found = findCodesInText(*index, u("01.2\n05.1\n02\n"));
     QCOMPARE(codesOf(*index, found.ids), ravk::test::codes({"A 01.2", "B 05.1", "A 02"}));
 
     FakeWindowHost host(f);

@@ -27,7 +27,7 @@ void say(const char* what)
 
 int saveAtExit(int variant)
 {
-    ravk::TQelForm form;
+    ravk::MainWindow form;
     auto prompter = std::make_unique<ravk::test::RecordingPrompter>();
     prompter->answers.push_back(ravk::Prompter::Answer::Yes);
     form.setPrompter(std::move(prompter));

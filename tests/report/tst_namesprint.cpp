@@ -6,8 +6,8 @@
 #include "platform/db/recordset.h"
 #include "platform/utf8.h"
 #include "recordingprompter.h"
-#include "report/namesprintdialog.h"
 #include "report/namesprint.h"
+#include "report/namesprintdialog.h"
 
 #include <QFile>
 #include <QFont>
@@ -134,8 +134,9 @@ QByteArray TestNamesPrint::printToPdf(int codes, const QTemporaryDir& dir,
     names.fill(rowsOf(codes, longNames), 0, codes);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(12);
-    const NamesPrinter::Outcome outcome = NamesPrinter(prompter).print(names, font, u("ОКВЭД"));
-    if (outcome != NamesPrinter::Outcome::Printed)
+    const NamesPrintDialog::Outcome outcome =
+        NamesPrintDialog(prompter).print(names, font, u("ОКВЭД"));
+    if (outcome != NamesPrintDialog::Outcome::Printed)
         return QByteArray();
     return readAll(path);
 }
@@ -180,8 +181,8 @@ void TestNamesPrint::cancelledDialogPrintsNothing()
     };
     NamesModel names;
     names.fill(rowsOf(5), 0, 5);
-    QCOMPARE(NamesPrinter(prompter).print(names, QFont(), u("ОКП")),
-             NamesPrinter::Outcome::Cancelled);
+    QCOMPARE(NamesPrintDialog(prompter).print(names, QFont(), u("ОКП")),
+             NamesPrintDialog::Outcome::Cancelled);
     QCOMPARE(prompter.log, QStringList{QStringLiteral("print dialog")});
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("never.pdf"))));
 }
@@ -205,7 +206,8 @@ void TestNamesPrint::printerErrors()
     };
     NamesModel names;
     names.fill(rowsOf(5), 0, 5);
-    QCOMPARE(NamesPrinter(prompter).print(names, QFont(), u("ОКП")), NamesPrinter::Outcome::Failed);
+    QCOMPARE(NamesPrintDialog(prompter).print(names, QFont(), u("ОКП")),
+             NamesPrintDialog::Outcome::Failed);
     QCOMPARE(prompter.log,
              (QStringList{QStringLiteral("print dialog"), u("error: Ошибка принтера")}));
 }

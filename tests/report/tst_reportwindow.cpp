@@ -8,8 +8,8 @@
 #include "fixture.h"
 #include "platform/ui/helpwindow.h"
 #include "platform/utf8.h"
-#include "report/reportsettingswindow.h"
 #include "report/reportgenerator.h"
+#include "report/reportsettingswindow.h"
 #include "report/workbookopen.h"
 #include "testfiles.h"
 #include "xlsxfile.h"
@@ -111,7 +111,7 @@ std::vector<Row> okvedRows()
 struct Window {
     SessionFixture f{OKVED, okvedRows(), {QStringLiteral("GROUP_NAME"), QStringLiteral("ISKL")}};
     FakeWindowHost host{f};
-    TReportClass w{host, nullptr};
+    ReportSettingsWindow w{host, nullptr};
     QStringList opened;
     bool opens = true;
 

@@ -9,8 +9,8 @@
 #include "install/csvreader.h"
 #include "platform/utf8.h"
 #include "recordingprompter.h"
-#include "search/contextsearchwindow.h"
 #include "search/contextsearch.h"
+#include "search/contextsearchwindow.h"
 #include "search/foundcodes.h"
 #include "testfiles.h"
 #include "testinstallation.h"
@@ -44,7 +44,7 @@ const char* const kFieldNames[] = {"MSRGroup", "MSRDescription", "MSRExcl", "MSR
 struct Window {
     SessionFixture f;
     FakeWindowHost host{f};
-    TContextFinding w{host, nullptr};
+    ContextSearchWindow w{host, nullptr};
 
     Window(int classifier, const std::vector<Row>& rows, const QStringList& textColumns = {})
         : f(classifier, rows, textColumns)
@@ -569,7 +569,7 @@ void ContextWindowTest::openedFromMainWindow()
 {
     TestInstallation inst(QStringLiteral("OKVED"), smallOkved());
     QVERIFY2(inst.isValid(), qPrintable(inst.error()));
-    TQelForm form;
+    MainWindow form;
     auto p = std::make_unique<RecordingPrompter>();
     RecordingPrompter* prompts = p.get();
     form.setPrompter(std::move(p));
@@ -580,7 +580,7 @@ void ContextWindowTest::openedFromMainWindow()
     QVERIFY(button);
     QVERIFY(button->isEnabled());
     QVERIFY(!form.action(Cmd::MUndo)->isEnabled());
-    TContextFinding* w = form.contextSearchWindow();
+    ContextSearchWindow* w = form.contextSearchWindow();
     QVERIFY(w);
 
     // The tool button opens the whole-table search; the window replaces the list.

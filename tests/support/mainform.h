@@ -8,8 +8,8 @@
 #include "modaldriver.h"
 #include "recordingprompter.h"
 #include "testinstallation.h"
-#include "worklist/listgrid.h"
 #include "worklist/levelmoves.h"
+#include "worklist/listgrid.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -23,7 +23,7 @@ namespace ravk::test
 
 // A window with a recording prompter, started up.
 struct StartedForm {
-    TQelForm form;
+    MainWindow form;
     RecordingPrompter* prompts = nullptr;
     bool ok = false;
 
@@ -95,7 +95,7 @@ class MainWindowTest : public QObject
         QVERIFY(m_main->ok);
         if (!shown)
             return;
-        TQelForm& form = m_main->form;
+        MainWindow& form = m_main->form;
         form.resize(1000, 700);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -118,7 +118,7 @@ class MainWindowTest : public QObject
 // Answers the comment dialog that follows a save with `comment` and OK.
 inline ModalWatch answerComment(const QString& comment)
 {
-    return whenModal<TComment>([comment](TComment* c) {
+    return whenModal<CommentEntryDialog>([comment](CommentEntryDialog* c) {
         child<QLineEdit>(c, "Edit1")->setText(comment);
         QTest::mouseClick(child<QPushButton>(c, "Button1"), Qt::LeftButton);
     });

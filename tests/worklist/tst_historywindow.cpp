@@ -4,8 +4,8 @@
 #include "fixture.h"
 #include "platform/utf8.h"
 #include "testfiles.h"
-#include "worklist/historywindow.h"
 #include "worklist/history.h"
+#include "worklist/historywindow.h"
 
 #include <QPushButton>
 #include <QTableView>
@@ -38,7 +38,7 @@ struct Windowed {
         f.commands.RecordListStep(QString());
     }
 
-    QString cell(const THistoryWindow& w, int row, int column) const
+    QString cell(const HistoryWindow& w, int row, int column) const
     {
         const QAbstractItemModel* m = w.table()->model();
         return m->data(m->index(row, column)).toString();
@@ -65,7 +65,7 @@ class TestHistoryWindow : public QObject
 void TestHistoryWindow::stepsNewestFirst()
 {
     Windowed t;
-    THistoryWindow w(t.host);
+    HistoryWindow w(t.host);
     QCOMPARE(w.table()->model()->rowCount(), 5);
     QCOMPARE(t.cell(w, 0, 0), u("Переход на уровень ниже: B"));
     QCOMPARE(t.cell(w, 0, 2), u("1"));
@@ -89,7 +89,7 @@ void TestHistoryWindow::enterReturnsToTheStepAsANewStep()
 {
     QFETCH(bool, doubleClick);
     Windowed t;
-    THistoryWindow w(t.host);
+    HistoryWindow w(t.host);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.table()->setCurrentIndex(w.table()->model()->index(3, 0));
@@ -116,7 +116,7 @@ void TestHistoryWindow::enterReturnsToTheStepAsANewStep()
 void TestHistoryWindow::saveGivesTheStepsListToTheSaveDialog()
 {
     Windowed t;
-    THistoryWindow w(t.host);
+    HistoryWindow w(t.host);
     w.show();
     w.table()->setCurrentIndex(w.table()->model()->index(3, 0));
     QPushButton* save = w.findChild<QPushButton*>(u("Save"));
@@ -130,7 +130,7 @@ void TestHistoryWindow::saveGivesTheStepsListToTheSaveDialog()
 
     // Without the catalogue there is nowhere to save.
     t.f.session.catalogOpen = false;
-    THistoryWindow without(t.host);
+    HistoryWindow without(t.host);
     QVERIFY(!without.findChild<QPushButton*>(u("Save"))->isEnabled());
 }
 

@@ -57,7 +57,7 @@ void TestSearchDialog::askReturnsTypedText()
     QString caption;
     QString label;
     bool driven = false;
-    const ModalWatch search = whenModal<TSearch>([&](TSearch* dialog) {
+    const ModalWatch search = whenModal<CodeSearchDialog>([&](CodeSearchDialog* dialog) {
         driven = true;
         caption = dialog->windowTitle();
         label = child<QLabel>(dialog, "Label1")->text();
@@ -81,7 +81,8 @@ void TestSearchDialog::askReturnsTypedText()
         if (dialog->isVisible())
             dialog->done(QDialog::Rejected);
     });
-    const std::optional<QString> result = TSearch::ask(nullptr, u("Поиск кода"), u("Код:"));
+    const std::optional<QString> result =
+        CodeSearchDialog::ask(nullptr, u("Поиск кода"), u("Код:"));
     QVERIFY(driven);
     QCOMPARE(caption, u("Поиск кода"));
     QCOMPARE(label, u("Код:"));
@@ -91,12 +92,12 @@ void TestSearchDialog::askReturnsTypedText()
     // The dialog is freed when it closes.
     const QWidgetList windows = QApplication::topLevelWidgets();
     QVERIFY(std::none_of(windows.cbegin(), windows.cend(),
-                         [](QWidget* w) { return qobject_cast<TSearch*>(w) != nullptr; }));
+                         [](QWidget* w) { return qobject_cast<CodeSearchDialog*>(w) != nullptr; }));
 }
 
 void TestSearchDialog::showEmptiesAndFocusesEdit()
 {
-    TSearch dialog;
+    CodeSearchDialog dialog;
     auto* edit = child<QLineEdit>(&dialog, "Edit1");
     edit->setText(u("старое"));
     dialog.show();
@@ -111,7 +112,7 @@ void TestSearchDialog::showEmptiesAndFocusesEdit()
 
 void TestSearchDialog::upperText()
 {
-    TSearch dialog;
+    CodeSearchDialog dialog;
     dialog.show();
     auto* edit = child<QLineEdit>(&dialog, "Edit1");
     typeText(edit, u("трактор ёж a01.1"));
@@ -121,7 +122,7 @@ void TestSearchDialog::upperText()
 
 void TestSearchDialog::looks()
 {
-    TSearch dialog;
+    CodeSearchDialog dialog;
     dialog.setWindowTitle(u("Поиск по контексту"));
     dialog.setLabelText(u("Контекст:"));
     dialog.show();

@@ -22,7 +22,7 @@ struct Outcome {
 Outcome runOurs(Op op, QString unmarked, QString marked, const QString& operandUnmarked,
                 const QString& operandMarked)
 {
-    TOperation o;
+    SetOperation o;
     o.SetOperandUnmarked(operandUnmarked);
     o.SetOperandMarked(operandMarked);
     bool r = false;
@@ -211,7 +211,7 @@ void TestSetOperations::operations()
 
 void TestSetOperations::operandsAreNotConsumed()
 {
-    TOperation o;
+    SetOperation o;
     o.SetOperandUnmarked(u("('a','b')"));
     o.SetOperandMarked(u("('c')"));
     QString unmarked = u("('a','x')");
