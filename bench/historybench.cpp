@@ -69,26 +69,24 @@ void Scenarios::history(const QString& tempPath)
                         QStringLiteral("bytes=%1, rows=%2").arg(perStep).arg(n));
 
     // The newest steps: back and forward from memory.
-    const double backRecent =
-        measure([&] { commands.MRedoClick(); }, [&] { commands.MUndoClick(); });
+    const double backRecent = measure([&] { commands.redo(); }, [&] { commands.undo(); });
     check(list.count() == n, "undo did not bring the list back");
     m_report.ratioLine(QStringLiteral("history_back_recent"), backRecent, floor, 0.7, rowsNote);
-    const double forwardRecent =
-        measure([&] { commands.MUndoClick(); }, [&] { commands.MRedoClick(); });
+    const double forwardRecent = measure([&] { commands.undo(); }, [&] { commands.redo(); });
     m_report.ratioLine(QStringLiteral("history_forward_recent"), forwardRecent, floor, 0.7,
                        rowsNote);
 
     // Older steps: back past the newest five, then forward over the same steps, from disk.
     while (s.history.position() > steps - 1 - ListHistory::kMemorySteps - 1)
-        commands.MUndoClick();
+        commands.undo();
     std::vector<double> back;
     for (int i = 0; i < m_runs; ++i)
-        back.push_back(timeMs([&] { commands.MUndoClick(); }));
+        back.push_back(timeMs([&] { commands.undo(); }));
     check(list.count() == n, "undo from disk did not bring the list back");
     m_report.ratioLine(QStringLiteral("history_back_older"), median(back), floor, 1.5, rowsNote);
     std::vector<double> forward;
     for (int i = 0; i < m_runs; ++i)
-        forward.push_back(timeMs([&] { commands.MRedoClick(); }));
+        forward.push_back(timeMs([&] { commands.redo(); }));
     m_report.ratioLine(QStringLiteral("history_forward_older"), median(forward), floor, 1.5,
                        rowsNote);
 

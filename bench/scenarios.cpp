@@ -300,13 +300,11 @@ void Scenarios::rebuildAndMarks()
                        QStringLiteral("rows=%1, limit = rebuild floor / 10").arg(n));
 
     // Marks.
-    const double markAllMs =
-        measure([this] { resetLargeList(); }, [&] { commands.TBSelectClick(); });
+    const double markAllMs = measure([this] { resetLargeList(); }, [&] { commands.markAll(); });
     check(list.markCount() == n && list.markedRows().size() == static_cast<size_t>(n), "mark all");
     const QString rowsNote = QStringLiteral("rows=%1").arg(n);
     m_report.limitLine(QStringLiteral("mark_all"), markAllMs, -1, 100, rowsNote);
-    const double invertMs =
-        measure([this] { resetLargeList(); }, [&] { commands.TBReverseClick(); });
+    const double invertMs = measure([this] { resetLargeList(); }, [&] { commands.invertMarks(); });
     check(list.markCount() == n / 2, "invert");
     m_report.limitLine(QStringLiteral("invert_marks"), invertMs, -1, 100, rowsNote);
     m_report.limitLine(QStringLiteral("capture_code_sets_abs"), captureMs, -1, 100, rowsNote);
@@ -324,7 +322,7 @@ void Scenarios::rebuildAndMarks()
             list.ShowTopLevel();
             settle();
         },
-        [&] { commands.MUndoClick(); });
+        [&] { commands.undo(); });
     check(list.count() == n && list.markCount() == (n + 1) / 2, "undo did not bring the list back");
     m_report.limitLine(QStringLiteral("undo_from_snapshot"), undoMs, -1, 500, rowsNote);
     reportPrompts(QStringLiteral("marks and undo"));
@@ -449,7 +447,7 @@ void Scenarios::browsing()
             list.setCurrentRow(list.findCode(m_c.bigRoot));
             settle();
         },
-        [&] { moves.MAllDownCodesClick(); }, subtreeLines, &subtreeRows);
+        [&] { moves.showAllBelow(); }, subtreeLines, &subtreeRows);
     check(list.count() == subtreeRows && subtreeRows == m_c.bigSubtree,
           "the subtree list is incomplete");
     m_report.ratioLine(QStringLiteral("all_codes_below_subtree"), subtree.ms, subtree.floor, 2.0,
@@ -528,7 +526,7 @@ void Scenarios::search()
     };
     const std::vector<Kind> kinds{
         {QStringLiteral("find_next_part_of_code"), QStringLiteral("55"),
-         [&] { search.MContextClick(); }},
+         [&] { search.findCodePart(); }},
         {QStringLiteral("find_next_name"), text, [&] { search.SearchNames(false); }},
     };
     for (const Kind& k : kinds) {
@@ -539,7 +537,7 @@ void Scenarios::search()
         std::vector<double> steps;
         QStringList visited{list.currentCode()};
         for (int i = 0; i < std::max(m_runs, 7); ++i) {
-            steps.push_back(timeMs([&] { search.MFContClick(); }));
+            steps.push_back(timeMs([&] { search.findNext(); }));
             visited << list.currentCode();
             settle();
         }

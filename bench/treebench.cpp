@@ -96,10 +96,10 @@ void runTreeBenchmarks(int runs, const QString& folder, Report& report, QTextStr
     // Showing the tree: the level-1 codes and their child test, laid out in the view.
     std::vector<double> builds;
     for (int i = 0; i < runs; ++i) {
-        card.MTreeViewClick(true); // hidden: no nodes
+        card.toggleCodeTree(true); // hidden: no nodes
         settle();
         builds.push_back(timeMs([&] {
-            card.MTreeViewClick(false);
+            card.toggleCodeTree(false);
             settle();
         }));
     }
@@ -121,8 +121,8 @@ void runTreeBenchmarks(int runs, const QString& folder, Report& report, QTextStr
                       parents.recordCount() == kWideChildren / 2,
                   "the floor statements");
         }));
-        card.MTreeViewClick(true);
-        card.MTreeViewClick(false);
+        card.toggleCodeTree(true);
+        card.toggleCodeTree(false);
         // The first expansion after a build takes the undo snapshot of a one-code list.
         view.expand(tree.findCode(QString::number(4000)));
         settle();

@@ -51,10 +51,9 @@ void MainCommands::buildActions(QMainWindow* window)
         m_actions[static_cast<size_t>(id)] = a;
     }
     // "Вернуть" answers both keys editors use for it.
-    action(Cmd::MRedo)
-        ->setShortcuts(
-            {QKeySequence(commandSpec(Cmd::MRedo).shortcut),
-             QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z))});
+    action(Cmd::Redo)->setShortcuts(
+        {QKeySequence(commandSpec(Cmd::Redo).shortcut),
+         QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z))});
 }
 
 void MainCommands::run(Cmd id)

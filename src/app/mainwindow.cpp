@@ -91,25 +91,27 @@ MainWindow::MainWindow(QWidget* parent)
     m_restart = [](const QStringList& arguments) { return startOwnCopy(arguments); };
     m_startCopy = m_restart;
     setObjectName(QStringLiteral("QelForm"));
-    m_commands = std::make_unique<ListCommands>(m_s, *this);
-    m_moves = std::make_unique<LevelMoves>(m_s, *this, *m_commands);
-    m_search = std::make_unique<CodeSearch>(m_s, *this, *m_commands);
+    m_commands = std::make_unique<ListCommands>(m_session, *this);
+    m_moves = std::make_unique<LevelMoves>(m_session, *this, *m_commands);
+    m_search = std::make_unique<CodeSearch>(m_session, *this, *m_commands);
     m_ui = new MainCommands(this, commandHandlers(), [this](Cmd id) { return commandAllowed(id); });
     m_status = new MainStatusBar(statusBar());
-    m_s.list.setStatusSink(m_status);
+    m_session.list.setStatusSink(m_status);
     buildCentral();
     m_codes = std::make_unique<CodesExchange>(*this, this,
                                               [this] { return m_searchLine->engine().index(); });
 
-    connect(&m_s.list, &WorkingList::markCountChanged, m_status, &MainStatusBar::setMarkCount);
+    connect(&m_session.list, &WorkingList::markCountChanged, m_status,
+            &MainStatusBar::setMarkCount);
     // The undo command mirrors the list's undo availability.
-    action(Cmd::MUndo)->setEnabled(false);
-    connect(&m_s.list, &WorkingList::undoAvailableChanged, action(Cmd::MUndo),
+    action(Cmd::Undo)->setEnabled(false);
+    connect(&m_session.list, &WorkingList::undoAvailableChanged, action(Cmd::Undo),
             &QAction::setEnabled);
-    action(Cmd::MRedo)->setEnabled(false);
-    connect(&m_s.list, &WorkingList::redoAvailableChanged, action(Cmd::MRedo),
+    action(Cmd::Redo)->setEnabled(false);
+    connect(&m_session.list, &WorkingList::redoAvailableChanged, action(Cmd::Redo),
             &QAction::setEnabled);
-    connect(&m_s.list, &WorkingList::currentRowChanged, this, &MainWindow::onListCurrentRowChanged);
+    connect(&m_session.list, &WorkingList::currentRowChanged, this,
+            &MainWindow::onListCurrentRowChanged);
 }
 
 MainWindow::~MainWindow() = default;
@@ -148,66 +150,66 @@ CommandHandlers MainWindow::commandHandlers()
         h[static_cast<size_t>(id)] = std::move(handler);
     };
     // "Выполнить"
-    on(Cmd::MGDown, [this] { m_moves->GoDown(); });
-    on(Cmd::MGUp, [this] { m_moves->GoUp(); });
-    on(Cmd::MGTop, [this] { m_moves->MGTopClick(); });
-    on(Cmd::MAllDownSel, [this] { m_moves->MAllDownSelClick(); });
-    on(Cmd::MAllDownUn, [this] { m_moves->MAllDownUnClick(); });
-    on(Cmd::MAllDownCodes, [this] { m_moves->MAllDownCodesClick(); });
-    on(Cmd::MASel, [this] { m_commands->TBSelectClick(); });
-    on(Cmd::MNSel, [this] { m_commands->TBUnselectClick(); });
-    on(Cmd::MISel, [this] { m_commands->TBReverseClick(); });
-    on(Cmd::MDel, [this] { m_commands->DeleteCurrentCode(); });
-    on(Cmd::MSDel, [this] { m_commands->DeleteMarkedCodes(); });
-    on(Cmd::MUDel, [this] { m_commands->DeleteUnmarkedCodes(); });
+    on(Cmd::LevelDown, [this] { m_moves->GoDown(); });
+    on(Cmd::LevelUp, [this] { m_moves->GoUp(); });
+    on(Cmd::TopLevel, [this] { m_moves->goTop(); });
+    on(Cmd::ShowAndMarkAllBelow, [this] { m_moves->showAndMarkAllBelow(); });
+    on(Cmd::UnmarkAllBelow, [this] { m_moves->unmarkAllBelow(); });
+    on(Cmd::ShowAllBelow, [this] { m_moves->showAllBelow(); });
+    on(Cmd::MarkAll, [this] { m_commands->markAll(); });
+    on(Cmd::UnmarkAll, [this] { m_commands->unmarkAll(); });
+    on(Cmd::InvertMarks, [this] { m_commands->invertMarks(); });
+    on(Cmd::DeleteCode, [this] { m_commands->DeleteCurrentCode(); });
+    on(Cmd::DeleteMarked, [this] { m_commands->DeleteMarkedCodes(); });
+    on(Cmd::DeleteUnmarked, [this] { m_commands->DeleteUnmarkedCodes(); });
     // Undo runs only while it is available (a shortcut can arrive after it was disabled).
-    on(Cmd::MUndo, [this] {
-        if (m_s.list.undoAvailable())
-            m_commands->MUndoClick();
+    on(Cmd::Undo, [this] {
+        if (m_session.list.undoAvailable())
+            m_commands->undo();
     });
-    on(Cmd::MRedo, [this] { m_commands->MRedoClick(); });
-    on(Cmd::MHistory, [this] { MHistoryClick(); });
-    on(Cmd::MFind, [this] { m_search->MFindClick(); });
-    on(Cmd::MContext, [this] { m_search->MContextClick(); });
-    on(Cmd::MGNFind, [this] { m_search->SearchNames(false); });
-    on(Cmd::MGNIFind, [this] { m_search->SearchNames(true); });
-    on(Cmd::MFCont, [this] { m_search->MFContClick(); });
-    on(Cmd::MSearch, [this] { openContextSearch(false); });
-    on(Cmd::MSearchC, [this] { openContextSearch(true); });
-    on(Cmd::MSearchLine, [this] { m_searchLine->focusLine(); });
-    on(Cmd::MPasteCodes, [this] { m_codes->pasteCodes(); });
-    on(Cmd::MCodesFromFile, [this] { m_codes->codesFromFile(); });
-    on(Cmd::MCopyCodes, [this] { m_codes->copyCodes(); });
-    on(Cmd::MSaveCodesTable, [this] { m_codes->saveCodesTable(); });
-    on(Cmd::MChooseClassifier, [this] { MChooseClassifierClick(); });
-    on(Cmd::MInstallClassifier, [this] { MInstallClassifierClick(); });
-    on(Cmd::MExit, [this] { close(); }); // only asks the window to close
+    on(Cmd::Redo, [this] { m_commands->redo(); });
+    on(Cmd::History, [this] { showHistory(); });
+    on(Cmd::FindCode, [this] { m_search->findCodeFromDialog(); });
+    on(Cmd::FindCodePart, [this] { m_search->findCodePart(); });
+    on(Cmd::FindInNames, [this] { m_search->SearchNames(false); });
+    on(Cmd::FindInNamesBelow, [this] { m_search->SearchNames(true); });
+    on(Cmd::FindNext, [this] { m_search->findNext(); });
+    on(Cmd::ContextSearch, [this] { openContextSearch(false); });
+    on(Cmd::ContextSearchInFound, [this] { openContextSearch(true); });
+    on(Cmd::SearchLine, [this] { m_searchLine->focusLine(); });
+    on(Cmd::PasteCodes, [this] { m_codes->pasteCodes(); });
+    on(Cmd::CodesFromFile, [this] { m_codes->codesFromFile(); });
+    on(Cmd::CopyCodes, [this] { m_codes->copyCodes(); });
+    on(Cmd::SaveCodesTable, [this] { m_codes->saveCodesTable(); });
+    on(Cmd::ChooseClassifier, [this] { chooseClassifier(); });
+    on(Cmd::InstallClassifier, [this] { installClassifier(); });
+    on(Cmd::Exit, [this] { close(); }); // only asks the window to close
     // "Отчет" and "Список"
-    on(Cmd::MRepGen, [this] { MRepGenClick(); });
-    on(Cmd::MReportCatalog, [this] { MReportCatalogClick(); });
-    on(Cmd::MLLoad, [this] { MLLoadClick(); });
-    on(Cmd::MLSave, [this] { MLSaveClick(); });
+    on(Cmd::MakeReport, [this] { makeReport(); });
+    on(Cmd::ReportCatalogue, [this] { showReportCatalogue(); });
+    on(Cmd::LoadList, [this] { loadList(); });
+    on(Cmd::SaveList, [this] { saveList(); });
     // "Вид"
-    on(Cmd::MVI, [this] { MVIClick(); });
-    on(Cmd::MVO, [this] { MVOClick(); });
-    on(Cmd::MVE, [this] { MVEClick(); });
-    on(Cmd::MTreeView, [this] { MTreeViewClick(); });
-    on(Cmd::MOptions, [this] { OptionsDialog::run(*this, this); });
-    on(Cmd::MFont, [this] { MFontClick(); });
+    on(Cmd::ShowHierarchy, [this] { toggleHierarchy(); });
+    on(Cmd::ShowNames, [this] { toggleNames(); });
+    on(Cmd::ShowDescription, [this] { toggleDescription(); });
+    on(Cmd::ShowCodeTree, [this] { toggleCodeTree(); });
+    on(Cmd::Options, [this] { OptionsDialog::run(*this, this); });
+    on(Cmd::Font, [this] { chooseFont(); });
     // "Помощь"
-    on(Cmd::MContent, [this] { showHelp(HelpContents); });
-    on(Cmd::MKeyboard, [this] { showHelp(HelpKeyboard); });
-    on(Cmd::MDoc, [this] { MDocClick(); });
-    on(Cmd::MAbout, [this] { MAboutClick(); });
+    on(Cmd::HelpContents, [this] { showHelp(HelpContents); });
+    on(Cmd::HelpKeys, [this] { showHelp(HelpKeyboard); });
+    on(Cmd::ClassifierDocs, [this] { showClassifierDocs(); });
+    on(Cmd::About, [this] { showAbout(); });
     // The report view's items and the names panel's buttons
-    on(Cmd::MReturn, [this] { MReturnClick(); });
-    on(Cmd::MWord, [this] { m_reportView->MWordClick(); });
-    on(Cmd::MRSave, [this] {
+    on(Cmd::ReturnFromReport, [this] { returnFromReport(); });
+    on(Cmd::OpenReportInProgram, [this] { m_reportView->openInDefaultProgram(); });
+    on(Cmd::SaveReport, [this] {
         CloseWordWindow();
-        m_reportView->MRSaveClick(m_report->ReportRowCount());
+        m_reportView->saveReportAs(m_report->ReportRowCount());
     });
-    on(Cmd::TBPrint, [this] { TBPrintClick(); });
-    on(Cmd::TBClip, [this] { TBClipClick(); });
+    on(Cmd::PrintNames, [this] { printNames(); });
+    on(Cmd::CopyNames, [this] { copyNames(); });
     return h;
 }
 
@@ -227,12 +229,12 @@ void MainWindow::buildCentral()
     m_listPanel = new QGroupBox(u("Список"), m_mainSplitter);
     m_listPanel->setObjectName(QStringLiteral("GroupBox1"));
     m_grid = new ListGrid(m_listPanel);
-    m_grid->setModel(&m_s.list);
+    m_grid->setModel(&m_session.list);
     auto* listLayout = new QVBoxLayout(m_listPanel);
     listLayout->setContentsMargins(2, 2, 2, 2);
     listLayout->addWidget(m_grid);
 
-    m_card = new CodeCard(m_s, m_mainSplitter);
+    m_card = new CodeCard(m_session, m_mainSplitter);
     m_card->setStatusSink(m_status);
     connect(m_card, &CodeCard::codeCountShown, m_status, &MainStatusBar::setCodeCount);
     connect(m_card, &CodeCard::unitsShown, m_status, &MainStatusBar::setNote);
@@ -260,15 +262,15 @@ void MainWindow::buildCentral()
     connect(m_searchLine, &SearchLine::codeChosen, this,
             [this](const QString& code) { m_search->FollowCodeLink(code); });
     connect(m_searchLine, &SearchLine::leaveRequested, this, &MainWindow::focusListGrid);
-    action(Cmd::MSearchLine)
-        ->setShortcuts({action(Cmd::MSearchLine)->shortcut(), QKeySequence(Qt::Key_Slash)});
+    action(Cmd::SearchLine)
+        ->setShortcuts({action(Cmd::SearchLine)->shortcut(), QKeySequence(Qt::Key_Slash)});
 
     m_pages = new QStackedWidget(this);
     m_pages->addWidget(m_listPage);
     m_reportView = new ReportView(*this, m_pages);
     m_pages->addWidget(m_reportView);
     setCentralWidget(m_pages);
-    connect(m_reportView, &ReportView::returnRequested, this, &MainWindow::MReturnClick);
+    connect(m_reportView, &ReportView::returnRequested, this, &MainWindow::returnFromReport);
 
     connect(m_grid, &ListGrid::currentRowChanged, this, &MainWindow::onGridCurrentChanged);
     connect(m_grid, &ListGrid::command, this, &MainWindow::onGridCommand);
@@ -295,20 +297,20 @@ bool MainWindow::FormCreate()
     // Which classifiers are installed, the run's settings and the classifier it starts with.
     const InstalledFlags installed = DetectInstalledClassifiers(registry);
     WorkSettings settings;
-    ReadWorkSettings(registry, installed, settings, m_startClassifier, m_s.WorkFolder);
-    m_s.TableName = settings.TableName;
-    m_s.DatabasePath = settings.DatabasePath;
-    m_s.list.setCodeSets(settings.UnmarkedSet, settings.MarkedSet);
-    m_s.ClassifierIndex = FindClassifierIndex(m_s.TableName);
+    ReadWorkSettings(registry, installed, settings, m_startClassifier, m_session.WorkFolder);
+    m_session.TableName = settings.TableName;
+    m_session.DatabasePath = settings.DatabasePath;
+    m_session.list.setCodeSets(settings.UnmarkedSet, settings.MarkedSet);
+    m_session.ClassifierIndex = FindClassifierIndex(m_session.TableName);
     // The classifier's database; without it the run ends here.
     if (!ConnectClassifier(registry))
         return false;
     m_searchLine->setClassifier(
-        m_s.ClassifierIndex, m_s.TableName,
-        installedClassifierOpener(registry, m_s.TableName, m_s.DatabasePath));
-    m_s.list.setConnection(&m_s.classifierDb, m_s.TableName);
-    m_s.history.open(ListHistory::folderFor(m_s.WorkFolder, m_s.TableName),
-                     readHistoryBounds(settings.SettingsPath));
+        m_session.ClassifierIndex, m_session.TableName,
+        installedClassifierOpener(registry, m_session.TableName, m_session.DatabasePath));
+    m_session.list.setConnection(&m_session.classifierDb, m_session.TableName);
+    m_session.history.open(ListHistory::folderFor(m_session.WorkFolder, m_session.TableName),
+                           readHistoryBounds(settings.SettingsPath));
     try {
         startWorkingList(settings);
     } catch (...) {
@@ -319,7 +321,7 @@ bool MainWindow::FormCreate()
     m_commands->RefreshUndoRedo();
     // The first activation finishes the start; level moves may run from now on.
     FirstActivation = true;
-    m_s.LevelMoveIdle = true;
+    m_session.LevelMoveIdle = true;
     // The secondary windows. (The data columns of the card grids are 10000 pixels wide, set when
     // they are built.)
     createWindows();
@@ -329,29 +331,29 @@ bool MainWindow::FormCreate()
 void MainWindow::startWorkingList(const WorkSettings& settings)
 {
     // The window's title names the classifier.
-    setWindowTitle(classifierAt(m_s.ClassifierIndex).fullTitle);
+    setWindowTitle(classifierAt(m_session.ClassifierIndex).fullTitle);
     // The deepest level, which ends the moves down.
-    m_s.MaxLevel = QueryMaxLevel(m_s.classifierDb, m_s.TableName);
+    m_session.MaxLevel = QueryMaxLevel(m_session.classifierDb, m_session.TableName);
     // The card's panels and the menus as this classifier has them.
     ApplyCardLayout();
     ApplyClassifierMenus();
     // The working list: the exit snapshot with its marks, or the top level.
     bool restored = false;
-    const QString snapshot = m_s.WorkFolder + settings.SnapshotName;
+    const QString snapshot = m_session.WorkFolder + settings.SnapshotName;
     if (settings.ListSaved && QFile::exists(settings.SettingsPath) && QFile::exists(snapshot)) {
         try {
-            m_s.list.loadSnapshot(snapshot);
-            m_s.list.RestoreMarks();
+            m_session.list.loadSnapshot(snapshot);
+            m_session.list.RestoreMarks();
             restored = true;
         } catch (const SnapshotError& e) {
             appendErrorLog(e.message());
         }
     }
     if (!restored)
-        m_s.list.ShowTopLevel();
+        m_session.list.ShowTopLevel();
     // The card shows the current code, and the names panel scrolls to it.
     ShowCurrentCode();
-    m_card->ScrollNamesToCode(m_s.list.currentCode());
+    m_card->ScrollNamesToCode(m_session.list.currentCode());
 }
 
 void MainWindow::createWindows()
@@ -366,18 +368,18 @@ void MainWindow::createWindows()
 void MainWindow::OpenCatalogDatabase(const Registry& registry)
 {
     const ProductValues values = readProductValues(registry);
-    m_s.HelpPath = values.HelpPath;
-    m_s.WorkFolder = values.WorkFolder;
+    m_session.HelpPath = values.HelpPath;
+    m_session.WorkFolder = values.WorkFolder;
     try {
-        openCatalogue(m_s.catalogDb, values.catalogPath);
-        m_s.catalogOpen = true;
+        openCatalogue(m_session.catalogDb, values.catalogPath);
+        m_session.catalogOpen = true;
     } catch (const DatabaseError&) {
-        m_s.catalogOpen = false;
+        m_session.catalogOpen = false;
         m_prompter->error(catalogueMissingMessage());
         menu(MenuId::List)->menuAction()->setVisible(false);
         menu(MenuId::Report)->menuAction()->setVisible(false);
         // Their tool buttons too: nothing may reach the missing catalogue.
-        for (Cmd id : {Cmd::MLLoad, Cmd::MLSave, Cmd::MReportCatalog})
+        for (Cmd id : {Cmd::LoadList, Cmd::SaveList, Cmd::ReportCatalogue})
             action(id)->setEnabled(false);
     }
 }
@@ -385,9 +387,10 @@ void MainWindow::OpenCatalogDatabase(const Registry& registry)
 bool MainWindow::ConnectClassifier(const Registry& registry)
 {
     // The links between the descriptions belong to the connection.
-    m_s.codeLinks.clear();
+    m_session.codeLinks.clear();
     try {
-        openClassifier(m_s.classifierDb, registry, m_s.TableName, m_s.DatabasePath);
+        openClassifier(m_session.classifierDb, registry, m_session.TableName,
+                       m_session.DatabasePath);
         return true;
     } catch (const DatabaseError&) {
         m_prompter->message(classifierMissingMessage());
@@ -397,48 +400,49 @@ bool MainWindow::ConnectClassifier(const Registry& registry)
 
 void MainWindow::ApplyCardLayout()
 {
-    const CardLayout& layout = cardLayout(m_s.ClassifierIndex);
-    m_grid->setCodeShapes(m_s.codeShapes());
+    const CardLayout& layout = cardLayout(m_session.ClassifierIndex);
+    m_grid->setCodeShapes(m_session.codeShapes());
     m_mainSplitter->setSizes(
         {layout.listPanelWidth, std::max(width() - layout.listPanelWidth, 400)});
     fitFirstPane(m_mainSplitter);
-    m_card->applyLayout(m_s.ClassifierIndex);
+    m_card->applyLayout(m_session.ClassifierIndex);
 }
 
 void MainWindow::ApplyClassifierMenus()
 {
-    QAction* mve = action(Cmd::MVE);
-    if (hasDescription(m_s.ClassifierIndex))
-        mve->setText(descriptionCaption(m_s.ClassifierIndex));
+    QAction* mve = action(Cmd::ShowDescription);
+    if (hasDescription(m_session.ClassifierIndex))
+        mve->setText(descriptionCaption(m_session.ClassifierIndex));
     else
         mve->setVisible(false);
 }
 
 void MainWindow::ApplyOptions()
 {
-    const std::optional<DisplayOptions> options = readDisplayOptions(Registry(), m_s.TableName);
+    const std::optional<DisplayOptions> options =
+        readDisplayOptions(Registry(), m_session.TableName);
     if (!options) {
         m_card->namesPanel()->setQuickMode(true);
-        m_s.QuickNames = true;
-        m_s.setUndoEnabled(true);
-        m_s.ReportAllCodes = false;
+        m_session.QuickNames = true;
+        m_session.setUndoEnabled(true);
+        m_session.ReportAllCodes = false;
         return;
     }
-    m_s.QuickNames = options->quickNames;
-    m_card->namesPanel()->setQuickMode(m_s.QuickNames);
+    m_session.QuickNames = options->quickNames;
+    m_card->namesPanel()->setQuickMode(m_session.QuickNames);
     // Each item is set to the opposite of what is asked; its click handler then flips it back
     // and shows or hides its panel to match.
-    action(Cmd::MVI)->setChecked(!options->hierarchy);
-    action(Cmd::MVO)->setChecked(!options->names);
-    action(Cmd::MVE)->setChecked(!options->description);
-    action(Cmd::MTreeView)->setChecked(!options->tree);
-    m_s.setUndoEnabled(options->undo);
-    m_s.ReportAllCodes = options->reportAllCodes;
+    action(Cmd::ShowHierarchy)->setChecked(!options->hierarchy);
+    action(Cmd::ShowNames)->setChecked(!options->names);
+    action(Cmd::ShowDescription)->setChecked(!options->description);
+    action(Cmd::ShowCodeTree)->setChecked(!options->tree);
+    m_session.setUndoEnabled(options->undo);
+    m_session.ReportAllCodes = options->reportAllCodes;
     m_commands->RefreshUndoRedo();
-    MTreeViewClick();
-    MVIClick();
-    MVOClick();
-    MVEClick();
+    toggleCodeTree();
+    toggleHierarchy();
+    toggleNames();
+    toggleDescription();
 }
 
 bool MainWindow::event(QEvent* e)
@@ -502,8 +506,8 @@ bool MainWindow::finishRun(Prompter::Answer answer)
     m_commands->RecordListStep(u("Список при выходе"));
     if (answer == Prompter::Answer::Yes && !saveListAtExit())
         return false;
-    m_s.history.flush();
-    QFile::remove(m_s.undoSnapshotPath());
+    m_session.history.flush();
+    QFile::remove(m_session.undoSnapshotPath());
     for (int i = 0; i < 5; ++i) {
         if (TextViewer* v = m_card->viewer(i))
             v->hide();
@@ -511,10 +515,10 @@ bool MainWindow::finishRun(Prompter::Answer answer)
     return true;
 }
 
-void MainWindow::MChooseClassifierClick()
+void MainWindow::chooseClassifier()
 {
-    const std::optional<QString> chosen = m_chooseClassifier(m_s.TableName);
-    if (!chosen || *chosen == m_s.TableName)
+    const std::optional<QString> chosen = m_chooseClassifier(m_session.TableName);
+    if (!chosen || *chosen == m_session.TableName)
         return;
     // A classifier that cannot be opened is refused here; this run goes on.
     if (!classifierOpens(Registry(), *chosen)) {
@@ -537,20 +541,20 @@ void MainWindow::restartWith(const QString& tableName)
     close();
 }
 
-void MainWindow::MInstallClassifierClick()
+void MainWindow::installClassifier()
 {
-    InstallClassifierDialog installer(*m_prompter, m_s.TableName, this);
+    InstallClassifierDialog installer(*m_prompter, m_session.TableName, this);
     installer.exec();
     // The classifier this run has open was replaced: the run goes on with the new one.
     if (installer.replacedOpenClassifier())
-        restartWith(m_s.TableName);
+        restartWith(m_session.TableName);
 }
 
 bool MainWindow::saveListAtExit()
 {
     // A file that cannot be written keeps the window open and says so: the user may close again
     // and leave with No.
-    if (const std::optional<ExitSaveFailure> failed = saveWorkingListAtExit(m_s)) {
+    if (const std::optional<ExitSaveFailure> failed = saveWorkingListAtExit(m_session)) {
         m_prompter->error(exitSaveFailedMessage(*failed));
         return false;
     }
@@ -559,33 +563,34 @@ bool MainWindow::saveListAtExit()
 
 // ---------------------------------------------------------------- the "Вид" menu
 
-void MainWindow::MVIClick()
+void MainWindow::toggleHierarchy()
 {
-    QAction* a = action(Cmd::MVI);
+    QAction* a = action(Cmd::ShowHierarchy);
     a->setChecked(!a->isChecked());
     m_card->setHierarchyShown(a->isChecked());
 }
 
-void MainWindow::MVOClick()
+void MainWindow::toggleNames()
 {
-    QAction* a = action(Cmd::MVO);
+    QAction* a = action(Cmd::ShowNames);
     a->setChecked(!a->isChecked());
     m_card->namesBox()->setVisible(a->isChecked());
 }
 
-void MainWindow::MVEClick()
+void MainWindow::toggleDescription()
 {
-    QAction* a = action(Cmd::MVE);
+    QAction* a = action(Cmd::ShowDescription);
     a->setChecked(!a->isChecked());
     m_card->setDescriptionTicked(a->isChecked());
 }
 
-void MainWindow::MTreeViewClick()
+void MainWindow::toggleCodeTree()
 {
-    action(Cmd::MTreeView)->setChecked(m_card->MTreeViewClick(action(Cmd::MTreeView)->isChecked()));
+    action(Cmd::ShowCodeTree)
+        ->setChecked(m_card->toggleCodeTree(action(Cmd::ShowCodeTree)->isChecked()));
 }
 
-void MainWindow::MFontClick()
+void MainWindow::chooseFont()
 {
     if (const std::optional<QFont> font = m_prompter->chooseFont(m_fontChoice)) {
         m_fontChoice = *font;
@@ -615,13 +620,13 @@ void MainWindow::FormResize()
 
 void MainWindow::UpdateLevelMoves(bool down, bool up)
 {
-    action(Cmd::MGDown)->setEnabled(down);
-    action(Cmd::MGUp)->setEnabled(up);
+    action(Cmd::LevelDown)->setEnabled(down);
+    action(Cmd::LevelUp)->setEnabled(up);
 }
 
 void MainWindow::onGridCurrentChanged(int row)
 {
-    m_s.list.setCurrentRow(row);
+    m_session.list.setCurrentRow(row);
 }
 
 void MainWindow::onListCurrentRowChanged(int row)
@@ -640,10 +645,10 @@ void MainWindow::onGridCommand(int command)
     // The grid's keys that stand for a menu command run it as the menu does; the others belong to
     // the grid alone.
     static constexpr std::pair<ListGrid::Command, Cmd> kMenuKeys[] = {
-        {ListGrid::GoDown, Cmd::MGDown},     {ListGrid::GoUp, Cmd::MGUp},
-        {ListGrid::GoTop, Cmd::MGTop},       {ListGrid::DeleteCurrent, Cmd::MDel},
-        {ListGrid::InvertMarks, Cmd::MISel}, {ListGrid::MarkAll, Cmd::MASel},
-        {ListGrid::UnmarkAll, Cmd::MNSel},   {ListGrid::FindNext, Cmd::MFCont},
+        {ListGrid::GoDown, Cmd::LevelDown},        {ListGrid::GoUp, Cmd::LevelUp},
+        {ListGrid::GoTop, Cmd::TopLevel},          {ListGrid::DeleteCurrent, Cmd::DeleteCode},
+        {ListGrid::InvertMarks, Cmd::InvertMarks}, {ListGrid::MarkAll, Cmd::MarkAll},
+        {ListGrid::UnmarkAll, Cmd::UnmarkAll},     {ListGrid::FindNext, Cmd::FindNext},
     };
     for (const auto& [key, id] : kMenuKeys) {
         if (key == command) {
@@ -668,7 +673,7 @@ void MainWindow::onGridCommand(int command)
 
 void MainWindow::onGridPressed(int row, ListGrid::Press press)
 {
-    m_s.list.setCurrentRow(row);
+    m_session.list.setCurrentRow(row);
     switch (press) {
     case ListGrid::Press::ToggleMark:
         m_commands->ToggleMark(false);
@@ -727,7 +732,7 @@ WindowHost::SaveResult MainWindow::SaveListAs(const QString& unmarkedSet, const 
                                               int codeCount, int markedCount)
 {
     const ListToSave list{unmarkedSet, markedSet, codeCount, markedCount};
-    return saveListAs(this, m_s, *m_prompter, list, listSaveFolder(m_s.DatabasePath))
+    return saveListAs(this, m_session, *m_prompter, list, listSaveFolder(m_session.DatabasePath))
                ? SaveResult::Saved
                : SaveResult::Cancelled;
 }
@@ -749,22 +754,23 @@ void MainWindow::CopyTextToClipboard(const QString& text)
 
 void MainWindow::showHelp(int topic)
 {
-    HelpWindow::openHelp(this, m_s.HelpPath, topic, m_prompter.get());
+    HelpWindow::openHelp(this, m_session.HelpPath, topic, m_prompter.get());
 }
 
-void MainWindow::MDocClick()
+void MainWindow::showClassifierDocs()
 {
     // The classifier's own documentation, read from its registry key each time.
-    const QString file = ReadClassifierValue(Registry(), m_s.TableName, QStringLiteral("Help"));
+    const QString file =
+        ReadClassifierValue(Registry(), m_session.TableName, QStringLiteral("Help"));
     if (file.isEmpty()) {
         m_prompter->message(u("Документация к классификатору «%1» не установлена.")
-                                .arg(classifierAt(m_s.ClassifierIndex).shortTitle));
+                                .arg(classifierAt(m_session.ClassifierIndex).shortTitle));
         return;
     }
     HelpWindow::openHelp(this, file, HelpKeyboard, m_prompter.get());
 }
 
-void MainWindow::MAboutClick()
+void MainWindow::showAbout()
 {
     AboutInfo info;
     const InstalledFlags installed = DetectInstalledClassifiers(Registry());
@@ -773,65 +779,65 @@ void MainWindow::MAboutClick()
             info.classifiers << classifierAt(i).shortTitle;
     }
     info.dataFolder = dataDir();
-    info.helpPath = m_s.HelpPath;
+    info.helpPath = m_session.HelpPath;
     AboutBox::showAbout(this, info, m_prompter.get());
 }
 
-void MainWindow::MLLoadClick()
+void MainWindow::loadList()
 {
-    m_s.list.CaptureCodeSetsKeepingUndoAvailable();
-    m_catalog->showCatalogue(m_s.TableName, CatalogueKind::List);
+    m_session.list.CaptureCodeSetsKeepingUndoAvailable();
+    m_catalog->showCatalogue(m_session.TableName, CatalogueKind::List);
 }
 
-void MainWindow::MHistoryClick()
+void MainWindow::showHistory()
 {
     // The list as it stands is the newest step shown.
     m_commands->RecordListStep(QString());
     HistoryWindow::showHistory(this, *this);
 }
 
-void MainWindow::MLSaveClick()
+void MainWindow::saveList()
 {
-    m_s.list.CaptureCodeSets();
-    SaveListAs(m_s.list.unmarkedSet(), m_s.list.markedSet(), m_s.list.count(),
-               m_s.list.markCount());
+    m_session.list.CaptureCodeSets();
+    SaveListAs(m_session.list.unmarkedSet(), m_session.list.markedSet(), m_session.list.count(),
+               m_session.list.markCount());
 }
 
-void MainWindow::MReportCatalogClick()
+void MainWindow::showReportCatalogue()
 {
-    m_catalog->showCatalogue(m_s.TableName, CatalogueKind::Report);
+    m_catalog->showCatalogue(m_session.TableName, CatalogueKind::Report);
 }
 
 void MainWindow::openContextSearch(bool inFound)
 {
     m_contextSearch->setWindowTitle(inFound ? u("Поиск в найденном") : u("Контекстный поиск"));
-    m_s.list.CaptureCodeSetsKeepingUndoAvailable();
+    m_session.list.CaptureCodeSetsKeepingUndoAvailable();
     m_contextSearch->setSearchInFound(inFound);
     m_contextSearch->exec();
 }
 
 // ---------------------------------------------------------------- reports, print, clipboard
 
-void MainWindow::MRepGenClick()
+void MainWindow::makeReport()
 {
     startReport(
-        m_s, *m_prompter, [this] { leaveReportView(); }, [this] { m_report->exec(); });
+        m_session, *m_prompter, [this] { leaveReportView(); }, [this] { m_report->exec(); });
 }
 
 void MainWindow::leaveReportView()
 {
     if (reportViewShown())
-        MReturnClick();
+        returnFromReport();
 }
 
 bool MainWindow::reportViewShown() const
 {
-    return action(Cmd::MReturn)->isVisible();
+    return action(Cmd::ReturnFromReport)->isVisible();
 }
 
 void MainWindow::switchReportView(bool shown)
 {
-    for (Cmd id : {Cmd::MReturn, Cmd::MWord, Cmd::MRSave})
+    for (Cmd id : {Cmd::ReturnFromReport, Cmd::OpenReportInProgram, Cmd::SaveReport})
         action(id)->setVisible(shown);
     for (MenuId id : {MenuId::View, MenuId::Action, MenuId::List})
         menu(id)->menuAction()->setVisible(!shown);
@@ -840,7 +846,7 @@ void MainWindow::switchReportView(bool shown)
     m_pages->setCurrentWidget(shown ? static_cast<QWidget*>(m_reportView) : m_listPage);
 }
 
-void MainWindow::MReturnClick()
+void MainWindow::returnFromReport()
 {
     switchReportView(false);
     CloseWordWindow();
@@ -850,18 +856,18 @@ void MainWindow::MReturnClick()
     focusListGrid();
 }
 
-void MainWindow::TBPrintClick()
+void MainWindow::printNames()
 {
     // Every code of the list, not only those the panel's quick mode shows.
     NamesPrintDialog(*m_prompter)
-        .print(m_s.list.records(), m_card->namesPanel()->font(),
-               classifierAt(m_s.ClassifierIndex).shortTitle);
+        .print(m_session.list.records(), m_card->namesPanel()->font(),
+               classifierAt(m_session.ClassifierIndex).shortTitle);
 }
 
-void MainWindow::TBClipClick()
+void MainWindow::copyNames()
 {
     QGuiApplication::clipboard()->clear();
-    CopyTextToClipboard(namesPlainText(m_s.list.records()));
+    CopyTextToClipboard(namesPlainText(m_session.list.records()));
 }
 
 // ---------------------------------------------------------------- OptionsHost
@@ -869,19 +875,19 @@ void MainWindow::TBClipClick()
 DisplayOptions MainWindow::shownOptions() const
 {
     DisplayOptions o;
-    o.quickNames = m_s.QuickNames;
-    o.hierarchy = action(Cmd::MVI)->isChecked();
-    o.names = action(Cmd::MVO)->isChecked();
-    o.description = action(Cmd::MVE)->isChecked();
-    o.tree = action(Cmd::MTreeView)->isChecked();
-    o.undo = m_s.UndoEnabled;
-    o.reportAllCodes = m_s.ReportAllCodes;
+    o.quickNames = m_session.QuickNames;
+    o.hierarchy = action(Cmd::ShowHierarchy)->isChecked();
+    o.names = action(Cmd::ShowNames)->isChecked();
+    o.description = action(Cmd::ShowDescription)->isChecked();
+    o.tree = action(Cmd::ShowCodeTree)->isChecked();
+    o.undo = m_session.UndoEnabled;
+    o.reportAllCodes = m_session.ReportAllCodes;
     return o;
 }
 
 void MainWindow::setQuickNames(bool quick)
 {
-    m_s.QuickNames = quick;
+    m_session.QuickNames = quick;
     m_card->namesPanel()->setQuickMode(quick);
 }
 
@@ -903,7 +909,7 @@ void MainWindow::bringToFront()
 void MainWindow::showCode(const QString& code)
 {
     leaveReportView();
-    m_search->FollowCodeLink(NormalizeCodeInput(code.toUpper(), m_s.ClassifierIndex));
+    m_search->FollowCodeLink(NormalizeCodeInput(code.toUpper(), m_session.ClassifierIndex));
     focusListGrid();
 }
 
@@ -919,14 +925,14 @@ void MainWindow::showCodes(const QString& path)
     }
     CodeSetBuilder set;
     for (const QString& code : codes)
-        set.append(NormalizeCodeInput(code.toUpper(), m_s.ClassifierIndex));
+        set.append(NormalizeCodeInput(code.toUpper(), m_session.ClassifierIndex));
     const QString none = u("В файле %1 нет кодов классификатора").arg(path);
     if (set.isEmpty()) {
         m_prompter->message(none);
         return;
     }
     // The list as it was is a step of undo, as after a search.
-    WorkingList& list = m_s.list;
+    WorkingList& list = m_session.list;
     list.CaptureCodeSets();
     m_commands->SaveUndoSnapshot(u("Коды из файла %1").arg(QFileInfo(path).fileName()));
     list.setCodeSets(set.take(), QString());
@@ -950,7 +956,7 @@ void MainWindow::openPairedClassifier()
     if (!row)
         return;
     QString error;
-    const QStringList arguments = pairedCopyArguments(*row, m_s.WorkFolder, &error);
+    const QStringList arguments = pairedCopyArguments(*row, m_session.WorkFolder, &error);
     if (arguments.isEmpty()) {
         appendErrorLog(error);
         m_prompter->error(u("Не удалось записать список кодов для второй копии программы."));

@@ -108,7 +108,7 @@ class MainWindow : public QMainWindow,
     StatusSink* statusSink() override;
 
     // --- WindowHost
-    Session& session() override { return m_s; }
+    Session& session() override { return m_session; }
     ListCommands& listCommands() override { return *m_commands; }
     SaveResult SaveListAs(const QString& unmarkedSet, const QString& markedSet, int codeCount,
                           int markedCount) override;
@@ -160,40 +160,40 @@ class MainWindow : public QMainWindow,
     // Yes at exit: the exit snapshot and the settings file; false (and said) when one fails.
     bool saveListAtExit();
     // "Выбрать классификатор...": ends this run and starts the program with another classifier.
-    void MChooseClassifierClick();
+    void chooseClassifier();
     // Asks whether to save the list, then ends this run and starts the program with `tableName`.
     void restartWith(const QString& tableName);
     // "Установить классификатор...": the installer window.
-    void MInstallClassifierClick();
+    void installClassifier();
 
-    void MVIClick();
-    void MVOClick();
-    void MVEClick();
-    void MTreeViewClick();
-    void MFontClick();
+    void toggleHierarchy();
+    void toggleNames();
+    void toggleDescription();
+    void toggleCodeTree();
+    void chooseFont();
     void FormResize();
     void openContextSearch(bool inFound);
     // The "Список" menu and the report catalogue.
-    void MLLoadClick();
-    void MHistoryClick();
-    void MLSaveClick();
-    void MReportCatalogClick();
+    void loadList();
+    void showHistory();
+    void saveList();
+    void showReportCatalogue();
     // The "Помощь" menu.
     void showHelp(int topic);
-    void MDocClick();
-    void MAboutClick();
+    void showClassifierDocs();
+    void showAbout();
     // The "Отчет" menu and the names panel's print and clipboard buttons.
-    void MRepGenClick();
+    void makeReport();
     // Returns from the report view to the normal view when the report view is shown.
     void leaveReportView();
     // The report view in place of the panels, menus and toolbar of the list, or back.
     void switchReportView(bool shown);
-    void MReturnClick();
+    void returnFromReport();
     // Closes a window of another program that shows the report; nothing has such a window
     // here, so there is nothing to close.
     void CloseWordWindow() {}
-    void TBPrintClick();
-    void TBClipClick();
+    void printNames();
+    void copyNames();
 
     void UpdateLevelMoves(bool down, bool up);
     void onGridCurrentChanged(int row);
@@ -202,7 +202,7 @@ class MainWindow : public QMainWindow,
     void onGridPressed(int row, ListGrid::Press press);
     void followAndShow();
 
-    Session m_s;
+    Session m_session;
     std::unique_ptr<Prompter> m_prompter;
     std::unique_ptr<ListCommands> m_commands;
     std::unique_ptr<LevelMoves> m_moves;

@@ -35,7 +35,7 @@ constexpr int kTreeWidth = 260;
 } // namespace
 
 CodeCard::CodeCard(Session& session, QWidget* parent)
-    : QSplitter(Qt::Vertical, parent), m_s(session), m_path(std::make_unique<HierarchyPath>())
+    : QSplitter(Qt::Vertical, parent), m_session(session), m_path(std::make_unique<HierarchyPath>())
 {
     setObjectName(QStringLiteral("CardSplitter"));
     setChildrenCollapsible(false);
@@ -50,7 +50,7 @@ CodeCard::CodeCard(Session& session, QWidget* parent)
     m_treePanel = new QGroupBox(u("Дерево Иерархии Кодов"), m_bottom);
     m_treePanel->setObjectName(QStringLiteral("GroupBoxTree"));
     m_treePanel->hide();
-    m_tree = new CodeTreeModel(m_s, *this, this);
+    m_tree = new CodeTreeModel(m_session, *this, this);
     m_treeView = new CodeTreeView(*m_tree, m_treePanel);
     auto* treeLayout = new QVBoxLayout(m_treePanel);
     treeLayout->setContentsMargins(2, 2, 2, 2);
@@ -112,7 +112,7 @@ void CodeCard::applyLayout(int classifier)
 {
     const CardLayout& layout = cardLayout(classifier);
     m_hierarchy->applyLayout(layout);
-    m_hierarchy->setCodeShapes(m_s.codeShapes());
+    m_hierarchy->setCodeShapes(m_session.codeShapes());
     if (hasDescription(classifier))
         m_description->applyLayout(layout);
     m_descriptionRows = layout.descriptionRows;
@@ -137,10 +137,10 @@ void CodeCard::setStatusSink(StatusSink* sink)
 
 const ReferenceIndex* CodeCard::references()
 {
-    return m_s.references(m_sink);
+    return m_session.references(m_sink);
 }
 
-bool CodeCard::MTreeViewClick(bool ticked)
+bool CodeCard::toggleCodeTree(bool ticked)
 {
     if (ticked) {
         m_treePanel->hide();
@@ -175,10 +175,10 @@ void CodeCard::FormResize()
 {
     // The full mode shows every code whatever the size, and its refill would move the list to
     // its first row: a resize leaves it alone.
-    if (!m_s.QuickNames || m_names->fillArea() == m_filledArea)
+    if (!m_session.QuickNames || m_names->fillArea() == m_filledArea)
         return;
     try {
-        if (m_s.classifierDb.isOpen())
+        if (m_session.classifierDb.isOpen())
             RefreshNamesPanel();
     } catch (const Error& e) {
         // The window may be resized before the panel can be filled; the failure is only logged.
@@ -195,7 +195,7 @@ void CodeCard::setHierarchyShown(bool shown)
 void CodeCard::setDescriptionTicked(bool ticked)
 {
     m_descriptionTicked = ticked;
-    const bool okpdtr = m_s.ClassifierIndex == OK_P || m_s.ClassifierIndex == OK_D;
+    const bool okpdtr = m_session.ClassifierIndex == OK_P || m_session.ClassifierIndex == OK_D;
     if (!ticked) {
         if (okpdtr) {
             // Only the "ОКЗ" row stays in view.
@@ -207,7 +207,7 @@ void CodeCard::setDescriptionTicked(bool ticked)
         }
         return;
     }
-    if (!hasDescription(m_s.ClassifierIndex))
+    if (!hasDescription(m_session.ClassifierIndex))
         return;
     m_description->show();
     if (okpdtr) {
@@ -221,31 +221,32 @@ void CodeCard::setDescriptionTicked(bool ticked)
 
 void CodeCard::ShowCurrentCode()
 {
-    const WorkingList& list = m_s.list;
+    const WorkingList& list = m_session.list;
     if (list.currentRow() >= 0) {
-        m_path->show(m_s.classifierDb, m_s.TableName, m_s.ClassifierIndex, list.currentCode(),
-                     list.currentLevel(), list.currentParent(), list.currentName());
+        m_path->show(m_session.classifierDb, m_session.TableName, m_session.ClassifierIndex,
+                     list.currentCode(), list.currentLevel(), list.currentParent(),
+                     list.currentName());
     } else {
-        m_path->setLevelTitles(m_s.ClassifierIndex);
+        m_path->setLevelTitles(m_session.ClassifierIndex);
     }
     m_hierarchy->showPath(*m_path);
-    m_description->setTitles(descriptionTitles(m_s.ClassifierIndex));
+    m_description->setTitles(descriptionTitles(m_session.ClassifierIndex));
     // UpdateLevelMoves: down while above the deepest level, up while below level 1.
     const int level = list.currentLevel();
-    emit levelMovesChanged(level != m_s.MaxLevel, level != 1);
+    emit levelMovesChanged(level != m_session.MaxLevel, level != 1);
     ShowCodeDescription();
     ShowExtraUnits();
 }
 
 void CodeCard::ShowExtraUnits()
 {
-    const int level = extraUnitsLevel(m_s.ClassifierIndex);
-    if (level == 0 || m_s.list.currentRow() < 0 || m_s.list.currentLevel() != level) {
+    const int level = extraUnitsLevel(m_session.ClassifierIndex);
+    if (level == 0 || m_session.list.currentRow() < 0 || m_session.list.currentLevel() != level) {
         emit unitsShown(QString());
         return;
     }
-    const RecordSet units =
-        sideTableRows(m_s.classifierDb, sql::extraUnits(m_s.TableName, m_s.list.currentCode()));
+    const RecordSet units = sideTableRows(
+        m_session.classifierDb, sql::extraUnits(m_session.TableName, m_session.list.currentCode()));
     emit unitsShown(units.isEmpty() ? QString() : u("Доп. ед. изм.: ") + units.textAt(0, 1));
 }
 
@@ -255,11 +256,11 @@ void CodeCard::ShowCodeDescription()
     for (size_t i = 1; i < m_viewers.size(); ++i)
         viewerOpen = viewerOpen || (m_viewers[i] && m_viewers[i]->isVisible());
     if (m_descriptionTicked || viewerOpen) {
-        const WorkingList& list = m_s.list;
+        const WorkingList& list = m_session.list;
         const QStringList texts =
             list.currentRow() >= 0
-                ? descriptionTexts(m_s.classifierDb, m_s.ClassifierIndex, m_s.TableName,
-                                   list.records(), list.currentRow())
+                ? descriptionTexts(m_session.classifierDb, m_session.ClassifierIndex,
+                                   m_session.TableName, list.records(), list.currentRow())
                 : QStringList();
         const ReferenceIndex* links = texts.isEmpty() ? nullptr : references();
         for (int r = 0; r < texts.size() && r < m_descriptionRows; ++r)
@@ -277,8 +278,8 @@ void CodeCard::ShowCodeDescription()
 
 void CodeCard::showPairedRow()
 {
-    const WorkingList& list = m_s.list;
-    if (!PairedClassifier::hasPair(m_s.ClassifierIndex))
+    const WorkingList& list = m_session.list;
+    if (!PairedClassifier::hasPair(m_session.ClassifierIndex))
         return;
     if (list.currentRow() < 0) {
         // No current code: the row stays, empty, and its link is gone.
@@ -287,8 +288,8 @@ void CodeCard::showPairedRow()
             m_description->setDescription(m_descriptionRows, QString(), nullptr);
         return;
     }
-    m_pairedRow = m_paired->rowFor(m_s.classifierDb, m_s.ClassifierIndex, list.currentCode(),
-                                   list.currentLevel());
+    m_pairedRow = m_paired->rowFor(m_session.classifierDb, m_session.ClassifierIndex,
+                                   list.currentCode(), list.currentLevel());
     if (!m_pairedRow)
         return;
     const int row = m_descriptionRows;
@@ -346,10 +347,10 @@ void CodeCard::StringGrid2SelectCell(int row)
 void CodeCard::ShowDescriptionRowText(int row)
 {
     TextViewer* v = m_viewers[static_cast<size_t>(row) + 1];
-    const QString code = m_s.list.currentCode();
+    const QString code = m_session.list.currentCode();
     const QString text = m_description->text(row, 1);
     // Below the text: the codes whose descriptions name the shown code.
-    const ReferenceIndex* links = m_s.list.currentRow() >= 0 ? references() : nullptr;
+    const ReferenceIndex* links = m_session.list.currentRow() >= 0 ? references() : nullptr;
     v->setViewerText(m_description->text(row, 0) + QStringLiteral("   ") + code, text,
                      links ? links->finder().find(text) : QList<CodeReference>(),
                      links ? referrersHtml(links->referrers(code)) : QString());
@@ -357,10 +358,10 @@ void CodeCard::ShowDescriptionRowText(int row)
 
 void CodeCard::RefreshNamesPanel()
 {
-    WorkingList& list = m_s.list;
+    WorkingList& list = m_session.list;
     emit codeCountShown(list.count());
     m_names->setUpdatesEnabled(false);
-    if (m_s.QuickNames) {
+    if (m_session.QuickNames) {
         m_names->fillQuick(list.records(), std::max(0, list.currentRow()));
     } else {
         emit progressShown(0);
@@ -381,17 +382,17 @@ void CodeCard::ScrollNamesToCode(const QString& code)
 
 void CodeCard::FollowCurrentRow()
 {
-    if (m_s.QuickNames)
+    if (m_session.QuickNames)
         RefreshNamesPanel();
     else
-        ScrollNamesToCode(m_s.list.currentCode());
+        ScrollNamesToCode(m_session.list.currentCode());
 }
 
 void CodeCard::RemoveNamesOfCode(const QString& code)
 {
-    m_names->namesModel()->removeCode(code, m_s.list.currentCode());
+    m_names->namesModel()->removeCode(code, m_session.list.currentCode());
     FollowCurrentRow();
-    emit codeCountShown(m_s.list.count());
+    emit codeCountShown(m_session.list.count());
 }
 
 void CodeCard::repaintGrids()

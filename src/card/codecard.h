@@ -60,7 +60,7 @@ class CodeCard : public QSplitter, public CardView
     void setStatusSink(StatusSink* sink);
     // The "Вид" item of the code tree, whose tick is `ticked`: a shown tree is hidden and its
     // nodes removed; a hidden one is built afresh and shown. Returns the item's new tick.
-    bool MTreeViewClick(bool ticked);
+    bool toggleCodeTree(bool ticked);
     // The font chosen for the lists: both grids, the names panel and the first three viewers;
     // the names panel is then refilled.
     void ApplyFont(const QFont& font);
@@ -119,7 +119,7 @@ class CodeCard : public QSplitter, public CardView
     int m_descriptionRows = 0; // the classifier's own rows
     int m_descriptionHeight = 0;
 
-    Session& m_s;
+    Session& m_session;
     StatusSink* m_sink = nullptr;
     std::unique_ptr<HierarchyPath> m_path;
     bool m_descriptionTicked = false;

@@ -67,7 +67,7 @@ class FlagScope
 } // namespace
 
 CodeTreeModel::CodeTreeModel(Session& session, CardView& card, QObject* parent)
-    : QAbstractItemModel(parent), m_s(session), m_card(card), m_root(std::make_unique<Node>())
+    : QAbstractItemModel(parent), m_session(session), m_card(card), m_root(std::make_unique<Node>())
 {
 }
 
@@ -189,16 +189,16 @@ void CodeTreeModel::BuildCodeTree()
             if (m_status)
                 m_status->setProgress(0);
         });
-        const RecordSet top = m_s.classifierDb.query(sql::topLevelCodes(m_s.TableName));
+        const RecordSet top = m_session.classifierDb.query(sql::topLevelCodes(m_session.TableName));
         beginResetModel();
         m_root->children.clear();
         endResetModel();
         // One statement tells which level-1 codes have children; none can when the classifier
         // has one level.
-        const QSet<QString> parents =
-            m_s.MaxLevel > 1
-                ? firstColumn(m_s.classifierDb.query(sql::parentsAtTopLevel(m_s.TableName)))
-                : QSet<QString>();
+        const QSet<QString> parents = m_session.MaxLevel > 1
+                                          ? firstColumn(m_session.classifierDb.query(
+                                                sql::parentsAtTopLevel(m_session.TableName)))
+                                          : QSet<QString>();
         QStringList codes;
         std::vector<bool> hasChildren;
         codes.reserve(top.recordCount());
@@ -239,22 +239,23 @@ QModelIndex CodeTreeModel::TreeView1Expanded(const QModelIndex& node)
             n->children.clear();
             endRemoveRows();
         }
-        const RecordSet rows = m_s.classifierDb.query(sql::treeChildren(m_s.TableName, n->code));
+        const RecordSet rows =
+            m_session.classifierDb.query(sql::treeChildren(m_session.TableName, n->code));
         QStringList codes;
         std::vector<bool> belowDeepest; // children that can have children of their own
         codes.reserve(rows.recordCount());
         bool anyToTest = false;
         for (int r = 0; r < rows.recordCount(); ++r) {
             codes << rows.textAt(r, 0);
-            const bool canHave = rows.at(r, 1).toInt() != m_s.MaxLevel;
+            const bool canHave = rows.at(r, 1).toInt() != m_session.MaxLevel;
             belowDeepest.push_back(canHave);
             anyToTest = anyToTest || canHave;
         }
         // One statement tells which children have children; codes on the deepest level are not
         // asked about.
         const QSet<QString> parents =
-            anyToTest ? firstColumn(m_s.classifierDb.query(
-                            sql::parentsAmongChildren(m_s.TableName, n->code, m_s.MaxLevel)))
+            anyToTest ? firstColumn(m_session.classifierDb.query(sql::parentsAmongChildren(
+                            m_session.TableName, n->code, m_session.MaxLevel)))
                       : QSet<QString>();
         std::vector<bool> hasChildren(belowDeepest.size());
         for (size_t i = 0; i < belowDeepest.size(); ++i)
@@ -269,8 +270,9 @@ void CodeTreeModel::TreeView1Change(const QModelIndex& node)
     if (TreeBusy || !node.isValid() || node.model() != this || isPlaceholder(node))
         return;
     // Each selection is a step of the list's history (and of undo, unless it is switched off).
-    m_s.list.SaveUndoSnapshot(QString::fromUtf8("Выбор в дереве: %1").arg(nodeOf(node)->code));
-    m_s.list.open(sql::rowByCode(m_s.TableName, nodeOf(node)->code));
+    m_session.list.SaveUndoSnapshot(
+        QString::fromUtf8("Выбор в дереве: %1").arg(nodeOf(node)->code));
+    m_session.list.open(sql::rowByCode(m_session.TableName, nodeOf(node)->code));
     m_card.ShowCurrentCode();
     m_card.RefreshNamesPanel();
 }

@@ -73,7 +73,7 @@ class CodeTreeModel : public QAbstractItemModel
                       const std::vector<bool>& hasChildren);
     void reportProgress(int done, int total, int& shown);
 
-    Session& m_s;
+    Session& m_session;
     CardView& m_card;
     StatusSink* m_status = nullptr;
     std::unique_ptr<Node> m_root;

@@ -164,7 +164,7 @@ void CatalogueWindow::buildMenus()
     MService->addAction(MSFind);
 
     MReturn = action("MReturn", "Возврат");
-    connect(MReturn, &QAction::triggered, this, &CatalogueWindow::MReturnClick);
+    connect(MReturn, &QAction::triggered, this, &CatalogueWindow::returnFromReport);
     MainMenu->addAction(MReturn);
     MReturn->setVisible(false);
 
@@ -223,7 +223,7 @@ void CatalogueWindow::showEvent(QShowEvent* event)
 
 void CatalogueWindow::FormActivate()
 {
-    MReturnClick();
+    returnFromReport();
     LoadMode = ListOperation::Replace;
     ResultNotEmpty = true;
     KindWord = catalogueKindWord(kind());
@@ -449,7 +449,7 @@ void CatalogueWindow::MSViewClick()
     ListBox1->setFocus(Qt::OtherFocusReason);
 }
 
-void CatalogueWindow::MReturnClick()
+void CatalogueWindow::returnFromReport()
 {
     StatusBar1->show();
     MInfo->setVisible(true);

@@ -85,7 +85,7 @@ class CatalogueWindow : public QDialog
     void copyOrMove(bool move);
     void MSDelClick();
     void MSFindClick();
-    void MReturnClick();
+    void returnFromReport();
     void MHelpClick();
     void MExitClick();
 

@@ -180,13 +180,13 @@ void ReportView::clearDocument()
     setNotice(QString());
 }
 
-void ReportView::MWordClick()
+void ReportView::openInDefaultProgram()
 {
     if (m_reportPath.isEmpty() || !m_opener(QUrl::fromLocalFile(m_reportPath)))
         m_host.prompter().error(reportOpenFailedMessage(m_reportPath));
 }
 
-void ReportView::MRSaveClick(int reportRowCount)
+void ReportView::saveReportAs(int reportRowCount)
 {
     // The view shows the file as it now is on disk; a failure to read it goes to the error log.
     const QString shown = m_reportPath;

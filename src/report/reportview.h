@@ -46,12 +46,12 @@ class ReportView : public QTextBrowser
 
     // "MS Word": the shown report in the desktop's program for its type, not waited for; an error
     // box when no program could be started.
-    void MWordClick();
+    void openInDefaultProgram();
     // "Сохранить": the document read again from its file, then the save dialog; the chosen file
     // gets a copy (none when it is the shown file itself), becomes the shown report and is
     // registered in the catalogue through the comment dialog with `reportRowCount` codes. A
     // failed copy is said and registers nothing.
-    void MRSaveClick(int reportRowCount);
+    void saveReportAs(int reportRowCount);
 
     // Tests replace how a file is handed to the desktop.
     using Opener = std::function<bool(const QUrl&)>;

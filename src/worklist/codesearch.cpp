@@ -39,7 +39,7 @@ bool codeHoldsPart(const QString& code, const QString& part)
 } // namespace
 
 CodeSearch::CodeSearch(Session& session, ListHost& host, ListCommands& commands)
-    : m_s(session), m_host(host), m_commands(commands)
+    : m_session(session), m_host(host), m_commands(commands)
 {
 }
 
@@ -60,7 +60,7 @@ QString CodeSearch::lastLevelMessage()
 
 bool CodeSearch::startSearch(const QString& caption, const QString& label, QString& text)
 {
-    m_s.list.CaptureCodeSets();
+    m_session.list.CaptureCodeSets();
     m_commands.SaveUndoSnapshot(caption);
     const std::optional<QString> typed = m_host.askSearchText(caption, label);
     if (!typed)
@@ -69,17 +69,17 @@ bool CodeSearch::startSearch(const QString& caption, const QString& label, QStri
     return true;
 }
 
-void CodeSearch::MFindClick()
+void CodeSearch::findCodeFromDialog()
 {
     QString typed;
     if (!startSearch(u("Поиск кода"), u("Код:"), typed))
         return;
-    findCode(NormalizeCodeInput(typed.toUpper(), m_s.ClassifierIndex));
+    findCode(NormalizeCodeInput(typed.toUpper(), m_session.ClassifierIndex));
 }
 
 void CodeSearch::FollowCodeLink(const QString& code)
 {
-    m_s.list.CaptureCodeSets();
+    m_session.list.CaptureCodeSets();
     m_commands.SaveUndoSnapshot(u("Переход по ссылке: %1").arg(code));
     findCode(code);
 }
@@ -98,10 +98,10 @@ void CodeSearch::findCode(const QString& code)
 
 bool CodeSearch::LocateInList(const QString& code)
 {
-    const int row = m_s.list.locateCode(code);
+    const int row = m_session.list.locateCode(code);
     if (row < 0)
         return false;
-    m_s.list.setCurrentRow(row);
+    m_session.list.setCurrentRow(row);
     m_host.cardView().FollowCurrentRow();
     m_host.cardView().ShowCurrentCode();
     return true;
@@ -109,16 +109,16 @@ bool CodeSearch::LocateInList(const QString& code)
 
 bool CodeSearch::ProbeCode(const QString& text, bool exact)
 {
-    m_s.probe = m_s.classifierDb.query(
-        sql::probeCode(m_s.TableName, text, exact ? sql::CodeMatch::Exact : sql::CodeMatch::Part));
-    m_s.probe.first();
-    return !m_s.probe.isEmpty();
+    m_session.probe = m_session.classifierDb.query(sql::probeCode(
+        m_session.TableName, text, exact ? sql::CodeMatch::Exact : sql::CodeMatch::Part));
+    m_session.probe.first();
+    return !m_session.probe.isEmpty();
 }
 
 void CodeSearch::AddFoundCode(const QString& code)
 {
     WaitGuard wait(m_host.statusSink());
-    WorkingList& list = m_s.list;
+    WorkingList& list = m_session.list;
     QString unmarked = list.unmarkedSet();
     AddCodeToSet(unmarked, code);
     list.setCodeSets(unmarked, list.markedSet());
@@ -131,7 +131,7 @@ void CodeSearch::AddFoundCode(const QString& code)
 
 void CodeSearch::fillQueueFromList()
 {
-    WorkingList& list = m_s.list;
+    WorkingList& list = m_session.list;
     list.CaptureAllCodes();
     m_queue.clear();
     m_queue.reserve(static_cast<size_t>(list.count()));
@@ -165,7 +165,7 @@ QString CodeSearch::searchQueueText() const
     return quoted.join(QLatin1Char(','));
 }
 
-void CodeSearch::MContextClick()
+void CodeSearch::findCodePart()
 {
     QString typed;
     if (!startSearch(u("Поиск части кода"), u("Контекст:"), typed))
@@ -173,7 +173,7 @@ void CodeSearch::MContextClick()
     SearchText = typed.toUpper();
     WaitGuard wait(m_host.statusSink());
     SearchMode = 1;
-    WorkingList& list = m_s.list;
+    WorkingList& list = m_session.list;
     const int remembered = list.currentRow();
     const bool found = ProbeCode(SearchText, false);
     fillQueueFromList();
@@ -181,10 +181,10 @@ void CodeSearch::MContextClick()
     if (NextPartMatch(SearchText))
         return;
     if (found) {
-        const QString y = m_s.probe.text(0);
+        const QString y = m_session.probe.text(0);
         if (list.locateCode(y) < 0)
             AddFoundCode(y);
-        m_s.probe.next();
+        m_session.probe.next();
         return;
     }
     m_host.prompter().message(codeNotFoundMessage());
@@ -209,10 +209,10 @@ void CodeSearch::SearchNames(bool belowCurrent)
     if (!startSearch(u("Поиск по контексту"), u("Контекст:"), typed))
         return;
     SearchMode = 2;
-    WorkingList& list = m_s.list;
+    WorkingList& list = m_session.list;
     if (belowCurrent && list.currentRow() < 0)
         return;
-    if (belowCurrent && list.currentLevel() == m_s.MaxLevel) {
+    if (belowCurrent && list.currentLevel() == m_session.MaxLevel) {
         m_host.prompter().message(lastLevelMessage());
         return;
     }
@@ -225,8 +225,8 @@ void CodeSearch::SearchNames(bool belowCurrent)
     if (NextNameMatch(SearchText))
         return;
     if (found) {
-        AddFoundCode(m_s.probe.text(0));
-        m_s.probe.next();
+        AddFoundCode(m_session.probe.text(0));
+        m_session.probe.next();
         return;
     }
     list.setCurrentRow(remembered);
@@ -235,14 +235,15 @@ void CodeSearch::SearchNames(bool belowCurrent)
 
 bool CodeSearch::ProbeNames(const QString& text, bool belowCurrent)
 {
-    const WorkingList& list = m_s.list;
+    const WorkingList& list = m_session.list;
     const QStringList lines =
-        belowCurrent ? sql::probeNamesBelow(m_s.TableName, text, m_s.ClassifierIndex,
-                                            list.currentCode(), list.currentLevel(), m_s.MaxLevel)
-                     : sql::probeNames(m_s.TableName, text);
-    m_s.probe = m_s.classifierDb.query(lines);
-    m_s.probe.first();
-    return !m_s.probe.isEmpty();
+        belowCurrent
+            ? sql::probeNamesBelow(m_session.TableName, text, m_session.ClassifierIndex,
+                                   list.currentCode(), list.currentLevel(), m_session.MaxLevel)
+            : sql::probeNames(m_session.TableName, text);
+    m_session.probe = m_session.classifierDb.query(lines);
+    m_session.probe.first();
+    return !m_session.probe.isEmpty();
 }
 
 bool CodeSearch::NextNameMatch(const QString& text)
@@ -252,7 +253,7 @@ bool CodeSearch::NextNameMatch(const QString& text)
     const bool wildcards = hasWildcard(text);
     const QString wanted = text.toUpper();
     const QString pattern = containsPattern(text);
-    const RecordSet& probe = m_s.probe;
+    const RecordSet& probe = m_session.probe;
     const int nameColumn = probe.columnIndex(QStringLiteral("INTERPRET"));
     QString code;
     while (takeQueued(code)) {
@@ -268,7 +269,7 @@ bool CodeSearch::NextNameMatch(const QString& text)
 
 int CodeSearch::probeRowOf(const QString& code)
 {
-    const RecordSet& probe = m_s.probe;
+    const RecordSet& probe = m_session.probe;
     if (m_probeIndexed.identity() != probe.identity()) {
         m_probeRows.clear();
         const int codeColumn = std::max(0, probe.columnIndex(QStringLiteral("K_O_D")));
@@ -279,7 +280,7 @@ int CodeSearch::probeRowOf(const QString& code)
     return m_probeRows.value(code.toUpper(), -1);
 }
 
-void CodeSearch::MFContClick()
+void CodeSearch::findNext()
 {
     if (SearchMode == 0)
         return;
@@ -291,10 +292,10 @@ void CodeSearch::MFContClick()
 
 void CodeSearch::NextFoundCode()
 {
-    RecordSet& probe = m_s.probe;
+    RecordSet& probe = m_session.probe;
     if (SearchMode != -1)
         probe.first();
-    const CodeSetIndex listed(m_s.list.unmarkedSet());
+    const CodeSetIndex listed(m_session.list.unmarkedSet());
     const int codeColumn = std::max(0, probe.columnIndex(QStringLiteral("K_O_D")));
     while (!probe.atEnd() && probe.position() >= 0 && listed.contains(probe.text(codeColumn)))
         probe.next();
@@ -311,7 +312,7 @@ void CodeSearch::ResetSearch()
     SearchMode = -1;
     m_queue.clear();
     m_queueHead = 0;
-    m_s.probe.last();
+    m_session.probe.last();
 }
 
 } // namespace ravk

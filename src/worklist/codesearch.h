@@ -21,13 +21,13 @@ class CodeSearch
   public:
     CodeSearch(Session& session, ListHost& host, ListCommands& commands);
 
-    void MFindClick();
+    void findCodeFromDialog();
     // A click on a code named in a description: what "Найти код" does when that code is typed.
     // The code is one the classifier holds, written as stored, so it is searched as it stands.
     void FollowCodeLink(const QString& code);
-    void MContextClick();
+    void findCodePart();
     void SearchNames(bool belowCurrent);
-    void MFContClick();
+    void findNext();
     void ResetSearch();
 
     // Moves to the listed code equal to `code` (ignoring case); the card follows. False when the
@@ -58,7 +58,7 @@ class CodeSearch
     bool takeQueued(QString& code);
     bool queueHasSubstring(const QString& text) const;
 
-    Session& m_s;
+    Session& m_session;
     ListHost& m_host;
     ListCommands& m_commands;
     // Rows of the probe query by upper-cased code, built once per probe result. The indexed

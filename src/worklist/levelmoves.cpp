@@ -38,7 +38,7 @@ class MoveGuard
 } // namespace
 
 LevelMoves::LevelMoves(Session& session, ListHost& host, ListCommands& commands)
-    : m_s(session), m_host(host), m_commands(commands)
+    : m_session(session), m_host(host), m_commands(commands)
 {
 }
 
@@ -51,7 +51,7 @@ void LevelMoves::noLevel(bool below)
 bool LevelMoves::openLevel(const QStringList& lines)
 {
     try {
-        m_s.list.open(lines);
+        m_session.list.open(lines);
         return true;
     } catch (const DatabaseError& e) {
         appendErrorLog(e.message());
@@ -62,7 +62,7 @@ bool LevelMoves::openLevel(const QStringList& lines)
 
 void LevelMoves::rollBack(const Rollback& before)
 {
-    WorkingList& list = m_s.list;
+    WorkingList& list = m_session.list;
     list.takeOver(before.rows);
     list.setCodeSets(before.unmarked, before.marked);
     list.RestoreMarks();
@@ -81,14 +81,14 @@ void LevelMoves::rollBack(const Rollback& before)
 
 bool LevelMoves::moveLevel(Direction direction)
 {
-    if (!m_s.LevelMoveIdle)
+    if (!m_session.LevelMoveIdle)
         return false;
-    MoveGuard guard(m_s.LevelMoveIdle);
-    WorkingList& list = m_s.list;
+    MoveGuard guard(m_session.LevelMoveIdle);
+    WorkingList& list = m_session.list;
     if (list.currentRow() < 0)
         return false;
     const bool down = direction == Direction::Down;
-    if (list.currentLevel() == (down ? m_s.MaxLevel : 1)) {
+    if (list.currentLevel() == (down ? m_session.MaxLevel : 1)) {
         noLevel(down);
         return false;
     }
@@ -101,8 +101,9 @@ bool LevelMoves::moveLevel(Direction direction)
         levelParent = list.currentCode();
         // Only whether there are children, and the first of them, is needed here: one step of the
         // probe, not its whole result (the new list reads the children anyway).
-        Statement probe(m_s.classifierDb,
-                        sql::childrenProbe(m_s.TableName, levelParent).join(QLatin1Char('\n')));
+        Statement probe(
+            m_session.classifierDb,
+            sql::childrenProbe(m_session.TableName, levelParent).join(QLatin1Char('\n')));
         if (!probe.step()) {
             noLevel(true);
             return false;
@@ -112,7 +113,8 @@ bool LevelMoves::moveLevel(Direction direction)
     } else {
         wait.emplace(m_host.statusSink());
         landing = list.currentParent();
-        const RecordSet lookup = m_s.classifierDb.query(sql::parentLookup(m_s.TableName, landing));
+        const RecordSet lookup =
+            m_session.classifierDb.query(sql::parentLookup(m_session.TableName, landing));
         levelParent = lookup.textAt(0, 0);
     }
 
@@ -124,12 +126,12 @@ bool LevelMoves::moveLevel(Direction direction)
     before.row = list.currentRow();
     list.CaptureMarkedSet();
     before.marked = list.markedSet();
-    before.snapshotWritten = m_s.UndoEnabled;
+    before.snapshotWritten = m_session.UndoEnabled;
     m_commands.SaveUndoSnapshotIfEnabled(
         (down ? u("Переход на уровень ниже: %1") : u("Переход на уровень выше: %1"))
             .arg(down ? levelParent : landing));
     list.setCodeSets(QString(), list.markedSet());
-    if (!openLevel(sql::levelList(m_s.TableName, levelParent, list.markedSet()))) {
+    if (!openLevel(sql::levelList(m_session.TableName, levelParent, list.markedSet()))) {
         rollBack(before);
         return false;
     }
@@ -141,10 +143,10 @@ bool LevelMoves::moveLevel(Direction direction)
     return true;
 }
 
-void LevelMoves::MGTopClick()
+void LevelMoves::goTop()
 {
     WaitGuard wait(m_host.statusSink());
-    WorkingList& list = m_s.list;
+    WorkingList& list = m_session.list;
     list.CaptureMarkedSet();
     m_commands.SaveUndoSnapshot(u("Переход на верхний уровень"));
     list.setCodeSets(list.unmarkedSet(), QString());
@@ -155,17 +157,17 @@ void LevelMoves::MGTopClick()
 
 void LevelMoves::ListAllBelow(Target target, bool marking)
 {
-    WorkingList& list = m_s.list;
+    WorkingList& list = m_session.list;
     if (list.currentRow() < 0)
         return;
     const QString code = list.currentCode();
     const int level = list.currentLevel();
-    const int classifier = m_s.ClassifierIndex;
+    const int classifier = m_session.ClassifierIndex;
     if (!subtreeAllowed(classifier, level)) {
         m_host.prompter().error(subtreeRefusalMessage());
         return;
     }
-    if (level >= m_s.MaxLevel) {
+    if (level >= m_session.MaxLevel) {
         noLevel(true);
         return;
     }
@@ -197,8 +199,8 @@ void LevelMoves::ListAllBelow(Target target, bool marking)
             }
         });
 
-        const RecordSet subtree =
-            m_s.classifierDb.query(sql::listAllBelow(m_s.TableName, classifier, level, code));
+        const RecordSet subtree = m_session.classifierDb.query(
+            sql::listAllBelow(m_session.TableName, classifier, level, code));
         if (subtree.recordCount() == 1) {
             noLevel(true);
             return;
@@ -237,11 +239,11 @@ void LevelMoves::ListAllBelow(Target target, bool marking)
     m_host.cardView().ShowCurrentCode();
 }
 
-void LevelMoves::MAllDownCodesClick()
+void LevelMoves::showAllBelow()
 {
     ListAllBelow(Target::Unmarked, false);
-    if (m_s.list.count() > 0) {
-        m_s.list.setCurrentRow(0);
+    if (m_session.list.count() > 0) {
+        m_session.list.setCurrentRow(0);
         m_host.cardView().FollowCurrentRow();
         m_host.cardView().ShowCurrentCode();
     }

@@ -21,15 +21,15 @@ class LevelMoves
     // Both return whether the list moved; false when the move was refused or not possible.
     bool GoDown() { return moveLevel(Direction::Down); }
     bool GoUp() { return moveLevel(Direction::Up); }
-    void MGTopClick();
+    void goTop();
 
     enum class Target { Marked, Unmarked };
     // The subtree commands: mark all below (Marked, true), unmark all below (Unmarked, true),
     // list all below (Unmarked, false).
     void ListAllBelow(Target target, bool marking);
-    void MAllDownSelClick() { ListAllBelow(Target::Marked, true); }
-    void MAllDownUnClick() { ListAllBelow(Target::Unmarked, true); }
-    void MAllDownCodesClick();
+    void showAndMarkAllBelow() { ListAllBelow(Target::Marked, true); }
+    void unmarkAllBelow() { ListAllBelow(Target::Unmarked, true); }
+    void showAllBelow();
 
   private:
     enum class Direction { Down, Up };
@@ -51,7 +51,7 @@ class LevelMoves
     void rollBack(const Rollback& before);
     void noLevel(bool below);
 
-    Session& m_s;
+    Session& m_session;
     ListHost& m_host;
     ListCommands& m_commands;
 };

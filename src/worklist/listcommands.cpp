@@ -46,9 +46,9 @@ QString codesCount(int n)
 
 } // namespace
 
-ListCommands::ListCommands(Session& session, ListHost& host) : m_s(session), m_host(host)
+ListCommands::ListCommands(Session& session, ListHost& host) : m_session(session), m_host(host)
 {
-    QObject::connect(&m_s.list, &WorkingList::listReopened, [this] { RangeAnchor = -1; });
+    QObject::connect(&m_session.list, &WorkingList::listReopened, [this] { RangeAnchor = -1; });
 }
 
 QString ListCommands::refusedListMessage()
@@ -64,7 +64,7 @@ QString ListCommands::refusedMarksMessage()
 bool ListCommands::RebuildList()
 {
     try {
-        m_s.list.RebuildList();
+        m_session.list.RebuildList();
         return true;
     } catch (const DatabaseError& e) {
         appendErrorLog(e.message());
@@ -72,8 +72,8 @@ bool ListCommands::RebuildList()
         if (m_inRollback) {
             // The rollback's own rebuild was refused: show the top level instead, never retry.
             // The sets then describe that list, so the marks restored afterwards stay empty.
-            m_s.list.setCodeSets(QString(), QString());
-            m_s.list.ShowTopLevel();
+            m_session.list.setCodeSets(QString(), QString());
+            m_session.list.ShowTopLevel();
         } else {
             RollBackChange();
         }
@@ -83,12 +83,12 @@ bool ListCommands::RebuildList()
 
 void ListCommands::SaveUndoSnapshot(const QString& label)
 {
-    m_s.list.SaveUndoSnapshot(label);
+    m_session.list.SaveUndoSnapshot(label);
 }
 
 void ListCommands::SaveUndoSnapshotIfEnabled(const QString& label)
 {
-    if (m_s.UndoEnabled)
+    if (m_session.UndoEnabled)
         SaveUndoSnapshot(label);
 }
 
@@ -100,8 +100,8 @@ void ListCommands::afterStep()
 
 void ListCommands::RefreshUndoRedo()
 {
-    m_s.list.setUndoAvailable(m_s.UndoEnabled && m_s.history.canUndo());
-    m_s.list.setRedoAvailable(m_s.UndoEnabled && m_s.history.canRedo());
+    m_session.list.setUndoAvailable(m_session.UndoEnabled && m_session.history.canUndo());
+    m_session.list.setRedoAvailable(m_session.UndoEnabled && m_session.history.canRedo());
 }
 
 void ListCommands::RollBackChange()
@@ -110,7 +110,7 @@ void ListCommands::RollBackChange()
         return;
     const QScopedValueRollback<bool> busy(m_inRollback, true);
 
-    WorkingList& list = m_s.list;
+    WorkingList& list = m_session.list;
     WaitGuard wait(m_host.statusSink(), u("Откат списка. Ждите..."));
     if (const ListState* before = list.stateBefore()) {
         list.restoreState(*before);
@@ -129,7 +129,7 @@ void ListCommands::RollBackChange()
 void ListCommands::stepThroughHistory(const QString& waitText, const std::function<bool()>& move,
                                       const std::function<void()>& otherwise)
 {
-    WorkingList& list = m_s.list;
+    WorkingList& list = m_session.list;
     {
         WaitGuard wait(m_host.statusSink(), waitText);
         bool moved = false;
@@ -138,7 +138,7 @@ void ListCommands::stepThroughHistory(const QString& waitText, const std::functi
         } catch (const DatabaseError& e) {
             appendErrorLog(e.message());
             m_host.prompter().error(refusedListMessage());
-            m_s.history.restoreCurrent(list);
+            m_session.history.restoreCurrent(list);
             moved = true;
         }
         if (!moved && otherwise)
@@ -150,16 +150,19 @@ void ListCommands::stepThroughHistory(const QString& waitText, const std::functi
     m_host.focusListGrid();
 }
 
-void ListCommands::MUndoClick()
+void ListCommands::undo()
 {
     if (m_inRollback)
         return;
     const QScopedValueRollback<bool> busy(m_inRollback, true);
 
-    WorkingList& list = m_s.list;
+    WorkingList& list = m_session.list;
     stepThroughHistory(
         u("Откат списка. Ждите..."),
-        [&] { return m_s.UndoEnabled && m_s.history.isOpen() && m_s.history.back(list); },
+        [&] {
+            return m_session.UndoEnabled && m_session.history.isOpen() &&
+                   m_session.history.back(list);
+        },
         [&] {
             // No history to go by: the list before the last change, as kept in memory.
             list.restoreUndoCopies();
@@ -175,38 +178,39 @@ void ListCommands::MUndoClick()
         });
 }
 
-void ListCommands::MRedoClick()
+void ListCommands::redo()
 {
-    if (!m_s.UndoEnabled || !m_s.history.canRedo())
+    if (!m_session.UndoEnabled || !m_session.history.canRedo())
         return;
     stepThroughHistory(u("Возврат списка. Ждите..."),
-                       [this] { return m_s.history.forward(m_s.list); });
+                       [this] { return m_session.history.forward(m_session.list); });
 }
 
 void ListCommands::ReturnToStep(int index)
 {
-    if (!m_s.history.isOpen())
+    if (!m_session.history.isOpen())
         return;
-    const auto& steps = m_s.history.steps();
+    const auto& steps = m_session.history.steps();
     if (index < 0 || index >= static_cast<int>(steps.size()))
         return;
     const QString label = u("Возврат к шагу: %1").arg(steps[static_cast<size_t>(index)].label);
     stepThroughHistory(
-        u("Возврат списка. Ждите..."), [&] { return m_s.history.returnTo(index, m_s.list, label); },
+        u("Возврат списка. Ждите..."),
+        [&] { return m_session.history.returnTo(index, m_session.list, label); },
         [this] { m_host.prompter().error(u("Этот шаг истории прочитать не удалось")); });
 }
 
 void ListCommands::RecordListStep(const QString& label)
 {
-    if (!m_s.UndoEnabled || !m_s.history.isOpen())
+    if (!m_session.UndoEnabled || !m_session.history.isOpen())
         return;
-    m_s.history.settle(m_s.list.state(), label);
+    m_session.history.settle(m_session.list.state(), label);
     RefreshUndoRedo();
 }
 
 void ListCommands::ToggleMark(bool moveOn)
 {
-    WorkingList& list = m_s.list;
+    WorkingList& list = m_session.list;
     const int row = list.currentRow();
     if (row < 0)
         return;
@@ -218,27 +222,27 @@ void ListCommands::ToggleMark(bool moveOn)
     }
 }
 
-void ListCommands::TBSelectClick()
+void ListCommands::markAll()
 {
-    m_s.list.markAllRows();
+    m_session.list.markAllRows();
     RangeAnchor = -1;
 }
 
-void ListCommands::TBUnselectClick()
+void ListCommands::unmarkAll()
 {
-    m_s.list.unmarkAllRows();
+    m_session.list.unmarkAllRows();
     RangeAnchor = -1;
 }
 
-void ListCommands::TBReverseClick()
+void ListCommands::invertMarks()
 {
-    m_s.list.invertAllMarks();
+    m_session.list.invertAllMarks();
     RangeAnchor = -1;
 }
 
 void ListCommands::RangeMark(int row)
 {
-    WorkingList& list = m_s.list;
+    WorkingList& list = m_session.list;
     if (row < 0 || row >= list.count())
         return;
     // Rows are counted from 1 in the anchor, as the user sees them.
@@ -269,7 +273,7 @@ ListChange ListCommands::combineWith(ListOperation operation, const QString& lis
     WaitGuard wait(m_host.statusSink());
     // The list as it stands is kept first, so that the change can be taken back.
     SaveUndoSnapshot(label);
-    WorkingList& list = m_s.list;
+    WorkingList& list = m_session.list;
     QString unmarked = list.unmarkedSet();
     QString marked = list.markedSet();
     // On an empty result both texts stay as they were, and the list is rebuilt as it was.
@@ -283,7 +287,7 @@ void ListCommands::rebuildAndShow()
 {
     WaitGuard wait(m_host.statusSink());
     RebuildList();
-    m_s.list.RestoreMarks();
+    m_session.list.RestoreMarks();
     m_host.cardView().ShowCurrentCode();
     m_host.cardView().RefreshNamesPanel();
 }
@@ -292,7 +296,7 @@ void ListCommands::DeleteCurrentCode()
 {
     if (!m_host.listGridHasFocus())
         return;
-    WorkingList& list = m_s.list;
+    WorkingList& list = m_session.list;
     if (list.count() < 2) {
         m_host.prompter().message(allCodesMessage());
         return;
@@ -316,7 +320,7 @@ void ListCommands::DeleteCurrentCode()
 
 void ListCommands::DeleteMarkedCodes()
 {
-    WorkingList& list = m_s.list;
+    WorkingList& list = m_session.list;
     if (list.markCount() == 0) {
         m_host.prompter().message(nothingToDeleteMessage());
         return;
@@ -337,7 +341,7 @@ void ListCommands::DeleteMarkedCodes()
 
 void ListCommands::DeleteUnmarkedCodes()
 {
-    WorkingList& list = m_s.list;
+    WorkingList& list = m_session.list;
     if (list.markCount() == list.count()) {
         m_host.prompter().message(nothingToDeleteMessage());
         return;

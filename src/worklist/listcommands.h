@@ -36,9 +36,9 @@ class ListCommands
     void SaveUndoSnapshotIfEnabled(const QString& label = QString());
     // One step back: the first time exactly the list and marks before the last change; then,
     // while the history has older steps, each further back.
-    void MUndoClick();
+    void undo();
     // One step forward again, after undo.
-    void MRedoClick();
+    void redo();
     // Shows step `index` of the history as a new step.
     void ReturnToStep(int index);
     // Records the list as it stands (at exit, before the history is shown).
@@ -51,9 +51,9 @@ class ListCommands
 
     // --- marks
     void ToggleMark(bool moveOn);
-    void TBSelectClick();
-    void TBUnselectClick();
-    void TBReverseClick();
+    void markAll();
+    void unmarkAll();
+    void invertMarks();
     // Shift with the right button on `row`.
     void RangeMark(int row);
     int RangeAnchor = -1;
@@ -86,7 +86,7 @@ class ListCommands
     void stepThroughHistory(const QString& waitText, const std::function<bool()>& move,
                             const std::function<void()>& otherwise = {});
 
-    Session& m_s;
+    Session& m_session;
     ListHost& m_host;
     bool m_inRollback = false;
 };

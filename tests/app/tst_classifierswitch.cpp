@@ -78,7 +78,7 @@ struct Run {
     void switchTo(Prompter::Answer answer)
     {
         prompts->answers.push_back(answer);
-        form.action(Cmd::MChooseClassifier)->trigger();
+        form.action(Cmd::ChooseClassifier)->trigger();
     }
 };
 
@@ -145,7 +145,7 @@ void TestClassifierSwitch::switchFollowsTheAnswer()
     QVERIFY(run.ok);
     run.form.show();
     run.goDown(u("A"));
-    run.form.levelMoves().MGTopClick(); // a step of the history
+    run.form.levelMoves().goTop(); // a step of the history
     run.goDown(u("B"));
     run.switchTo(a);
     QCOMPARE(run.prompts->log, QStringList{u("question: Сохранить текущий список?")});
@@ -252,7 +252,7 @@ void TestClassifierSwitch::brokenClassifierIsRefusedAndTheRunGoesOn()
     Run run(QString(), u("OKPD"));
     QVERIFY(run.ok);
     run.form.show();
-    run.form.action(Cmd::MChooseClassifier)->trigger();
+    run.form.action(Cmd::ChooseClassifier)->trigger();
     QCOMPARE(
         run.prompts->log,
         QStringList{u("message: Завершение работы.\r\nКлассификатор отсутствует или "

@@ -125,13 +125,13 @@ void TestCodesExchange::operationsThroughWindow()
     QVERIFY(s.ok);
     s.showActive();
     s.mark(u("B"));
-    QVERIFY(!s.form.action(Cmd::MUndo)->isEnabled());
+    QVERIFY(!s.form.action(Cmd::Undo)->isEnabled());
 
     QGuiApplication::clipboard()->setText(u(kPasted));
     WindowSeen seen;
     const QByteArray m = mode.toLatin1();
     const ModalWatch codesWindow = answerCodesWindow(seen, m.constData(), marked);
-    s.run(Cmd::MPasteCodes);
+    s.run(Cmd::PasteCodes);
     QVERIFY(seen.shown);
     QCOMPARE(seen.codes, QStringList({u("A 01.1|Выращивание зерновых"), u("B 05|Добыча угля"),
                                       u("A 02|Лесоводство"), u("B|ДОБЫЧА ПОЛЕЗНЫХ ИСКОПАЕМЫХ")}));
@@ -146,8 +146,8 @@ void TestCodesExchange::operationsThroughWindow()
     QCOMPARE(s.form.statusText(1), u("Выделено: %1").arg(markedCodes.size()));
 
     // Undo as after a loaded list: the list and its mark come back.
-    QVERIFY(s.form.action(Cmd::MUndo)->isEnabled());
-    s.run(Cmd::MUndo);
+    QVERIFY(s.form.action(Cmd::Undo)->isEnabled());
+    s.run(Cmd::Undo);
     QCOMPARE(s.listed(), ravk::test::codes({"A", "B", "C"}));
     QCOMPARE(s.marked(), ravk::test::codes({"B"}));
 }
@@ -172,7 +172,7 @@ void TestCodesExchange::cancelAndNotFoundCopy()
         QTest::mouseClick(child<QPushButton>(w, "NotFoundCopy"), Qt::LeftButton);
         w->reject();
     });
-    s.run(Cmd::MPasteCodes);
+    s.run(Cmd::PasteCodes);
     QVERIFY(shown);
     QVERIFY(!okEnabled);
     QCOMPARE(QGuiApplication::clipboard()->text(), u("77.7\n88.8"));
@@ -181,16 +181,16 @@ void TestCodesExchange::cancelAndNotFoundCopy()
     QGuiApplication::clipboard()->setText(u(kPasted));
     WindowSeen seen;
     const ModalWatch cancelled = answerCodesWindow(seen, "", false);
-    s.run(Cmd::MPasteCodes);
+    s.run(Cmd::PasteCodes);
     QVERIFY(seen.shown);
     QCOMPARE(s.listed(), codes({"A", "B", "C"}));
     QCOMPARE(s.marked(), codes({"C"}));
-    QVERIFY(!s.form.action(Cmd::MUndo)->isEnabled());
+    QVERIFY(!s.form.action(Cmd::Undo)->isEnabled());
 
     // Intersection with no common code: the list stays, and the user is told.
     QGuiApplication::clipboard()->setText(u("01.1\n02\n"));
     const ModalWatch intersected = answerCodesWindow(seen, "OpIntersect", false);
-    s.run(Cmd::MPasteCodes);
+    s.run(Cmd::PasteCodes);
     QCOMPARE(s.listed(), codes({"A", "B", "C"}));
     QCOMPARE(s.marked(), codes({"C"}));
     QCOMPARE(s.prompts->log,
@@ -204,9 +204,9 @@ void TestCodesExchange::nothingToTake()
     StartedForm s;
     QVERIFY(s.ok);
     QGuiApplication::clipboard()->clear();
-    s.run(Cmd::MPasteCodes);
+    s.run(Cmd::PasteCodes);
     QGuiApplication::clipboard()->setText(u("Добрый день, счет во вложении."));
-    s.run(Cmd::MPasteCodes);
+    s.run(Cmd::PasteCodes);
     QCOMPARE(s.prompts->log,
              QStringList({u("message: В буфере обмена нет текста."),
                           u("message: В тексте нет кодов классификатора «ОКВЭД».")}));
@@ -230,7 +230,7 @@ void TestCodesExchange::codesFromFile()
     s.prompts->files.push_back(path);
     WindowSeen seen;
     const ModalWatch codesWindow = answerCodesWindow(seen, "OpReplace", false);
-    s.run(Cmd::MCodesFromFile);
+    s.run(Cmd::CodesFromFile);
     QCOMPARE(s.prompts->fileChoices.size(), size_t(1));
     const FileChoice& dialog = s.prompts->fileChoices.front();
     QCOMPARE(dialog.kind, FileChoice::Kind::Open);
@@ -276,7 +276,7 @@ void TestCodesExchange::copyCodes()
         s.mark(u("B"));
     QGuiApplication::clipboard()->setText(u("прежнее"));
     s.prompts->answers.push_back(static_cast<Prompter::Answer>(answer));
-    s.run(Cmd::MCopyCodes);
+    s.run(Cmd::CopyCodes);
     QCOMPARE(s.prompts->log.size(), asked ? 1 : 0);
     if (asked)
         QCOMPARE(s.prompts->log.first(),
@@ -308,7 +308,7 @@ void TestCodesExchange::saveCodesTable()
 
     const QString path = inst.path() + u("/коды.xlsx");
     s.prompts->files.push_back(path);
-    s.run(Cmd::MSaveCodesTable);
+    s.run(Cmd::SaveCodesTable);
     QCOMPARE(s.prompts->fileChoices.size(), size_t(1));
     const FileChoice& dialog = s.prompts->fileChoices.front();
     QCOMPARE(dialog.kind, FileChoice::Kind::Save);

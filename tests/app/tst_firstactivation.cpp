@@ -4,9 +4,9 @@
 #include "app/application.h"
 #include "app/displayoptions.h"
 #include "card/codecard.h"
-#include "card/namespanel.h"
 #include "card/codetreemodel.h"
 #include "card/namesmodel.h"
+#include "card/namespanel.h"
 #include "classifier/connection.h"
 #include "install/installation.h"
 #include "mainform.h"
@@ -69,7 +69,7 @@ void TestFirstActivation::failedFirstActivationIsTriedAgain()
     activate(s.form);
     // The panel was refilled (a window never shown has no room for its lines).
     QCOMPARE(s.form.statusText(0), u("Кодов: 3"));
-    QVERIFY(s.form.action(Cmd::MTreeView)->isChecked());
+    QVERIFY(s.form.action(Cmd::ShowCodeTree)->isChecked());
     QVERIFY(s.form.card()->codeTree()->rowCount() > 0);
 }
 

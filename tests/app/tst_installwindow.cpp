@@ -91,7 +91,7 @@ void installThroughWindow(StartedForm& s, const QString& table, const QString& f
             if (w->isVisible())
                 QTest::mouseClick(child<QPushButton>(w, "CloseButton"), Qt::LeftButton);
         });
-    s.run(Cmd::MInstallClassifier);
+    s.run(Cmd::InstallClassifier);
 }
 
 } // namespace
@@ -154,7 +154,7 @@ void InstallWindowTest::importsRealDataFromTheRunningWindow()
             return true;
         });
         s.showActive();
-        QCOMPARE(s.form.action(Cmd::MInstallClassifier)->text(), u("Установить классификатор..."));
+        QCOMPARE(s.form.action(Cmd::InstallClassifier)->text(), u("Установить классификатор..."));
         Seen seen;
         installThroughWindow(s, QStringLiteral("OKVED"), folder, seen);
         QVERIFY(seen.shown);
@@ -318,7 +318,7 @@ void InstallWindowTest::classifierOpenInAnotherCopyIsNotReplaced()
                 QVERIFY(!w->installedTable());
                 w->reject();
             });
-        form.action(Cmd::MInstallClassifier)->trigger();
+        form.action(Cmd::InstallClassifier)->trigger();
         QVERIFY(shown);
         QCOMPARE(log->log, QStringList{u("error: Классификатор ОКВЭД открыт в другой копии "
                                          "программы. Закройте ее и повторите установку.")});

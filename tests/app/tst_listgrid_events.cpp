@@ -8,8 +8,8 @@
 #include "classifier/statements.h"
 #include "mainform.h"
 #include "platform/utf8.h"
-#include "worklist/listgrid.h"
 #include "worklist/codeset.h"
+#include "worklist/listgrid.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -310,7 +310,7 @@ void TestListGridEvents::deleteKeyNeedsGridFocus()
     QCOMPARE(listed(), codes({"A", "C"}));
     QCOMPARE(m_main->form.session().list.currentCode(), u("C"));
     QCOMPARE(m_main->form.statusText(0), u("Кодов: 2"));
-    QVERIFY(m_main->form.action(Cmd::MUndo)->isEnabled());
+    QVERIFY(m_main->form.action(Cmd::Undo)->isEnabled());
 
     HierarchyGrid* other = m_main->form.card()->hierarchyGrid();
     other->setFocus();
@@ -359,7 +359,7 @@ void TestListGridEvents::refusedRightClickUpShowsTheClickedRow()
     QCOMPARE(listed(), codes({"A", "B", "C"}));
     QCOMPARE(current(), 1);
     QCOMPARE(m_main->form.card()->hierarchyGrid()->text(0, 1), u("B"));
-    QVERIFY(!m_main->form.action(Cmd::MGUp)->isEnabled());
+    QVERIFY(!m_main->form.action(Cmd::LevelUp)->isEnabled());
 }
 
 void TestListGridEvents::engineRefusedRightClickUpStaysOnTheClickedRow()

@@ -104,7 +104,7 @@ void TestListSaving::saveThenSaveAgain()
     m_main->form.levelMoves().GoDown();
     QCOMPARE(m_main->listed(), codes({"A 01", "A 02", "B"}));
     const ModalWatch commentAgain = answerSave(*m_main->prompts, file, u("второй раз"));
-    m_main->form.action(Cmd::MLSave)->trigger();
+    m_main->form.action(Cmd::SaveList)->trigger();
     QCOMPARE(m_main->prompts->fileChoices.size(), size_t(2));
     sets = ReadListFile(file, u("OKVED"));
     QCOMPARE(sets.unmarked, u("('A 01','A 02')"));
@@ -239,7 +239,7 @@ void TestListSaving::contextSearchSave()
         if (w->isVisible())
             w->close();
     });
-    m_main->run(Cmd::MSearch);
+    m_main->run(Cmd::ContextSearch);
 
     const bool saved = how == u("saved");
     QCOMPARE(openAfter, !saved);
@@ -304,15 +304,15 @@ void TestListSaving::loadBack()
     QCOMPARE(m_main->form.statusText(1), u("Выделено: ") + QString::number(marked.size()));
     QVERIFY(m_main->prompts->log.isEmpty());
     // The load can be undone.
-    QVERIFY(m_main->form.action(Cmd::MUndo)->isEnabled());
-    m_main->form.action(Cmd::MUndo)->trigger();
+    QVERIFY(m_main->form.action(Cmd::Undo)->isEnabled());
+    m_main->form.action(Cmd::Undo)->trigger();
     QCOMPARE(m_main->listed(), codes({"A 01", "A 02", "B"}));
     QCOMPARE(m_main->marked(), codes({"A 02", "B"}));
 }
 
 void TestListSaving::catalogueLeavesUndoAsItWas()
 {
-    QAction* undo = m_main->form.action(Cmd::MUndo);
+    QAction* undo = m_main->form.action(Cmd::Undo);
     QVERIFY(!undo->isEnabled());
     bool undoWhileShown = true;
     const ModalWatch catalogue = whenModal<CatalogueWindow>([&](CatalogueWindow* w) {
@@ -339,7 +339,7 @@ void TestListSaving::emptyCatalogueFileIsAMissingCatalogue()
     QVERIFY(m_main->ok);
     QCOMPARE(m_main->prompts->log, QStringList{u("error: ") + catalogueMissingMessage()});
     QVERIFY(!m_main->form.session().catalogOpen);
-    for (Cmd id : {Cmd::MLLoad, Cmd::MLSave, Cmd::MReportCatalog})
+    for (Cmd id : {Cmd::LoadList, Cmd::SaveList, Cmd::ReportCatalogue})
         QVERIFY(!m_main->form.action(id)->isEnabled());
     QCOMPARE(QFileInfo(empty).size(), 0);
 }
@@ -356,7 +356,7 @@ void TestListSaving::reportCatalogue()
         columns = child<QTableView>(w, "DBGrid1")->model()->columnCount();
         w->close();
     });
-    m_main->form.action(Cmd::MReportCatalog)->trigger();
+    m_main->form.action(Cmd::ReportCatalogue)->trigger();
     QCOMPARE(caption, u("Каталог отчетов"));
     QVERIFY(!modeShown);
     QCOMPARE(columns, 5);

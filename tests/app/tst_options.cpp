@@ -206,9 +206,9 @@ void OptionsTest::storedOptionsAppliedAndWrittenBack()
     QCOMPARE(s.UndoEnabled, undo);
     QCOMPARE(s.ReportAllCodes, reportAll);
     // The ticks of the "Вид" items match the panels; a shown tree is built.
-    QCOMPARE(w.form.action(Cmd::MVI)->isChecked(), panels[0]);
-    QCOMPARE(w.form.action(Cmd::MVO)->isChecked(), panels[1]);
-    QCOMPARE(w.form.action(Cmd::MTreeView)->isChecked(), panels[3]);
+    QCOMPARE(w.form.action(Cmd::ShowHierarchy)->isChecked(), panels[0]);
+    QCOMPARE(w.form.action(Cmd::ShowNames)->isChecked(), panels[1]);
+    QCOMPARE(w.form.action(Cmd::ShowCodeTree)->isChecked(), panels[3]);
     QCOMPARE(w.card()->codeTree()->rowCount() > 0, panels[3]);
 
     OptionsDialog dialog(w.form, &w.form);
@@ -219,7 +219,8 @@ void OptionsTest::storedOptionsAppliedAndWrittenBack()
     QCOMPARE(child<QCheckBox>(&dialog, "CBHierarchy")->isChecked(), panels[0]);
     QCOMPARE(child<QCheckBox>(&dialog, "CBNames")->isChecked(), panels[1]);
     QCOMPARE(child<QCheckBox>(&dialog, "CBDescription")->isHidden(), okdp);
-    QCOMPARE(child<QCheckBox>(&dialog, "CBDescription")->text(), w.form.action(Cmd::MVE)->text());
+    QCOMPARE(child<QCheckBox>(&dialog, "CBDescription")->text(),
+             w.form.action(Cmd::ShowDescription)->text());
     if (!okdp)
         QCOMPARE(child<QCheckBox>(&dialog, "CBDescription")->isChecked(), panels[2]);
     QCOMPARE(child<QCheckBox>(&dialog, "CBTree")->isHidden(), okpdtr);
@@ -252,8 +253,8 @@ void OptionsTest::descriptionCaptionByClassifier()
     QVERIFY2(inst.isValid(), qPrintable(inst.error()));
     Window w;
     QVERIFY(w.ok);
-    QCOMPARE(w.form.action(Cmd::MVE)->text(), caption);
-    QVERIFY(w.form.action(Cmd::MVE)->isVisible());
+    QCOMPARE(w.form.action(Cmd::ShowDescription)->text(), caption);
+    QVERIFY(w.form.action(Cmd::ShowDescription)->isVisible());
     OptionsDialog dialog(w.form, &w.form);
     QCOMPARE(child<QCheckBox>(&dialog, "CBDescription")->text(), caption);
 }
@@ -386,7 +387,8 @@ void OptionsTest::viewItemsFlipTheirPanels()
     Window w;
     const QList<bool> start{true, true, false, false};
     QCOMPARE(w.panels(), start);
-    const Cmd items[] = {Cmd::MVI, Cmd::MVO, Cmd::MVE, Cmd::MTreeView};
+    const Cmd items[] = {Cmd::ShowHierarchy, Cmd::ShowNames, Cmd::ShowDescription,
+                         Cmd::ShowCodeTree};
     for (int i = 0; i < 4; ++i) {
         QAction* item = w.form.action(items[i]);
         item->trigger();
@@ -447,12 +449,12 @@ void OptionsTest::fontReachesTheListsButNotTheLastTwoViewers()
         const int rowHeight = w.form.listGrid()->verticalHeader()->defaultSectionSize();
 
         // Cancelled: nothing changes.
-        w.form.action(Cmd::MFont)->trigger();
+        w.form.action(Cmd::Font)->trigger();
         QCOMPARE(w.prompts->log, QStringList{u("font: MS Sans Serif 8")});
         QVERIFY(w.form.listGrid()->font() != chosen);
 
         w.prompts->fonts.push_back(chosen);
-        w.form.action(Cmd::MFont)->trigger();
+        w.form.action(Cmd::Font)->trigger();
         QCOMPARE(w.form.listGrid()->font(), chosen);
         QCOMPARE(card->hierarchyGrid()->font(), chosen);
         QCOMPARE(card->descriptionGrid()->font(), chosen);
@@ -465,7 +467,7 @@ void OptionsTest::fontReachesTheListsButNotTheLastTwoViewers()
         QVERIFY(w.form.listGrid()->verticalHeader()->defaultSectionSize() > rowHeight);
         QCOMPARE(card->namesPanel()->lineHeight(), QFontMetrics(chosen).height());
         // The dialog opens next on its last choice.
-        w.form.action(Cmd::MFont)->trigger();
+        w.form.action(Cmd::Font)->trigger();
         QCOMPARE(w.prompts->log.last(), u("font: DejaVu Serif 15"));
         QCOMPARE(w.form.listGrid()->font(), chosen);
         w.prompts->answers.push_back(Prompter::Answer::No);
@@ -476,7 +478,7 @@ void OptionsTest::fontReachesTheListsButNotTheLastTwoViewers()
     QVERIFY(again.form.listGrid()->font() != chosen);
     QVERIFY(again.card()->namesPanel()->font() != chosen);
     QCOMPARE(again.prompts->log, QStringList());
-    again.form.action(Cmd::MFont)->trigger();
+    again.form.action(Cmd::Font)->trigger();
     QCOMPARE(again.prompts->log, QStringList{u("font: MS Sans Serif 8")});
 }
 

@@ -60,8 +60,8 @@ struct Window {
             return;
         form.resize(1000, 700);
         form.show();
-        if (!form.action(Cmd::MVE)->isChecked())
-            form.action(Cmd::MVE)->trigger();
+        if (!form.action(Cmd::ShowDescription)->isChecked())
+            form.action(Cmd::ShowDescription)->trigger();
         QCoreApplication::processEvents();
     }
     WorkingList& list() { return form.session().list; }
@@ -235,8 +235,8 @@ void TestPairedClassifiers::secondCopyTakesTheCodes()
     QTRY_COMPARE(requests.pending(), 0);
     QCOMPARE(w.codes(), row.codes);
     // The list it had is a step of undo.
-    QVERIFY(w.form.action(Cmd::MUndo)->isEnabled());
-    w.form.action(Cmd::MUndo)->trigger();
+    QVERIFY(w.form.action(Cmd::Undo)->isEnabled());
+    w.form.action(Cmd::Undo)->trigger();
     QCOMPARE(w.codes(), before);
     QVERIFY(w.prompts->log.isEmpty());
 

@@ -78,7 +78,7 @@ void TestReportCommands::commandsAreEnabled()
     QVERIFY2(inst.isValid(), qPrintable(inst.error()));
     Started s;
     QVERIFY(s.ok);
-    for (Cmd id : {Cmd::MRepGen, Cmd::TBPrint, Cmd::TBClip})
+    for (Cmd id : {Cmd::MakeReport, Cmd::PrintNames, Cmd::CopyNames})
         QVERIFY(s.form.action(id)->isEnabled());
     QVERIFY(s.form.reportWindow());
     QCOMPARE(s.form.reportWindow()->ReportRowCount(), 0);
@@ -115,7 +115,7 @@ void TestReportCommands::reportCommandOpensTheWindowModally()
             w->reject();
         }
     });
-    s.run(Cmd::MRepGen);
+    s.run(Cmd::MakeReport);
     QVERIFY(seen);
     QVERIFY(!s.form.reportWindow()->isVisible());
     QCOMPARE(s.prompts->log, QStringList());
@@ -144,7 +144,7 @@ void TestReportCommands::clipboardGetsTheNames()
     picture.fill(Qt::blue);
     clipboard->setImage(picture);
 
-    s.run(Cmd::TBClip);
+    s.run(Cmd::CopyNames);
     QCOMPARE(clipboard->text(), u("  •  A\r\n   СЕЛЬСКОЕ ХОЗЯЙСТВО\r\n  •  B\r\n   ДОБЫЧА "
                                   "ПОЛЕЗНЫХ ИСКОПАЕМЫХ\r\n  •  C\r\n   ОБРАБАТЫВАЮЩИЕ "
                                   "ПРОИЗВОДСТВА"));
@@ -156,7 +156,7 @@ void TestReportCommands::clipboardGetsTheNames()
     WorkingList& list = s.form.session().list;
     list.setCurrentRow(list.findCode(u("B")));
     s.form.levelMoves().GoDown();
-    s.run(Cmd::TBClip);
+    s.run(Cmd::CopyNames);
     QCOMPARE(clipboard->text(), u("  •  B 05\r\n   Добыча угля"));
 }
 
@@ -172,7 +172,7 @@ void TestReportCommands::printGoesToTheChosenPrinter()
         printer.setOutputFileName(pdf);
         return true;
     };
-    s.run(Cmd::TBPrint);
+    s.run(Cmd::PrintNames);
     QCOMPARE(s.prompts->log, QStringList{QStringLiteral("print dialog")});
     QFile f(pdf);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -212,7 +212,7 @@ void TestReportCommands::quickModeStillGivesEveryCode()
     whole.fill(list.records(), 0, list.count());
     QCOMPARE(whole.lineCount(), 600);
     if (!print) {
-        s.run(Cmd::TBClip);
+        s.run(Cmd::CopyNames);
         const QString copied = QGuiApplication::clipboard()->text();
         QCOMPARE(copied, namesPlainText(whole));
         QVERIFY(copied.startsWith(u("  •  001\r\n   Группа занятий номер 1\r\n")));
@@ -226,7 +226,7 @@ void TestReportCommands::quickModeStillGivesEveryCode()
         printer.setOutputFileName(pdf);
         return true;
     };
-    s.run(Cmd::TBPrint);
+    s.run(Cmd::PrintNames);
     QCOMPARE(s.prompts->log, QStringList{QStringLiteral("print dialog")});
     // As many pages as the whole list takes in the panel's font.
     const QString expected = inst.path() + QStringLiteral("/whole.pdf");

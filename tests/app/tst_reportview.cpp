@@ -66,7 +66,7 @@ struct Viewing : StartedForm {
     {
         QString out;
         const auto put = [&out](bool shown) { out += shown ? u("+") : u("-"); };
-        for (Cmd id : {Cmd::MReturn, Cmd::MWord, Cmd::MRSave})
+        for (Cmd id : {Cmd::ReturnFromReport, Cmd::OpenReportInProgram, Cmd::SaveReport})
             put(form.action(id)->isVisible());
         out += u(" ");
         for (const char* name : {"MAction", "MList", "MView"})
@@ -161,7 +161,7 @@ void TestReportView::viewReplacesThePanels()
     // "Просмотреть" leaves the viewers open; "Возврат" from the menu returns as well.
     s.form.OpenReportView(first, false);
     QVERIFY(nameViewer->isVisible());
-    s.run(Cmd::MReturn);
+    s.run(Cmd::ReturnFromReport);
     QCOMPARE(s.elements(), kNormal);
     QVERIFY(nameViewer->isVisible());
 }
@@ -190,14 +190,14 @@ void TestReportView::keysOfHiddenMenusDoNothing()
     };
     s.form.OpenReportView(file, true);
     pressFind();
-    s.run(Cmd::MASel);
+    s.run(Cmd::MarkAll);
     QCOMPARE(searches, 0);
     QCOMPARE(s.form.session().list.markCount(), 0);
     QCOMPARE(s.elements(), kReport);
     // Back in the list the same key and item work.
-    s.run(Cmd::MReturn);
+    s.run(Cmd::ReturnFromReport);
     pressFind();
-    s.run(Cmd::MASel);
+    s.run(Cmd::MarkAll);
     QCOMPARE(searches, 1);
     QCOMPARE(s.form.session().list.markCount(), s.form.session().list.count());
 }
@@ -216,11 +216,11 @@ void TestReportView::openingInAnotherProgram()
         opened << url;
         return canOpen;
     });
-    s.run(Cmd::MWord);
+    s.run(Cmd::OpenReportInProgram);
     QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(file)});
     QCOMPARE(s.prompts->log, QStringList());
     canOpen = false;
-    s.run(Cmd::MWord);
+    s.run(Cmd::OpenReportInProgram);
     QCOMPARE(s.prompts->log, QStringList{u("error: ") + reportOpenFailedMessage(file)});
     QCOMPARE(s.elements(), kReport);
 }
@@ -251,10 +251,10 @@ void TestReportView::savingACopy()
                                                  : QString();
     if (chosen.isEmpty()) {
         s.prompts->files.push_back(QString());
-        s.run(Cmd::MRSave);
+        s.run(Cmd::SaveReport);
     } else {
         const ModalWatch comment = answerSave(*s.prompts, chosen, u(" за квартал "));
-        s.run(Cmd::MRSave);
+        s.run(Cmd::SaveReport);
     }
     QCOMPARE(s.prompts->fileChoices.size(), size_t(1));
     const FileChoice& dialog = s.prompts->fileChoices.front();
@@ -301,7 +301,7 @@ void TestReportView::savingRefusesMissingFolder()
     s.form.OpenReportView(report.path, true);
     const QString missing = report.inst.path() + u("/no-such-folder");
     s.prompts->files = {missing + u("/копия.rtf"), QString()};
-    s.run(Cmd::MRSave);
+    s.run(Cmd::SaveReport);
     QCOMPARE(s.prompts->log, QStringList{u("error: ") + missingFolderMessage(missing)});
     QVERIFY(!QFileInfo::exists(missing));
     QVERIFY(s.reports().empty());
@@ -356,7 +356,7 @@ void TestReportView::reportGenerationLeavesTheView()
         seenUnder = s.elements();
         w->reject();
     });
-    s.run(Cmd::MRepGen);
+    s.run(Cmd::MakeReport);
     QCOMPARE(seenUnder, kNormal);
     QCOMPARE(s.elements(), kNormal);
 }

@@ -108,7 +108,7 @@ void TestSearchLine::keysPutTheCursorInTheLine()
 
 void TestSearchLine::typingShowsRankedMatches()
 {
-    m_main->form.action(Cmd::MSearchLine)->trigger();
+    m_main->form.action(Cmd::SearchLine)->trigger();
     QVERIFY(edit()->hasFocus());
     // "выращ" begins a word of A 01.1 and A 01.2.
     type(u("выращ"));
@@ -150,8 +150,8 @@ void TestSearchLine::enterGoesToTheCodeWithUndo()
     QTRY_VERIFY(m_main->form.listGrid()->hasFocus());
     QVERIFY(!line()->popupShown());
     QVERIFY(m_main->prompts->log.isEmpty());
-    QVERIFY(m_main->form.action(Cmd::MUndo)->isEnabled());
-    m_main->form.action(Cmd::MUndo)->trigger();
+    QVERIFY(m_main->form.action(Cmd::Undo)->isEnabled());
+    m_main->form.action(Cmd::Undo)->trigger();
     QCOMPARE(listed(), codes({"A", "B", "C"}));
     // A code already listed becomes current without a change of the list.
     QTest::keyClick(m_main->form.listGrid(), Qt::Key_Slash);
@@ -214,7 +214,7 @@ void TestSearchLine::altEnterMakesTheListWithUndo()
     QCOMPARE(list.markCount(), 0);
     QTRY_VERIFY(m_main->form.listGrid()->hasFocus());
     QCOMPARE(m_main->form.statusText(0), u("Кодов: 3"));
-    m_main->form.action(Cmd::MUndo)->trigger();
+    m_main->form.action(Cmd::Undo)->trigger();
     QCOMPARE(listed(), codes({"A", "B", "C"}));
     QCOMPARE(list.markCount(), 2);
 

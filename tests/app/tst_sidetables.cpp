@@ -139,13 +139,13 @@ void TestSideTables::markAllBelowEndingOnUnitsLevelCompletes()
     // end of the command, whatever way the command ends.
     WorkingList& list = m_form->session().list;
     QVERIFY(go(u("01")));
-    m_form->action(Cmd::MGDown)->trigger();
+    m_form->action(Cmd::LevelDown)->trigger();
     QVERIFY(go(u("0101")));
-    m_form->action(Cmd::MGDown)->trigger();
+    m_form->action(Cmd::LevelDown)->trigger();
     QVERIFY(go(u("010121")));
-    m_form->action(Cmd::MGDown)->trigger();
+    m_form->action(Cmd::LevelDown)->trigger();
     QCOMPARE(list.currentCode(), u("0101210"));
-    m_form->action(Cmd::MAllDownSel)->trigger();
+    m_form->action(Cmd::ShowAndMarkAllBelow)->trigger();
     QCOMPARE(marked(),
              (QStringList{u("0101210"), u("01012100"), u("0101210000"), u("0101210001")}));
     QCOMPARE(m_form->statusText(1), u("Выделено: 4"));

@@ -123,7 +123,7 @@ void StartupTest::firstStartShowsTopLevel()
     QCOMPARE(s.form.statusText(1), u("Выделено: 0"));
     QCOMPARE(s.form.session().list.currentRow(), 0);
     QVERIFY(s.prompts->log.isEmpty());
-    QVERIFY(!s.form.action(Cmd::MUndo)->isEnabled());
+    QVERIFY(!s.form.action(Cmd::Undo)->isEnabled());
 }
 
 void StartupTest::exitYesBringsListBack_data()
@@ -161,7 +161,7 @@ void StartupTest::exitYesBringsListBack()
             list.setCurrentRow(list.findCode(u("A 02")));
             s.form.levelMoves().GoDown();
             list.setCurrentRow(0);
-            s.form.commands().TBSelectClick();
+            s.form.commands().markAll();
             list.setCurrentRow(list.findCode(u("A 02.000")));
             s.form.levelMoves().GoUp();
         }
@@ -205,7 +205,7 @@ void StartupTest::exitNoKeepsEarlierList()
         Started s;
         WorkingList& list = s.form.session().list;
         QCOMPARE(listedCodes(list), QStringList{u("B 05")});
-        s.form.levelMoves().MGTopClick();
+        s.form.levelMoves().goTop();
         s.prompts->answers.push_back(Prompter::Answer::No);
         QVERIFY(s.form.close());
     }
@@ -215,10 +215,10 @@ void StartupTest::exitNoKeepsEarlierList()
     Started s;
     QCOMPARE(listedCodes(s.form.session().list), QStringList{u("B 05")});
     // The list left with No is not lost: it is the newest step of the history.
-    QVERIFY(s.form.action(Cmd::MUndo)->isEnabled());
-    s.form.commands().MUndoClick();
+    QVERIFY(s.form.action(Cmd::Undo)->isEnabled());
+    s.form.commands().undo();
     QCOMPARE(listedCodes(s.form.session().list), (QStringList{u("A"), u("B"), u("C")}));
-    QVERIFY(s.form.action(Cmd::MRedo)->isEnabled());
+    QVERIFY(s.form.action(Cmd::Redo)->isEnabled());
 }
 
 void StartupTest::exitCancelTouchesNothing()
@@ -227,7 +227,7 @@ void StartupTest::exitCancelTouchesNothing()
     QVERIFY2(inst.isValid(), qPrintable(inst.error()));
     Started s;
     s.form.show();
-    s.form.levelMoves().MGTopClick();
+    s.form.levelMoves().goTop();
     s.prompts->answers.push_back(Prompter::Answer::Cancel);
     QVERIFY(!s.form.close());
     QVERIFY(s.form.isVisible());
@@ -365,7 +365,7 @@ void StartupTest::exitOnAFullDiskKeepsTheSavedList()
         Started s;
         QVERIFY(s.ok);
         s.form.show();
-        s.form.levelMoves().MGTopClick();
+        s.form.levelMoves().goTop();
         QVERIFY(disk.fill());
 
         s.prompts->answers.push_back(Prompter::Answer::Yes);
@@ -513,7 +513,7 @@ void StartupTest::missingCatalogueHidesListAndReportMenus()
     QVERIFY(!list->menuAction()->isVisible());
     QVERIFY(!report->menuAction()->isVisible());
     // Nor can the tool buttons reach the catalogue.
-    for (Cmd id : {Cmd::MLLoad, Cmd::MLSave, Cmd::MReportCatalog})
+    for (Cmd id : {Cmd::LoadList, Cmd::SaveList, Cmd::ReportCatalogue})
         QVERIFY(!s.form.action(id)->isEnabled());
     // Browsing still works.
     WorkingList& wl = s.form.session().list;

@@ -173,7 +173,7 @@ void TestTwoCopies::laterRunShowsItsCodeInTheFirst()
     QVERIFY(!first.form.isMinimized());
     // As after a search: one step back brings the list back.
     QVERIFY(first.list().undoAvailable());
-    first.form.commands().MUndoClick();
+    first.form.commands().undo();
     QCOMPARE(first.listed(), (QStringList{u("A"), u("B"), u("C")}));
 
     // A code the classifier does not hold: the search's own message.
@@ -232,7 +232,7 @@ void TestTwoCopies::sideBySideEachKeepsItsUndoAndList()
         QVERIFY(okved.form.session().undoSnapshotPath() != okpd.form.session().undoSnapshotPath());
 
         // Each takes back its own step.
-        okved.form.commands().MUndoClick();
+        okved.form.commands().undo();
         QCOMPARE(okved.listed(), (QStringList{u("A"), u("B"), u("C")}));
         QCOMPARE(okpd.listed(), QStringList{u("01")});
         okved.goDown(u("A"));

@@ -122,8 +122,8 @@ void CardPanelsTest::levelMovesEnabledByLevel()
     TestInstallation inst(QStringLiteral("OKVED"), smallOkved());
     QVERIFY2(inst.isValid(), qPrintable(inst.error()));
     Window w;
-    QAction* down = w.form.action(Cmd::MGDown);
-    QAction* up = w.form.action(Cmd::MGUp);
+    QAction* down = w.form.action(Cmd::LevelDown);
+    QAction* up = w.form.action(Cmd::LevelUp);
     QVERIFY(down->isEnabled());
     QVERIFY(!up->isEnabled());
     w.go(u("B"));

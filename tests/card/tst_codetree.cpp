@@ -139,7 +139,7 @@ void CodeTreeTest::buildLoadsLevelOneWithPlaceholders()
 void CodeTreeTest::expansionLoadsChildrenInOrderAndSelectsTheFirst()
 {
     TreeFixture t;
-    t.f.commands.TBSelectClick(); // marks A, B, C: the tree captures no sets
+    t.f.commands.markAll(); // marks A, B, C: the tree captures no sets
     const QString markedBefore = t.f.session.list.markedSet();
     t.tree.BuildCodeTree();
     t.f.host.waitTexts.clear();
@@ -252,17 +252,17 @@ void CodeTreeTest::selectionsAreStepsOfTheHistory()
     const QList<QStringList> back{{u("A 01")}, {u("B 05")}, {u("A 01"), u("A 02")}};
     for (const QStringList& codes : back) {
         QVERIFY(list.undoAvailable());
-        t.f.commands.MUndoClick();
+        t.f.commands.undo();
         QCOMPARE(t.f.codes(), codes);
     }
     QCOMPARE(t.f.markedCodes(), QStringList{u("A 02")});
     CHECK_MARKS(t.f);
     // Before the tree: the move down and the top level.
-    t.f.commands.MUndoClick();
+    t.f.commands.undo();
     QCOMPARE(t.f.codes(), (QStringList{u("A"), u("B"), u("C")}));
     QVERIFY(!list.undoAvailable());
-    t.f.commands.MRedoClick();
-    t.f.commands.MRedoClick();
+    t.f.commands.redo();
+    t.f.commands.redo();
     QCOMPARE(t.f.codes(), QStringList{u("B 05")});
 }
 
@@ -275,7 +275,7 @@ void CodeTreeTest::oneUndoWithoutHistory()
     t.expand(u("B"));
     t.select(u("C"));
     QVERIFY(list.undoAvailable());
-    t.f.commands.MUndoClick();
+    t.f.commands.undo();
     QCOMPARE(t.f.codes(), QStringList{u("B 05")});
     QVERIFY(!list.undoAvailable());
 }

@@ -47,7 +47,7 @@ struct Window {
     CodeTreeView* view() const { return form.card()->treeView(); }
     CodeTreeModel* tree() const { return form.card()->codeTree(); }
     QModelIndex node(const QString& code) const { return tree()->findCode(code); }
-    void toggleTree() { form.action(Cmd::MTreeView)->trigger(); }
+    void toggleTree() { form.action(Cmd::ShowCodeTree)->trigger(); }
     QString pathCode(int row) const { return form.card()->hierarchyGrid()->text(row, 1); }
 };
 
@@ -69,7 +69,7 @@ void CodeTreeViewTest::showExpandCollapseAndHide()
     QVERIFY2(inst.isValid(), qPrintable(inst.error()));
     Window w;
     QVERIFY(w.ok);
-    QAction* item = w.form.action(Cmd::MTreeView);
+    QAction* item = w.form.action(Cmd::ShowCodeTree);
     QVERIFY(item->isEnabled());
     QVERIFY(!item->isChecked());
     QVERIFY(!w.form.card()->treePanel()->isVisible());
@@ -179,7 +179,7 @@ void CodeTreeViewTest::undoWalksBackTheSelections()
     note();
     QCOMPARE(w.codes(), QStringList{u("C")});
     QVERIFY(lists.size() >= 3);
-    QAction* undo = w.form.action(Cmd::MUndo);
+    QAction* undo = w.form.action(Cmd::Undo);
     for (qsizetype i = lists.size() - 1; i-- > 0;) {
         QVERIFY(undo->isEnabled());
         undo->trigger();
@@ -191,7 +191,7 @@ void CodeTreeViewTest::undoWalksBackTheSelections()
     undo->trigger();
     QCOMPARE(w.codes(), top);
     QVERIFY(!undo->isEnabled());
-    QVERIFY(w.form.action(Cmd::MRedo)->isEnabled());
+    QVERIFY(w.form.action(Cmd::Redo)->isEnabled());
 }
 
 QTEST_MAIN(CodeTreeViewTest)

@@ -86,8 +86,8 @@ struct Window : StartedForm {
     }
     void showDescriptionGrid()
     {
-        if (!form.action(Cmd::MVE)->isChecked())
-            form.action(Cmd::MVE)->trigger();
+        if (!form.action(Cmd::ShowDescription)->isChecked())
+            form.action(Cmd::ShowDescription)->trigger();
     }
     // A click on the plain text of the data cell of `row` (its start, before any link).
     void clickGridText(int row)
@@ -208,7 +208,7 @@ void DescriptionLinksTest::viewerLinkFindsTheCode()
     QCOMPARE(viewer->referrersText(), u("Ссылки на этот код: 01.11.20"));
     QCOMPARE(anchorsOf(browserOf(viewer, "MemoLinks")), QStringList{u("01.11.20=code:01.11.20")});
     // The search it stands for leaves find next with nothing to do, as "Найти код" does.
-    w.form.action(Cmd::MFCont)->trigger();
+    w.form.action(Cmd::FindNext)->trigger();
     QCOMPARE(w.list().currentCode(), u("01.19.10"));
     QVERIFY(w.prompts->log.isEmpty());
 
@@ -261,15 +261,15 @@ void DescriptionLinksTest::undoAfterFollowingALink()
     Window w;
     QVERIFY(w.ok);
     w.showList({u("01.11.20"), u("C")});
-    QVERIFY(!w.form.action(Cmd::MUndo)->isEnabled());
+    QVERIFY(!w.form.action(Cmd::Undo)->isEnabled());
     w.showDescriptionGrid();
     const QPoint link = gridLinkPoint(w.grid(), 1, u("01.19.10"));
     QVERIFY(link.x() >= 0);
     QTest::mouseClick(w.grid()->viewport(), Qt::LeftButton, Qt::NoModifier, link);
     QCOMPARE(w.codes(), (QStringList{u("01.11.20"), u("01.19.10"), u("C")}));
 
-    QVERIFY(w.form.action(Cmd::MUndo)->isEnabled());
-    w.form.action(Cmd::MUndo)->trigger();
+    QVERIFY(w.form.action(Cmd::Undo)->isEnabled());
+    w.form.action(Cmd::Undo)->trigger();
     QCOMPARE(w.codes(), (QStringList{u("01.11.20"), u("C")}));
     QVERIFY(w.prompts->log.isEmpty());
 }

@@ -246,7 +246,7 @@ void TestCodesFromText::foundCodesApplied()
 
     // Undo as after a loaded list.
     QVERIFY(f.session.list.undoAvailable());
-    f.commands.MUndoClick();
+    f.commands.undo();
     QCOMPARE(f.codes(), ravk::test::codes({"A 01.1", "A 01.2", "B 05"}));
     QCOMPARE(f.markedCodes(), ravk::test::codes({"A 01.2"}));
 }

@@ -122,7 +122,7 @@ void TestListLoad::operations()
     QVERIFY(f.host.prompts.log.isEmpty());
     // The list before the load is the undo snapshot.
     QVERIFY(f.session.list.undoAvailable());
-    f.commands.MUndoClick();
+    f.commands.undo();
     QCOMPARE(f.codes(), codes({"A 01.1", "A 01.2", "B 05.1"}));
     QCOMPARE(f.markedCodes(), codes({"A 01.1", "A 01.2"}));
 }

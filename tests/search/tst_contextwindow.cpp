@@ -438,7 +438,7 @@ void ContextWindowTest::operations()
                                                QStringLiteral("\r\n") +
                                                u("Будет восстановлен текущий"));
         // Undo brings back the list as it was before the operation.
-        t.f.commands.MUndoClick();
+        t.f.commands.undo();
         QCOMPARE(t.f.codes(), listed);
     }
 }
@@ -574,12 +574,12 @@ void ContextWindowTest::openedFromMainWindow()
     RecordingPrompter* prompts = p.get();
     form.setPrompter(std::move(p));
     QVERIFY(form.FormCreate());
-    QVERIFY(form.action(Cmd::MSearch)->isEnabled());
-    QVERIFY(form.action(Cmd::MSearchC)->isEnabled());
+    QVERIFY(form.action(Cmd::ContextSearch)->isEnabled());
+    QVERIFY(form.action(Cmd::ContextSearchInFound)->isEnabled());
     auto* button = form.findChild<QToolButton*>(QStringLiteral("TBCSearch"));
     QVERIFY(button);
     QVERIFY(button->isEnabled());
-    QVERIFY(!form.action(Cmd::MUndo)->isEnabled());
+    QVERIFY(!form.action(Cmd::Undo)->isEnabled());
     ContextSearchWindow* w = form.contextSearchWindow();
     QVERIFY(w);
 
@@ -601,12 +601,12 @@ void ContextWindowTest::openedFromMainWindow()
     WorkingList& list = form.session().list;
     QCOMPARE(list.count(), 3);
     QCOMPARE(list.codeAt(2), u("B 05.1"));
-    QVERIFY(form.action(Cmd::MUndo)->isEnabled());
+    QVERIFY(form.action(Cmd::Undo)->isEnabled());
     QVERIFY(prompts->log.isEmpty());
 
     // Undo, then "Поиск в найденном" closed at once: undo stays as unavailable as it was.
-    form.action(Cmd::MUndo)->trigger();
-    QVERIFY(!form.action(Cmd::MUndo)->isEnabled());
+    form.action(Cmd::Undo)->trigger();
+    QVERIFY(!form.action(Cmd::Undo)->isEnabled());
     QTimer::singleShot(0, w, [&] {
         caption = w->windowTitle();
         inFound = w->SearchInFound;
@@ -614,10 +614,10 @@ void ContextWindowTest::openedFromMainWindow()
         if (w->isVisible())
             w->close();
     });
-    form.action(Cmd::MSearchC)->trigger();
+    form.action(Cmd::ContextSearchInFound)->trigger();
     QCOMPARE(caption, u("Поиск в найденном"));
     QVERIFY(inFound);
-    QVERIFY(!form.action(Cmd::MUndo)->isEnabled());
+    QVERIFY(!form.action(Cmd::Undo)->isEnabled());
     QCOMPARE(list.count(), 3);
 }
 

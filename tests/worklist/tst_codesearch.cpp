@@ -112,7 +112,7 @@ void TestCodeSearch::findCodeNormalisesInput()
     SessionFixture f(classifier, rowsOf(classifier));
     const QStringList before = f.codes();
     f.host.searchTexts.push_back(typed);
-    f.search.MFindClick();
+    f.search.findCodeFromDialog();
     QVERIFY(f.host.calls.contains(u("dialog Поиск кода Код:")));
     if (found.isEmpty()) {
         QCOMPARE(f.host.prompts.log, QStringList{kCodeNotFound});
@@ -135,7 +135,7 @@ void TestCodeSearch::findCodeInListDoesNotRebuild()
     QSignalSpy reopened(&f.session.list, &WorkingList::listReopened);
     const int statements = f.session.classifierDb.statementCount();
     f.host.searchTexts.push_back(u("b05"));
-    f.search.MFindClick();
+    f.search.findCodeFromDialog();
     QCOMPARE(f.session.list.currentCode(), u("B 05"));
     QCOMPARE(f.session.classifierDb.statementCount(), statements);
     QCOMPARE(reopened.count(), 0);
@@ -152,7 +152,7 @@ void TestCodeSearch::findCodeInTableAddsItUnmarked()
     f.commands.ToggleMark(false);
     QVERIFY(f.go(u("C")));
     f.host.searchTexts.push_back(u("a01.1"));
-    f.search.MFindClick();
+    f.search.findCodeFromDialog();
     QCOMPARE(f.codes(), (QStringList{u("A"), u("A 01.1"), u("B"), u("C")}));
     QCOMPARE(f.markedCodes(), QStringList{u("B")});
     QCOMPARE(f.session.list.markCount(), 1);
@@ -197,7 +197,7 @@ void TestCodeSearch::followCodeLink()
 
     // The list before the click comes back with undo.
     QVERIFY(f.session.list.undoAvailable());
-    f.commands.MUndoClick();
+    f.commands.undo();
     QCOMPARE(f.codes(), before);
     QCOMPARE(f.markedCodes(), QStringList{u("C")});
 }
@@ -208,12 +208,12 @@ void TestCodeSearch::findPartWalksListThenTable()
     listUpTo(f, 2); // A, A 01, A 02, B, B 05, C
     QVERIFY(f.go(u("C")));
     f.host.searchTexts.push_back(u("0"));
-    f.search.MContextClick();
+    f.search.findCodePart();
     QVERIFY(f.host.calls.contains(u("dialog Поиск части кода Контекст:")));
     QCOMPARE(f.search.SearchMode, 1);
     QStringList visited{f.session.list.currentCode()};
     for (int i = 0; i < 6; ++i) {
-        f.search.MFContClick();
+        f.search.findNext();
         if (!f.host.prompts.log.isEmpty())
             break;
         visited << f.session.list.currentCode();
@@ -224,7 +224,7 @@ void TestCodeSearch::findPartWalksListThenTable()
     QCOMPARE(f.host.prompts.log, QStringList{kCodeNotFound});
     QCOMPARE(f.codes().size(), 9);
     // Still nothing further.
-    f.search.MFContClick();
+    f.search.findNext();
     QCOMPARE(f.host.prompts.log, (QStringList{kCodeNotFound, kCodeNotFound}));
     QCOMPARE(f.session.list.currentCode(), u("B 05.1"));
 }
@@ -235,7 +235,7 @@ void TestCodeSearch::findPartHonoursWildcards()
     listUpTo(f, 3);
     const int count = f.session.list.count();
     f.host.searchTexts.push_back(u("0_.2"));
-    f.search.MContextClick();
+    f.search.findCodePart();
     QCOMPARE(f.session.list.currentCode(), u("A 01.2"));
     QCOMPARE(f.session.list.count(), count);
     QVERIFY(f.host.prompts.log.isEmpty());
@@ -246,13 +246,13 @@ void TestCodeSearch::findNextAfterFindCodeDoesNothing()
     SessionFixture f(OKVED, smallOkved());
     listUpTo(f, 2);
     f.host.searchTexts.push_back(u("0")); // part search first, so a find next would have work
-    f.search.MContextClick();
+    f.search.findCodePart();
     QCOMPARE(f.session.list.currentCode(), u("A 01"));
     f.host.searchTexts.push_back(u("b05"));
-    f.search.MFindClick();
+    f.search.findCodeFromDialog();
     const QStringList codes = f.codes();
     const int statements = f.session.classifierDb.statementCount();
-    f.search.MFContClick();
+    f.search.findNext();
     QCOMPARE(f.codes(), codes);
     QCOMPARE(f.session.list.currentCode(), u("B 05"));
     QCOMPARE(f.session.classifierDb.statementCount(), statements);
@@ -264,16 +264,16 @@ void TestCodeSearch::resetSearchNeverGoesBack()
     SessionFixture f(OKVED, smallOkved());
     listUpTo(f, 2); // A, A 01, A 02, B, B 05, C
     f.host.searchTexts.push_back(u("0"));
-    f.search.MContextClick();
+    f.search.findCodePart();
     QCOMPARE(f.session.list.currentCode(), u("A 01"));
     f.search.ResetSearch();
     QCOMPARE(f.search.SearchMode, -1);
     // The table's matches in table order end with B 05.1, which is not listed: it is added.
-    f.search.MFContClick();
+    f.search.findNext();
     QCOMPARE(f.session.list.currentCode(), u("B 05.1"));
     QVERIFY(f.host.prompts.log.isEmpty());
-    f.search.MFContClick();
-    f.search.MFContClick();
+    f.search.findNext();
+    f.search.findNext();
     QCOMPARE(f.host.prompts.log, (QStringList{kCodeNotFound, kCodeNotFound}));
     QCOMPARE(f.session.list.currentCode(), u("B 05.1"));
     QCOMPARE(f.codes().size(), 7);
@@ -319,7 +319,7 @@ void TestCodeSearch::nameSearchBelow()
     QCOMPARE(f.session.list.currentCode(), found);
     QVERIFY(f.host.prompts.log.isEmpty());
     for (int i = 0; i < 4 && f.host.prompts.log.isEmpty(); ++i)
-        f.search.MFContClick();
+        f.search.findNext();
     QCOMPARE(f.host.prompts.log, QStringList{kCodeNotFound});
     QCOMPARE(f.codes(), expected);
 }
@@ -376,9 +376,9 @@ void TestCodeSearch::quotesAreSearchedFor()
     f.host.searchTexts.push_back(typed);
     try {
         if (kind == 0)
-            f.search.MFindClick();
+            f.search.findCodeFromDialog();
         else if (kind == 1)
-            f.search.MContextClick();
+            f.search.findCodePart();
         else
             f.search.SearchNames(false);
     } catch (const std::exception& e) {
@@ -399,7 +399,7 @@ void TestCodeSearch::cancelledDialogEndsCommand()
     QVERIFY(f.go(u("B")));
     const int statements = f.session.classifierDb.statementCount();
     f.host.searchTexts.push_back(std::nullopt);
-    f.search.MContextClick();
+    f.search.findCodePart();
     f.host.searchTexts.push_back(std::nullopt);
     f.search.SearchNames(false);
     QCOMPARE(f.session.classifierDb.statementCount(), statements);
@@ -445,7 +445,7 @@ void TestCodeSearch::nameSearchRealOkpd()
         capitalised = capitalised || name.contains(u("Трактор"));
         lower = lower || name.contains(u("трактор"));
         found.insert(f.session.list.currentCode());
-        f.search.MFContClick();
+        f.search.findNext();
     }
     QCOMPARE(f.host.prompts.log, QStringList{kCodeNotFound});
     QCOMPARE(found, expected);
@@ -469,7 +469,7 @@ void TestCodeSearch::longListSearches()
     f.host.searchTexts.push_back(u("искомое"));
     f.search.SearchNames(false);
     QCOMPARE(f.session.list.currentCode(), u("099998"));
-    f.search.MFContClick();
+    f.search.findNext();
     QCOMPARE(f.host.prompts.log, QStringList{kCodeNotFound});
 
     // Every name matches: each find next moves one row on through the list.
@@ -477,14 +477,14 @@ void TestCodeSearch::longListSearches()
     f.host.searchTexts.push_back(u("им"));
     f.search.SearchNames(false);
     QCOMPARE(f.session.list.currentCode(), u("000001"));
-    f.search.MFContClick();
+    f.search.findNext();
     QCOMPARE(f.session.list.currentCode(), u("000002"));
 
     // A part of a code held only by the last codes.
     f.host.searchTexts.push_back(u("9999"));
-    f.search.MContextClick();
+    f.search.findCodePart();
     QCOMPARE(f.session.list.currentCode(), u("009999"));
-    f.search.MFContClick();
+    f.search.findNext();
     QCOMPARE(f.session.list.currentCode(), u("019999"));
     QVERIFY(f.host.prompts.log.isEmpty());
 }

@@ -112,7 +112,7 @@ void TestCombineWith::operations()
 
     // The undo snapshot was taken before the change: undo brings back the list with its marks.
     QVERIFY(f.session.list.undoAvailable());
-    f.commands.MUndoClick();
+    f.commands.undo();
     QCOMPARE(f.codes(), kListed);
     QCOMPARE(f.markedCodes(), kMarked);
     CHECK_MARKS(f);

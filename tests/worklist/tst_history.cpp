@@ -88,15 +88,15 @@ void twentyCommands(SessionFixture& f, const std::function<void()>& each)
         QVERIFY(f.go(u("A 01")));
         f.moves.GoDown();
     });
-    marks([&] { f.commands.TBSelectClick(); });
+    marks([&] { f.commands.markAll(); });
     step([&] {
         QVERIFY(f.go(u("A 01.2")));
         f.commands.DeleteCurrentCode();
     });
-    step([&] { f.moves.MGTopClick(); });
+    step([&] { f.moves.goTop(); });
     step([&] {
         QVERIFY(f.go(u("B")));
-        f.moves.MAllDownSelClick();
+        f.moves.showAndMarkAllBelow();
     });
     step([&] {
         QVERIFY(f.go(u("B")));
@@ -104,25 +104,25 @@ void twentyCommands(SessionFixture& f, const std::function<void()>& each)
     });
     step([&] {
         f.host.searchTexts.push_back(std::nullopt); // a cancelled search
-        f.search.MFindClick();
+        f.search.findCodeFromDialog();
     });
-    marks([&] { f.commands.TBReverseClick(); });
+    marks([&] { f.commands.invertMarks(); });
     step([&] { f.commands.DeleteMarkedCodes(); });
-    step([&] { f.moves.MGTopClick(); });
+    step([&] { f.moves.goTop(); });
     step([&] {
         QVERIFY(f.go(u("C")));
         f.moves.GoDown(); // no level below: refused, nothing changes
     });
     step([&] {
         QVERIFY(f.go(u("A")));
-        f.moves.MAllDownCodesClick();
+        f.moves.showAllBelow();
     });
     marks([&] { toggle(f, "A 02"); });
     step([&] { f.commands.DeleteUnmarkedCodes(); });
-    step([&] { f.moves.MGTopClick(); });
+    step([&] { f.moves.goTop(); });
     step([&] {
         f.host.searchTexts.push_back(u("B 05.1"));
-        f.search.MFindClick();
+        f.search.findCodeFromDialog();
     });
     step([&] {
         QVERIFY(f.go(u("B 05.1")));
@@ -130,7 +130,7 @@ void twentyCommands(SessionFixture& f, const std::function<void()>& each)
     });
     step([&] {
         QVERIFY(f.go(u("B 05")));
-        f.moves.MAllDownSelClick();
+        f.moves.showAndMarkAllBelow();
     });
 }
 
@@ -185,7 +185,7 @@ void TestHistory::twentyCommandsUndoneAndRedone()
 
     for (size_t i = states.size() - 1; i-- > 0;) {
         QVERIFY(f.session.list.undoAvailable());
-        f.commands.MUndoClick();
+        f.commands.undo();
         CHECK_SHOWN(f, states[i]);
         CHECK_MARKS(f);
         QVERIFY(f.session.list.redoAvailable());
@@ -193,7 +193,7 @@ void TestHistory::twentyCommandsUndoneAndRedone()
     QVERIFY(!f.session.list.undoAvailable());
     for (size_t i = 1; i < states.size(); ++i) {
         QVERIFY(f.session.list.redoAvailable());
-        f.commands.MRedoClick();
+        f.commands.redo();
         CHECK_SHOWN(f, states[i]);
         CHECK_MARKS(f);
         QVERIFY(f.session.list.undoAvailable());
@@ -213,8 +213,8 @@ void TestHistory::newCommandDropsStepsAhead()
     const Shown a = shown(f);
     QVERIFY(f.go(u("A 01")));
     f.moves.GoDown();
-    f.commands.MUndoClick();
-    f.commands.MUndoClick();
+    f.commands.undo();
+    f.commands.undo();
     CHECK_SHOWN(f, top);
     QVERIFY(f.session.list.redoAvailable());
 
@@ -222,10 +222,10 @@ void TestHistory::newCommandDropsStepsAhead()
     f.moves.GoDown();
     QVERIFY(!f.session.list.redoAvailable());
     const Shown b = shown(f);
-    f.commands.MUndoClick();
+    f.commands.undo();
     CHECK_SHOWN(f, top);
     QVERIFY(!f.session.list.undoAvailable());
-    f.commands.MRedoClick();
+    f.commands.redo();
     CHECK_SHOWN(f, b);
     QVERIFY(!f.session.list.redoAvailable());
     QCOMPARE(f.session.history.steps().size(), size_t(2));
@@ -259,9 +259,9 @@ void TestHistory::returnToStepKeepsTheLaterOnes()
     QCOMPARE(f.session.history.steps().size(), size_t(4));
     QCOMPARE(f.session.history.steps()[3].label,
              u("Возврат к шагу: ") + f.session.history.steps()[0].label);
-    f.commands.MUndoClick();
+    f.commands.undo();
     CHECK_SHOWN(f, deleted);
-    f.commands.MUndoClick();
+    f.commands.undo();
     CHECK_SHOWN(f, a);
 
     // The step's list, as a list file would hold it.
@@ -308,7 +308,7 @@ void TestHistory::survivesRestart()
         states.push_back(shown(f));
         f.commands.DeleteMarkedCodes();
         states.push_back(shown(f));
-        f.moves.MGTopClick();
+        f.moves.goTop();
         states.push_back(shown(f));
         QVERIFY(f.go(u("B")));
         f.moves.GoDown();
@@ -327,11 +327,11 @@ void TestHistory::survivesRestart()
     QCOMPARE(f.session.history.steps().size(), states.size());
     if (!listKept) {
         // The list the run started with is a step too: undo first goes to the list at exit.
-        f.commands.MUndoClick();
+        f.commands.undo();
         CHECK_SHOWN(f, states.back());
     }
     for (size_t i = states.size() - 1; i-- > 0;) {
-        f.commands.MUndoClick();
+        f.commands.undo();
         CHECK_SHOWN(f, states[i]);
         CHECK_MARKS(f);
     }
@@ -363,7 +363,7 @@ void TestHistory::boundsDropTheOldest()
         f.moves.GoDown();
         states.push_back(shown(f));
         f.session.history.flush(); // the sizes are known once the files are written
-        f.moves.MGTopClick();
+        f.moves.goTop();
         states.push_back(shown(f));
         f.session.history.flush();
     }
@@ -373,7 +373,7 @@ void TestHistory::boundsDropTheOldest()
     QCOMPARE(stepFiles(folder), kept);
     // The newest stay, and undo walks them down to the oldest kept.
     for (int i = 1; i < kept; ++i) {
-        f.commands.MUndoClick();
+        f.commands.undo();
         CHECK_SHOWN(f, states[states.size() - 1 - static_cast<size_t>(i)]);
     }
     QVERIFY(!f.session.list.undoAvailable());
@@ -393,7 +393,7 @@ void TestHistory::killDuringWritesLeavesHistoryWhole()
             for (;;) {
                 f.go(u("A"));
                 f.moves.GoDown();
-                f.moves.MGTopClick();
+                f.moves.goTop();
             }
         }
         QTest::qWait(150 + attempt * 70);
@@ -427,7 +427,7 @@ void TestHistory::damagedStepIsRefused()
     for (int i = 0; i < ListHistory::kMemorySteps + 2; ++i) {
         QVERIFY(f.go(u("A")));
         f.moves.GoDown();
-        f.moves.MGTopClick();
+        f.moves.goTop();
     }
     f.session.history.flush();
     // The oldest step lives on disk alone; alter a byte in its middle.

@@ -32,7 +32,7 @@ struct Windowed {
         f.go(u("A 02"));
         f.commands.ToggleMark(false);
         f.commands.DeleteMarkedCodes();
-        f.moves.MGTopClick();
+        f.moves.goTop();
         f.go(u("B"));
         f.moves.GoDown();
         f.commands.RecordListStep(QString());
@@ -109,7 +109,7 @@ void TestHistoryWindow::enterReturnsToTheStepAsANewStep()
     QCOMPARE(steps.size(), size_t(6));
     QCOMPARE(steps.back().label, u("Возврат к шагу: Переход на уровень ниже: A"));
     // The steps after the one returned to stay: undo goes back to the list before the return.
-    t.f.commands.MUndoClick();
+    t.f.commands.undo();
     QCOMPARE(t.f.codes(), codes({"B 05"}));
 }
 

@@ -193,7 +193,7 @@ void TestLevelMoves::goTopDropsMarks()
     showList(f, codes({"A 01", "A 02", "B 05.1"}), codes({"A 02", "B 05.1"}));
     QVERIFY(f.go(u("A 02")));
 
-    f.moves.MGTopClick();
+    f.moves.goTop();
 
     QCOMPARE(f.codes(), codes({"A", "B", "C"}));
     QVERIFY(f.markedCodes().isEmpty());
@@ -343,11 +343,11 @@ void TestLevelMoves::subtreeRefusedAtUpperOkpdLevels()
     for (int command = 0; command < 3; ++command) {
         f.host.prompts.log.clear();
         if (command == 0)
-            f.moves.MAllDownSelClick();
+            f.moves.showAndMarkAllBelow();
         else if (command == 1)
-            f.moves.MAllDownUnClick();
+            f.moves.unmarkAllBelow();
         else
-            f.moves.MAllDownCodesClick();
+            f.moves.showAllBelow();
         QCOMPARE(f.host.prompts.log,
                  QStringList{u("error: Построение списка возможно только с 3 уровня")});
         QCOMPARE(f.codes(), shown);
@@ -386,7 +386,7 @@ void TestLevelMoves::subtreeOfCode()
     showList(f, shown, {other});
     QVERIFY(f.go(current));
 
-    f.moves.MAllDownCodesClick();
+    f.moves.showAllBelow();
 
     QCOMPARE(f.codes(), expected);
     QVERIFY(f.markedCodes().isEmpty());
@@ -403,7 +403,7 @@ void TestLevelMoves::markAllBelowAddsMissingCodes()
     showList(f, codes({"A 01", "A 01.1", "B 05", "C"}), codes({"C"}));
     QVERIFY(f.go(u("A 01")));
 
-    f.moves.MAllDownSelClick();
+    f.moves.showAndMarkAllBelow();
 
     QCOMPARE(f.codes(), codes({"A 01", "A 01.1", "A 01.2", "B 05", "C"}));
     QCOMPARE(f.markedCodes(), codes({"A 01", "A 01.1", "A 01.2", "C"}));
@@ -413,7 +413,7 @@ void TestLevelMoves::markAllBelowAddsMissingCodes()
     QVERIFY(f.host.prompts.log.isEmpty());
 
     // Marking again changes nothing.
-    f.moves.MAllDownSelClick();
+    f.moves.showAndMarkAllBelow();
     QCOMPARE(f.codes(), codes({"A 01", "A 01.1", "A 01.2", "B 05", "C"}));
     QCOMPARE(f.markedCodes(), codes({"A 01", "A 01.1", "A 01.2", "C"}));
     CHECK_MARKS(f);
@@ -438,7 +438,7 @@ void TestLevelMoves::unmarkAllBelow()
     QVERIFY(f.go(u("A 01.1")));
     QVERIFY(f.go(u("A 01")));
 
-    f.moves.MAllDownUnClick();
+    f.moves.unmarkAllBelow();
 
     QCOMPARE(f.codes(), shown);
     QCOMPARE(f.markedCodes(), expectedMarked);
@@ -465,11 +465,11 @@ void TestLevelMoves::subtreeOfOneCode()
     QVERIFY(f.go(u("C")));
 
     if (command == 0)
-        f.moves.MAllDownSelClick();
+        f.moves.showAndMarkAllBelow();
     else if (command == 1)
-        f.moves.MAllDownUnClick();
+        f.moves.unmarkAllBelow();
     else
-        f.moves.MAllDownCodesClick();
+        f.moves.showAllBelow();
 
     QCOMPARE(f.host.prompts.log, QStringList({u("beep"), u("message: Ниже уровней нет")}));
     QCOMPARE(f.codes(), shown);

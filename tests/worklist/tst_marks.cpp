@@ -135,11 +135,11 @@ void TestMarks::bulkCommands()
     f.commands.RangeAnchor = 3;
 
     if (command == 0)
-        f.commands.TBSelectClick();
+        f.commands.markAll();
     else if (command == 1)
-        f.commands.TBUnselectClick();
+        f.commands.unmarkAll();
     else
-        f.commands.TBReverseClick();
+        f.commands.invertMarks();
 
     QCOMPARE(markedRows(f), after);
     QCOMPARE(list.markCount(), after.size());

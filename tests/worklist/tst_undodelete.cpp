@@ -40,16 +40,16 @@ void run(SessionFixture& f, int op)
         f.moves.GoUp();
         break;
     case GoTop:
-        f.moves.MGTopClick();
+        f.moves.goTop();
         break;
     case MarkAllBelow:
-        f.moves.MAllDownSelClick();
+        f.moves.showAndMarkAllBelow();
         break;
     case UnmarkAllBelow:
-        f.moves.MAllDownUnClick();
+        f.moves.unmarkAllBelow();
         break;
     case ListAllBelow:
-        f.moves.MAllDownCodesClick();
+        f.moves.showAllBelow();
         break;
     case DeleteCurrent:
         f.commands.DeleteCurrentCode();
@@ -135,7 +135,7 @@ void TestUndoDelete::undoRestoresPreviousList()
     QVERIFY((f.session.list.stateBefore() != nullptr));
     QVERIFY(f.session.list.undoAvailable());
 
-    f.commands.MUndoClick();
+    f.commands.undo();
 
     QCOMPARE(f.codes(), shown);
     QCOMPARE(f.markedCodes(), marked);
@@ -152,11 +152,11 @@ void TestUndoDelete::secondUndoRebuildsFromCopies()
     QVERIFY(f.go(u("B")));
     f.host.gridHasFocus = true;
     f.commands.DeleteCurrentCode();
-    f.commands.MUndoClick();
+    f.commands.undo();
     QCOMPARE(f.codes(), codes({"A", "B", "C"}));
 
     // No snapshot is left: the list comes from the undo copies of the sets.
-    f.commands.MUndoClick();
+    f.commands.undo();
     QCOMPARE(f.codes(), codes({"A", "B", "C"}));
     QCOMPARE(f.markedCodes(), codes({"C"}));
     CHECK_MARKS(f);
