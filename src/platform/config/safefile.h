@@ -22,6 +22,8 @@ namespace ravk
 //   History.<TABLE>/index, N.step   Refuse. Nothing in the history's folder is a link of the
 //                                   program's making: a link there is never written through and
 //                                   never deleted; the history leaves it, logs it and says so.
+//                                   (The folder itself may be a link, to keep the history on
+//                                   another disk: what lies in it is still the history's own.)
 //
 // Whatever the policy, only a regular file is replaced (or a new one made): a link to a folder,
 // a FIFO or a device, or such a thing itself in the file's place, refuses the write.

@@ -25,7 +25,8 @@ namespace ravk
 //    every message names the file as it was named, never the link's target.
 //  - The caller gives a size bound that fits the purpose (kCodeListBytes ... below); a larger
 //    file is refused before a byte is read, and one that grows past the bound while it is read
-//    is refused too. No reader reads without a bound.
+//    is refused too. Only a reader that itself reads no more than a part of a file (a document
+//    cut at its own bound) opens it with kNoSizeBound.
 //  - Every refusal comes with a message in Russian that names the file and says what is wrong,
 //    ready for a message box, and with the system's words for the error log.
 //
