@@ -1,5 +1,6 @@
 #pragma once
 
+#include "worklist/historyfolder.h"
 #include "worklist/workinglist.h"
 
 #include <QByteArray>
@@ -8,18 +9,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
-
-class QThreadPool;
 
 namespace ravk
 {
-
-// How long a history grows: the oldest steps go first beyond either bound.
-struct HistoryBounds {
-    int steps = 100;
-    qint64 bytes = 50LL * 1024 * 1024;
-};
 
 // The history of the working list of one classifier: the states the list went through, oldest
 // first, with the step the list stands on. Undo goes one step back, redo one step forward; a new
@@ -34,8 +28,14 @@ struct HistoryBounds {
 // to them costs no statement. Every step is also kept on disk in the history folder, as its codes,
 // marks, sets and statement, compressed: one file per step and an index naming them, each
 // replaced whole, so that a run killed at any moment leaves the history as it was before the
-// write or after it. The files are written by a worker, in order, so a step costs the list a
-// capture and no disk time. Bounded by a number of steps and a size on disk; the oldest go first.
+// write or after it (HistoryFolder). The files are written by a worker, in order, so a step costs
+// the list a capture and no disk time. Bounded by a number of steps and a size on disk; the
+// oldest go first.
+//
+// What the window tells, each once: what opening found (a history read back from its step files,
+// steps lost, links left alone: takeOpenNotice), and a streak of failed writes (a full disk:
+// takeWriteFailure, with a handler that says when there is one). A failed write is kept and
+// tried again at the next step.
 class ListHistory
 {
   public:
@@ -43,14 +43,7 @@ class ListHistory
     // The newest steps whose rows stay in memory.
     static constexpr int kMemorySteps = 5;
 
-    struct Step {
-        quint64 id = 0;
-        QString label;
-        QDateTime time;
-        int codes = 0;
-        int marked = 0;
-        QByteArray fingerprint; // of the codes and marks
-        qint64 bytes = 0;       // its file's size
+    struct Step : HistoryStepInfo {
         std::shared_ptr<const ListState> memory;
     };
 
@@ -59,16 +52,34 @@ class ListHistory
     ListHistory(const ListHistory&) = delete;
     ListHistory& operator=(const ListHistory&) = delete;
 
-    // Opens the history kept in `folder` (created when missing). A missing or damaged index
-    // gives an empty history; step files the index does not name are removed.
-    void open(const QString& folder, Bounds bounds = Bounds());
-    // Waits for the files and forgets the history.
+    // Opens the history kept in `folder` (created when missing). A missing or damaged index is
+    // rebuilt from the step files' headers; nothing is removed that the history cannot account
+    // for (see HistoryFolder::open). What it found is returned, and kept for the window.
+    HistoryOpening open(const QString& folder, Bounds bounds = Bounds());
+    // Tries the writes that failed once more, waits for the files and forgets the history.
     void close();
-    bool isOpen() const { return !m_folder.isEmpty(); }
-    const QString& folder() const { return m_folder; }
+    bool isOpen() const { return !m_files.path().isEmpty(); }
+    const QString& folder() const { return m_files.path(); }
     Bounds bounds() const { return m_bounds; }
     // Waits until every file asked for is written.
-    void flush() const;
+    void flush() const { m_files.flush(); }
+
+    // --- what to tell
+    // What the last open() found.
+    const HistoryOpening& opening() const { return m_opening; }
+    // The notice of the last open(), once: empty after the first call, and when there was
+    // nothing to tell.
+    QString takeOpenNotice() { return std::exchange(m_opening.notice, QString()); }
+    // A streak of failed writes not told yet, with its reason; see HistoryFolder.
+    QString takeWriteFailure() { return m_files.takeWriteFailure(); }
+    bool writeFailing() const { return m_files.writeFailing(); }
+    // Steps not on disk yet (their writes failed and wait for the next step, or for close()).
+    int unwrittenSteps() const { return m_files.unwrittenSteps(); }
+    // `handler` runs on `context`'s thread when a streak of failed writes begins.
+    void setWriteFailureHandler(QObject* context, std::function<void()> handler)
+    {
+        m_files.setWriteFailureHandler(context, std::move(handler));
+    }
 
     // --- recording
     // The list before a change named `label`.
@@ -111,20 +122,17 @@ class ListHistory
         QString label;
         QDateTime time;
     };
-    struct Decoded;
-    struct Sizes;
 
     void push(const ListState& state, const QByteArray& fingerprint, const QString& label,
               const QDateTime& time);
-    void trim();
+    // Drops the oldest steps beyond the bounds; their numbers go to `dropped`.
+    void trim(std::vector<quint64>& dropped);
     void writeIndex();
-    void removeFile(quint64 id);
-    QString stepPath(quint64 id) const;
     bool show(int index, WorkingList& list);
-    std::optional<Decoded> readStep(int index) const;
-    void enqueue(std::function<void()> job) const;
+    std::optional<HistoryStepContent> readStep(int index) const;
 
-    QString m_folder;
+    HistoryFolder m_files;
+    HistoryOpening m_opening;
     Bounds m_bounds;
     std::vector<Step> m_steps;
     int m_pos = -1;
@@ -135,9 +143,6 @@ class ListHistory
     // Whether this run has compared a list with the history yet: the first unnamed step of a run
     // is the list the run started with.
     bool m_settledThisRun = false;
-    std::shared_ptr<Sizes> m_sizes;
-    // Declared last: destroyed first, after its jobs ran.
-    std::unique_ptr<QThreadPool> m_writer;
 };
 
 } // namespace ravk

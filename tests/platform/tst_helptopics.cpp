@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace ravk;
 
@@ -22,6 +23,7 @@ class TestHelpTopics : public QObject
     void topicsInHtml();
     void resolve_data();
     void resolve();
+    void otherKindsAreNotRead();
 };
 
 // `ravk-admin init` installs the help file the registry names; every context number the
@@ -163,6 +165,22 @@ void TestHelpTopics::resolve()
     QCOMPARE(target.url.fragment(), fragment);
     QCOMPARE(target.isHtml, html);
     QCOMPARE(target.plainText, text);
+}
+
+// The registry names the help file; whatever stands there, a FIFO no one writes to or a folder,
+// the help answers at once that there is no help file.
+void TestHelpTopics::otherKindsAreNotRead()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString fifo = dir.filePath(u("ravk.html"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QVERIFY(QDir(dir.path()).mkdir(u("folder.html")));
+    for (const QString& path : {fifo, dir.filePath(u("folder.html"))}) {
+        const HelpTarget target = resolveHelp(path, 1);
+        QVERIFY2(target.error.startsWith(u("Файл справки не найден")), qPrintable(target.error));
+        QVERIFY(target.url.isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestHelpTopics)

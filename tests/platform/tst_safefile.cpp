@@ -110,6 +110,45 @@ ino_t inodeOf(const QString& path)
     return st.st_ino;
 }
 
+// Every entry of a folder with its kind and content (a link by where it leads): what "left as
+// it was" compares.
+QStringList folderState(const QString& folder)
+{
+    QStringList out;
+    const QStringList names = QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& name : names) {
+        const QString path = folder + QLatin1Char('/') + name;
+        const QFileInfo info(path);
+        if (info.isSymLink())
+            out << name + QStringLiteral(" -> ") + info.symLinkTarget();
+        else if (info.isFile())
+            out << name + QStringLiteral(": ") + QString::fromLatin1(readBytes(path));
+        else
+            out << name + QStringLiteral(" (other)");
+    }
+    return out;
+}
+
+// What stands in the place of the file written.
+enum class Place {
+    NewFile,        // nothing yet
+    Regular,        // a file
+    LinkInFolder,   // a link to a file of the same folder
+    RelativeLink,   // a relative link that leaves the folder and comes back into it
+    LinkOut,        // a link to a file of the user's elsewhere (owner only)
+    ChainOut,       // a link to a link of the same folder that leads out
+    DanglingInside, // a link to a file of the same folder that does not exist yet
+    LinkToFifo,     // a link to a FIFO of the same folder
+    Fifo,           // a FIFO itself
+    LinkToFolder,   // a link to a folder
+};
+// What the write comes to.
+enum class Outcome {
+    Written, // the file named (or the file the links lead to) holds the new content
+    Refused, // nothing anywhere changed
+};
+
 } // namespace
 
 class TestSafeFile : public QObject
@@ -123,6 +162,9 @@ class TestSafeFile : public QObject
     void failedDeviceKeepsTheOldFile();
     void failuresBeforeTheFirstByte();
     void secondNameOrCopy();
+    void linkPolicies_data();
+    void linkPolicies();
+    void snapshotNotWrittenOutOfItsFolder();
 };
 
 void TestSafeFile::replacesTheFileWhole_data()
@@ -320,6 +362,173 @@ void TestSafeFile::secondNameOrCopy()
     QCOMPARE(readBytes(elsewhere), QByteArray("newer list"));
     QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("Exit.db")});
+}
+
+void TestSafeFile::linkPolicies_data()
+{
+    QTest::addColumn<int>("place");
+    QTest::addColumn<int>("policy");
+    QTest::addColumn<bool>("secondName"); // linkOrCopyFile instead of writeFileWhole
+    QTest::addColumn<int>("outcome");
+
+    struct Case {
+        Place place;
+        const char* name;
+        Outcome follow;
+        Outcome within;
+        Outcome refuse;
+    };
+    constexpr Outcome W = Outcome::Written;
+    constexpr Outcome R = Outcome::Refused;
+    const Case cases[] = {
+        {Place::NewFile, "new file", W, W, W},
+        {Place::Regular, "regular file", W, W, W},
+        {Place::LinkInFolder, "link in the folder", W, W, R},
+        {Place::RelativeLink, "relative link back into the folder", W, W, R},
+        {Place::LinkOut, "link out of the folder", W, R, R},
+        {Place::ChainOut, "link to a link out of the folder", W, R, R},
+        {Place::DanglingInside, "link to a file not there yet", W, W, R},
+        {Place::LinkToFifo, "link to a FIFO", R, R, R},
+        {Place::Fifo, "FIFO", R, R, R},
+        {Place::LinkToFolder, "link to a folder", R, R, R},
+    };
+    for (const bool secondName : {false, true}) {
+        for (const Case& c : cases) {
+            const char* writer = secondName ? "second name" : "write";
+            QTest::addRow("%s: %s, follow", writer, c.name)
+                << int(c.place) << int(LinkPolicy::Follow) << secondName << int(c.follow);
+            QTest::addRow("%s: %s, within folder", writer, c.name)
+                << int(c.place) << int(LinkPolicy::WithinFolder) << secondName << int(c.within);
+            QTest::addRow("%s: %s, refuse", writer, c.name)
+                << int(c.place) << int(LinkPolicy::Refuse) << secondName << int(c.refuse);
+        }
+    }
+}
+
+// A link in a file's place is followed or refused as the policy says; a refusal changes nothing
+// in either folder, and says why.
+void TestSafeFile::linkPolicies()
+{
+    QFETCH(int, place);
+    QFETCH(int, policy);
+    QFETCH(bool, secondName);
+    QFETCH(int, outcome);
+
+    QTemporaryDir work;
+    QTemporaryDir user;
+    QTemporaryDir sources;
+    QVERIFY(work.isValid() && user.isValid() && sources.isValid());
+    const QString path = work.filePath(QStringLiteral("Exit.OKVED.db"));
+    const QString inside = work.filePath(QStringLiteral("Exit.db"));
+    const QString mine = user.filePath(QStringLiteral("private.txt"));
+    QVERIFY(writeBytes(mine, "the user's own"));
+    QCOMPARE(::chmod(QFile::encodeName(mine).constData(), 0600), 0);
+    const QString fifo = work.filePath(QStringLiteral("pipe"));
+    QString writtenAt = path; // where the new content lands when written
+    switch (Place(place)) {
+    case Place::NewFile:
+        break;
+    case Place::Regular:
+        QVERIFY(writeBytes(path, "old"));
+        break;
+    case Place::LinkInFolder:
+        QVERIFY(writeBytes(inside, "old"));
+        QVERIFY(QFile::link(inside, path));
+        writtenAt = inside;
+        break;
+    case Place::RelativeLink: {
+        QVERIFY(writeBytes(inside, "old"));
+        const QString back =
+            QStringLiteral("../") + QFileInfo(work.path()).fileName() + QStringLiteral("/Exit.db");
+        QCOMPARE(
+            ::symlink(QFile::encodeName(back).constData(), QFile::encodeName(path).constData()), 0);
+        writtenAt = inside;
+        break;
+    }
+    case Place::LinkOut:
+        QVERIFY(QFile::link(mine, path));
+        writtenAt = mine;
+        break;
+    case Place::ChainOut:
+        QVERIFY(QFile::link(mine, inside));
+        QVERIFY(QFile::link(inside, path));
+        writtenAt = mine;
+        break;
+    case Place::DanglingInside:
+        QVERIFY(QFile::link(inside, path));
+        writtenAt = inside;
+        break;
+    case Place::LinkToFifo:
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QVERIFY(QFile::link(fifo, path));
+        break;
+    case Place::Fifo:
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        break;
+    case Place::LinkToFolder:
+        QVERIFY(QDir(work.path()).mkdir(QStringLiteral("folder")));
+        QVERIFY(QFile::link(work.filePath(QStringLiteral("folder")), path));
+        break;
+    }
+    const QStringList workBefore = folderState(work.path());
+    const QStringList userBefore = folderState(user.path());
+
+    const QByteArray content = "new snapshot";
+    WriteOptions options;
+    options.links = LinkPolicy(policy);
+    WriteFailure failure;
+    bool ok = false;
+    if (secondName) {
+        const QString source = sources.filePath(QStringLiteral("kept.db"));
+        QVERIFY(writeBytes(source, content));
+        ok = linkOrCopyFile(source, path, options, &failure);
+    } else {
+        ok = writeFileWhole(path, content, options, &failure);
+    }
+
+    if (Outcome(outcome) == Outcome::Written) {
+        QVERIFY2(ok, qPrintable(failure.error));
+        QCOMPARE(readBytes(writtenAt), content);
+        if (writtenAt != path) // the link stays a link
+            QVERIFY(QFileInfo(path).isSymLink());
+        if (writtenAt == mine && !secondName) // the file keeps its permissions
+            QCOMPARE(static_cast<int>(modeOf(mine)), 0600);
+    } else {
+        QVERIFY(!ok);
+        QVERIFY(failure.error.startsWith(path));
+        QVERIFY(!failure.reason.isEmpty());
+        QVERIFY(!failure.userText.isEmpty());
+        QCOMPARE(folderState(work.path()), workBefore);
+        QCOMPARE(folderState(user.path()), userBefore);
+    }
+}
+
+// The snapshot writer's own policy: within the work folder.
+void TestSafeFile::snapshotNotWrittenOutOfItsFolder()
+{
+    QTemporaryDir work;
+    QTemporaryDir user;
+    QVERIFY(work.isValid() && user.isValid());
+    const QString mine = user.filePath(QStringLiteral("private.txt"));
+    QVERIFY(writeBytes(mine, "the user's own"));
+    const QString exit = work.filePath(QStringLiteral("Exit.db"));
+    QVERIFY(QFile::link(mine, exit));
+    try {
+        saveSnapshot(rowsOf(1000), exit);
+        QFAIL("a snapshot was written out of the work folder");
+    } catch (const SnapshotError& e) {
+        QVERIFY(!e.reason().isEmpty());
+    }
+    QCOMPARE(readBytes(mine), QByteArray("the user's own"));
+    QVERIFY(QFileInfo(exit).isSymLink());
+
+    // A link between two files of the work folder is followed.
+    const QString kept = work.filePath(QStringLiteral("Exit.OKVED.db"));
+    QVERIFY(QFile::remove(exit));
+    QVERIFY(QFile::link(kept, exit));
+    saveSnapshot(rowsOf(1000), exit);
+    QCOMPARE(loadSnapshot(kept).recordCount(), rowsOf(1000).recordCount());
+    QVERIFY(QFileInfo(exit).isSymLink());
 }
 
 QTEST_APPLESS_MAIN(TestSafeFile)

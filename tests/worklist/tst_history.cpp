@@ -401,8 +401,10 @@ void TestHistory::killDuringWritesLeavesHistoryWhole()
         int status = 0;
         waitpid(child, &status, 0);
 
+        // Opened with the bound the killed run kept: a step whose file was written just before
+        // the kill, ahead of the index, comes back, and the bound still holds.
         ListHistory history;
-        history.open(folder);
+        history.open(folder, HistoryBounds{6, qint64(50) * 1024 * 1024});
         QVERIFY(!history.steps().empty());
         QVERIFY(history.steps().size() <= 6);
         for (int i = 0; i < static_cast<int>(history.steps().size()); ++i) {

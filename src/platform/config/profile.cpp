@@ -90,6 +90,8 @@ bool IniDocument::save(const QString& path, Access access, WriteFailure* failure
 {
     WriteOptions options;
     options.ownerOnly = access == Access::OwnerOnly;
+    // The settings, the registry and list files may be links the user made (see LinkPolicy).
+    options.links = LinkPolicy::Follow;
     return writeFileWhole(path, toText().toUtf8(), options, failure);
 }
 

@@ -1,5 +1,8 @@
 #include "platform/config/safefile.h"
 
+#include "platform/config/userfile.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -25,6 +28,85 @@ QByteArray nativeName(const QString& path)
     return QFile::encodeName(path);
 }
 
+// The folder a file lies in, all links resolved; empty when the folder does not exist.
+QString canonicalFolderOf(const QString& path)
+{
+    return QDir(QFileInfo(path).absolutePath()).canonicalPath();
+}
+
+// Where a write to a path goes: the file to replace, or why it is refused.
+struct Target {
+    QString path;
+    int error = 0;
+    QString detail;   // for a refusal without an error number
+    QString userText; // the same in Russian
+};
+
+Target refused(const char* detail, const char* userText)
+{
+    Target t;
+    t.detail = QString::fromLatin1(detail);
+    t.userText = QString::fromUtf8(userText);
+    return t;
+}
+
+// Follows the links in the place of `path` as `policy` allows, up to a regular file or nothing.
+Target resolveTarget(const QString& path, LinkPolicy policy)
+{
+    const QString folder = canonicalFolderOf(path);
+    QString current = QFileInfo(path).absoluteFilePath();
+    for (int hop = 0;; ++hop) {
+        struct stat st {
+        };
+        if (::lstat(nativeName(current).constData(), &st) != 0) {
+            Target t;
+            if (errno == ENOENT) // a new file (a link may lead to where it is to be)
+                t.path = current;
+            else
+                t.error = errno;
+            return t;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            if (policy == LinkPolicy::Refuse)
+                return refused("a link, not written through here",
+                               "на этом месте ссылка, а по ссылкам сюда не пишут");
+            if (hop >= 40) {
+                Target t;
+                t.error = ELOOP;
+                return t;
+            }
+            QByteArray link(4096, '\0');
+            const ssize_t n = ::readlink(nativeName(current).constData(), link.data(),
+                                         static_cast<size_t>(link.size()));
+            if (n < 0 || n >= link.size()) {
+                Target t;
+                t.error = n < 0 ? errno : ENAMETOOLONG;
+                return t;
+            }
+            link.truncate(n);
+            const QString next = QFile::decodeName(link);
+            current =
+                QDir::cleanPath(QDir::isAbsolutePath(next)
+                                    ? next
+                                    : QFileInfo(current).absolutePath() + QLatin1Char('/') + next);
+            if (policy == LinkPolicy::WithinFolder && canonicalFolderOf(current) != folder)
+                return refused("a link leading out of its folder",
+                               "это ссылка за пределы своей папки");
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            Target t;
+            t.error = EISDIR;
+            return t;
+        }
+        if (!S_ISREG(st.st_mode))
+            return refused("not a regular file", "это не обычный файл");
+        Target t;
+        t.path = current;
+        return t;
+    }
+}
+
 // A name of its own beside `target`: no other writer of the same file meets it, and a rename
 // from it stays on one file system.
 QString temporaryBeside(const QString& target)
@@ -41,10 +123,12 @@ SafeFile::~SafeFile()
     discard();
 }
 
-bool SafeFile::fail(int error, const QString& detail)
+bool SafeFile::fail(int error, const QString& detail, const QString& userText)
 {
     if (m_error.isEmpty()) {
         m_reason = error ? systemText(error) : detail;
+        m_userText = error ? fileErrorText(error) : userText.isEmpty() ? detail : userText;
+        m_errorNumber = error;
         m_error = m_path + QStringLiteral(": ") + m_reason;
     }
     discard();
@@ -66,13 +150,15 @@ void SafeFile::discard()
 bool SafeFile::open()
 {
     discard();
-    m_error.clear();
     m_written = 0;
-    const QFileInfo given(m_path);
-    m_target = given.isSymLink() ? given.symLinkTarget() : given.absoluteFilePath();
-    const QFileInfo target(m_target);
-    if (target.isDir())
-        return fail(EISDIR);
+    m_error.clear();
+    m_reason.clear();
+    m_userText.clear();
+    m_errorNumber = 0;
+    const Target target = resolveTarget(m_path, m_options.links);
+    if (target.path.isEmpty())
+        return fail(target.error, target.detail, target.userText);
+    m_target = target.path;
 
     const mode_t mode = m_options.ownerOnly ? 0600 : 0666;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -148,61 +234,75 @@ bool writeFileWhole(const QString& path, const QByteArray& bytes, WriteOptions o
     SafeFile file(path, options);
     const bool ok = file.open() && file.write(bytes) && file.commit();
     if (!ok && failure)
-        *failure = {file.errorString(), file.reason()};
+        *failure = {file.errorString(), file.reason(), file.userText(), file.errorNumber()};
     return ok;
 }
 
 bool copyFileWhole(const QString& source, const QString& destination, WriteOptions options,
                    WriteFailure* failure)
 {
-    const auto failed = [failure](const QString& error, const QString& reason) {
+    const auto failedOut = [failure](const SafeFile& out) {
         if (failure)
-            *failure = {error, reason};
+            *failure = {out.errorString(), out.reason(), out.userText(), out.errorNumber()};
         return false;
     };
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return failed(source + QStringLiteral(": ") + in.errorString(), in.errorString());
+    const auto failedIn = [failure](const UserFile& in) {
+        if (failure) {
+            const UserFileError& e = in.error();
+            *failure = {e.logText, e.logText.mid(in.path().size() + 2), e.message, e.errorNumber};
+        }
+        return false;
+    };
+    UserFile in(source, kNoSizeBound);
+    if (!in.open())
+        return failedIn(in);
     SafeFile out(destination, options);
     if (!out.open())
-        return failed(out.errorString(), out.reason());
+        return failedOut(out);
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     while (true) {
         const qint64 n = in.read(buffer.data(), buffer.size());
         if (n < 0)
-            return failed(source + QStringLiteral(": ") + in.errorString(), in.errorString());
+            return failedIn(in);
         if (n == 0)
             break;
         if (!out.write(buffer.constData(), n))
-            return failed(out.errorString(), out.reason());
+            return failedOut(out);
     }
     if (!out.commit())
-        return failed(out.errorString(), out.reason());
+        return failedOut(out);
     return true;
 }
 
 bool linkOrCopyFile(const QString& source, const QString& destination, WriteOptions options,
                     WriteFailure* failure)
 {
-    const QFileInfo given(destination);
-    const QString target = given.isSymLink() ? given.symLinkTarget() : given.absoluteFilePath();
-    if (!QFileInfo(target).isDir()) {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const QString temporary = temporaryBeside(target);
-            if (::link(nativeName(source).constData(), nativeName(temporary).constData()) != 0) {
-                if (errno == EEXIST)
-                    continue;
-                break; // no second names here (or no source): copy
-            }
-            const bool renamed =
-                ::rename(nativeName(temporary).constData(), nativeName(target).constData()) == 0;
-            // Gone after a rename, unless the target was this very file already (a rename
-            // between two names of one file leaves both).
-            ::unlink(nativeName(temporary).constData());
-            if (renamed)
-                return true;
-            break;
+    const Target resolved = resolveTarget(destination, options.links);
+    if (resolved.path.isEmpty()) {
+        if (failure) {
+            const QString reason = resolved.error ? systemText(resolved.error) : resolved.detail;
+            *failure = {destination + QStringLiteral(": ") + reason, reason,
+                        resolved.error ? fileErrorText(resolved.error) : resolved.userText,
+                        resolved.error};
         }
+        return false;
+    }
+    const QString& target = resolved.path;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString temporary = temporaryBeside(target);
+        if (::link(nativeName(source).constData(), nativeName(temporary).constData()) != 0) {
+            if (errno == EEXIST)
+                continue;
+            break; // no second names here (or no source): copy
+        }
+        const bool renamed =
+            ::rename(nativeName(temporary).constData(), nativeName(target).constData()) == 0;
+        // Gone after a rename, unless the target was this very file already (a rename between
+        // two names of one file leaves both).
+        ::unlink(nativeName(temporary).constData());
+        if (renamed)
+            return true;
+        break;
     }
     return copyFileWhole(source, destination, options, failure);
 }

@@ -1,6 +1,7 @@
 #include "platform/config/textfile.h"
 
-#include <QFile>
+#include "platform/config/userfile.h"
+
 #include <QStringDecoder>
 
 namespace ravk
@@ -58,11 +59,18 @@ QString decodeText(const QByteArray& bytes)
 
 bool readTextFile(const QString& path, QString& text)
 {
+    return readTextFile(path, text, kSettingsBytes, nullptr);
+}
+
+bool readTextFile(const QString& path, QString& text, qint64 maxBytes, UserFileError* error)
+{
     text.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    UserFileRead read = UserFile::readAll(path, maxBytes);
+    if (error)
+        *error = read.error;
+    if (!read.ok())
         return false;
-    text = decodeText(file.readAll());
+    text = decodeText(read.bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     return true;

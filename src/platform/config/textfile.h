@@ -14,7 +14,13 @@ QString decodeText(const QByteArray& bytes);
 // U+FFFD, and `ok`, when given, tells whether there was none.
 QString decodeCp1251(const QByteArray& bytes, bool* ok = nullptr);
 
-// Reads a whole text file; returns false (and leaves `text` empty) when it cannot be read.
+struct UserFileError;
+
+// Reads a whole text file; returns false (and leaves `text` empty) when it cannot be read. The
+// file is opened as a user-named file (see userfile.h): only a regular file of at most
+// `maxBytes` is read, and `error`, when given, says why another is not. The first form reads
+// settings and list files, bounded by kSettingsBytes.
 bool readTextFile(const QString& path, QString& text);
+bool readTextFile(const QString& path, QString& text, qint64 maxBytes, UserFileError* error);
 
 } // namespace ravk

@@ -1,8 +1,8 @@
 #include "platform/db/snapshot.h"
 
 #include "platform/config/safefile.h"
+#include "platform/config/userfile.h"
 
-#include <QFile>
 #include <QStringEncoder>
 #include <algorithm>
 #include <cstring>
@@ -15,6 +15,8 @@ namespace
 
 constexpr char kMagic[8] = {'R', 'A', 'V', 'K', 'S', 'N', 'A', 'P'};
 constexpr quint32 kVersion = 2;
+// A hundred thousand rows of a classifier with long names take some tens of megabytes.
+constexpr qint64 kSnapshotBytes = qint64(1) << 30;
 
 enum CellType : quint8 { Null = 0, Integer = 1, Text = 2, Real = 3 };
 
@@ -219,6 +221,7 @@ void saveSnapshot(const RecordSet& rows, const QString& path, SnapshotSync sync)
 {
     WriteOptions options;
     options.durable = sync == SnapshotSync::Durable;
+    options.links = LinkPolicy::WithinFolder; // snapshots belong to the work folder
     SafeFile file(path, options);
     if (file.open()) {
         Writer w(file);
@@ -231,11 +234,12 @@ void saveSnapshot(const RecordSet& rows, const QString& path, SnapshotSync sync)
 
 RecordSet loadSnapshot(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw SnapshotError(QStringLiteral("cannot read ") + path + QStringLiteral(": ") +
-                            file.errorString());
-    const QByteArray data = file.readAll();
+    // Only a regular file, within a bound far beyond any list's snapshot: a FIFO or a device in
+    // the work folder must not hold the program at start.
+    const UserFileRead read = UserFile::readAll(path, kSnapshotBytes);
+    if (!read.ok())
+        throw SnapshotError(QStringLiteral("cannot read ") + read.error.logText);
+    const QByteArray& data = read.bytes;
     const qsizetype headerSize = static_cast<qsizetype>(sizeof kMagic) + 4;
     if (data.size() < headerSize + 8 || std::memcmp(data.constData(), kMagic, sizeof kMagic) != 0)
         throw SnapshotError(QStringLiteral("not a snapshot file: ") + path);

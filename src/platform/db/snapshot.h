@@ -19,7 +19,8 @@ class SnapshotError : public Error
 // checked; a full disk throws and leaves it) and checked on reading, so a cut or altered file is
 // refused instead of loaded half. Loading needs no database. Durable files are flushed to disk
 // before they replace the old one (the exit snapshot, which outlives the program); fast ones only
-// replace it in one step (the undo snapshot).
+// replace it in one step (the undo snapshot). A link in a snapshot's place is followed only to a
+// file of the same folder (LinkPolicy::WithinFolder); only a regular file is loaded.
 enum class SnapshotSync { Durable, Fast };
 void saveSnapshot(const RecordSet& rows, const QString& path,
                   SnapshotSync sync = SnapshotSync::Durable);

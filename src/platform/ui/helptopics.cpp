@@ -1,15 +1,22 @@
 #include "platform/ui/helptopics.h"
 
 #include "platform/config/textfile.h"
+#include "platform/config/userfile.h"
 #include "platform/utf8.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 namespace ravk
 {
+
+namespace
+{
+
+constexpr qint64 kHelpFileBytes = qint64(64) << 20;
+
+} // namespace
 
 QList<int> programHelpTopics()
 {
@@ -57,16 +64,22 @@ HelpTarget resolveHelp(const QString& path, int context)
         return target;
     }
     const QFileInfo info(path);
-    if (!info.isFile()) {
+    // The registry names the file: only a regular file is read, within a bound far beyond any
+    // help file.
+    const UserFileRead read = UserFile::readAll(path, kHelpFileBytes);
+    switch (read.error.problem) {
+    case UserFileError::Problem::None:
+        break;
+    case UserFileError::Problem::Missing:
+    case UserFileError::Problem::Directory:
+    case UserFileError::Problem::NotRegular:
         target.error = u("Файл справки не найден:\n") + QDir::toNativeSeparators(path);
         return target;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    default:
         target.error = u("Файл справки не удается прочитать:\n") + QDir::toNativeSeparators(path);
         return target;
     }
-    const QString text = decodeText(file.readAll());
+    const QString text = decodeText(read.bytes);
     target.url = QUrl::fromLocalFile(info.absoluteFilePath());
     target.isHtml = isHtmlHelpFile(path);
     if (!target.isHtml)
