@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -263,10 +264,18 @@ void TestHistoryFolder::hostileFolder_data()
         << int(Damage::StepCutIndexBit) << qsizetype(0) << kBound - 1 << true << 1 << QStringList()
         << u("Восстановлено шагов: %1.@").arg(kBound - 1) + lostOne << QStringList();
     // The index written before the last step names a step dropped by it, whose file was to go
-    // after the new index: both steps are kept, and nothing is said.
+    // after the new index: the last step comes back from its file, the bound holds, so the
+    // dropped step goes as it was to go, and nothing is said.
+    QStringList droppedByLast; // the step files of the older folder that the last step dropped
+    for (const auto& [name, bytes] : m_olderFiles) {
+        if (name.endsWith(u(".step")) &&
+            std::find(m_ids.begin(), m_ids.end(), name.chopped(5).toULongLong()) == m_ids.end())
+            droppedByLast << name;
+    }
+    QCOMPARE(droppedByLast.size(), 1);
     QTest::newRow("index one step older")
-        << int(Damage::OlderIndex) << qsizetype(0) << kBound + 1 << false << 0 << QStringList()
-        << QString() << QStringList();
+        << int(Damage::OlderIndex) << qsizetype(0) << kBound << false << 0 << QStringList()
+        << QString() << droppedByLast;
     QTest::newRow("leftovers") << int(Damage::Leftovers) << qsizetype(0) << kBound << false << 0
                                << QStringList() << QString()
                                << QStringList{u("index.k3j9a"), older + u(".x1y2z3")};
