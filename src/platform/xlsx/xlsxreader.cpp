@@ -1,12 +1,13 @@
 #include "platform/xlsx/xlsxreader.h"
 
 #include "platform/xlsx/xlsxerror.h"
+#include "platform/xlsx/xmlscanner.h"
 #include "platform/xlsx/ziparchive.h"
 
 #include <QHash>
 #include <QUrl>
-#include <QXmlStreamReader>
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace ravk
@@ -15,8 +16,6 @@ namespace ravk
 namespace
 {
 
-// How much of a part is unpacked at a time for the XML reader.
-constexpr qsizetype kPieceBytes = qsizetype{1} << 16;
 // The most rows and columns a sheet can have.
 constexpr int kMaxRow = 1048576;
 constexpr int kMaxColumn = 16384;
@@ -26,27 +25,6 @@ const QString& defaultWorkbookPart()
 {
     static const QString part = QStringLiteral("xl/workbook.xml");
     return part;
-}
-
-// The bytes `text` takes in UTF-8 (a lone surrogate counts as three, as its replacement would).
-qint64 utf8Size(QStringView text)
-{
-    qint64 bytes = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < 0x80) {
-            bytes += 1;
-        } else if (c < 0x800) {
-            bytes += 2;
-        } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
-                   QChar::isLowSurrogate(text[i + 1].unicode())) {
-            bytes += 4;
-            ++i;
-        } else {
-            bytes += 3;
-        }
-    }
-    return bytes;
 }
 
 int hexValue(QChar c)
@@ -96,6 +74,15 @@ void decodeEscapes(QString& text)
     text = std::move(out);
 }
 
+// The text of UTF-8 bytes of a cell or a shared string, escapes decoded.
+QString cellTextOf(XmlScanner& xml, QByteArrayView utf8)
+{
+    QString text = xml.decode(utf8);
+    if (utf8.contains('_'))
+        decodeEscapes(text);
+    return text;
+}
+
 // "A" for column 0, "AB" for column 27.
 QString columnName(int column)
 {
@@ -106,26 +93,46 @@ QString columnName(int column)
 }
 
 // The column of a cell reference ("C5" -> 2); -1 when it is not a reference within the sheet.
-int columnOf(QStringView reference)
+int columnOf(QByteArrayView reference)
 {
     int column = 0;
     qsizetype i = 0;
     for (; i < reference.size() && i < 4; ++i) {
-        const char16_t c = reference[i].unicode();
-        if (c >= u'A' && c <= u'Z')
-            column = column * 26 + (c - u'A' + 1);
-        else if (c >= u'a' && c <= u'z')
-            column = column * 26 + (c - u'a' + 1);
+        const char c = reference[i];
+        if (c >= 'A' && c <= 'Z')
+            column = column * 26 + (c - 'A' + 1);
+        else if (c >= 'a' && c <= 'z')
+            column = column * 26 + (c - 'a' + 1);
         else
             break;
     }
     if (i == 0 || column > kMaxColumn)
         return -1;
     for (qsizetype k = i; k < reference.size(); ++k) {
-        if (!reference[k].isDigit())
+        if (reference[k] < '0' || reference[k] > '9')
             return -1;
     }
     return column - 1;
+}
+
+// The start of a value for a message, whatever its bytes.
+QString shown(QByteArrayView bytes)
+{
+    return QString::fromUtf8(bytes.first(std::min<qsizetype>(bytes.size(), 40)));
+}
+
+// A number of decimal digits alone; -1 for anything else, or for one beyond `max`.
+qint64 numberOf(QByteArrayView text, qint64 max)
+{
+    if (text.isEmpty() || text.size() > 18)
+        return -1;
+    qint64 n = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n <= max ? n : -1;
 }
 
 // The folder of a part, with its closing slash ("xl/" for "xl/workbook.xml").
@@ -162,9 +169,9 @@ QString resolveTarget(const QString& sourceFolder, const QString& target)
     return parts.join(QLatin1Char('/'));
 }
 
-// Text gathered from one or more pieces of character data, within a bound on its UTF-8 size that
-// is checked as it grows. The size is counted only once the text may be near the bound, and each
-// character once.
+// The UTF-8 text of an element gathered from its pieces, within a bound on its size: over the
+// bound it keeps nothing more and says so. Short texts, the most of a sheet, stay in a buffer of
+// its own.
 class TextCollector
 {
   public:
@@ -172,117 +179,52 @@ class TextCollector
 
     void clear()
     {
-        m_text.clear(); // without a copy of the text just handed out
-        m_counted = 0;
-        m_bytes = 0;
+        m_size = 0;
+        m_long.truncate(0); // the room stays for the next long text
         m_over = false;
     }
-    // Adds a piece; once the text is over the bound it keeps no more.
-    void add(QStringView piece)
+    void add(QByteArrayView piece)
     {
         if (m_over)
             return;
-        if (m_text.isEmpty() && piece.size() * 3 <= m_limit) {
-            m_text = piece.toString();
-            return;
-        }
-        m_text.append(piece);
-        if (m_text.size() * 3 <= m_limit)
-            return;
-        m_bytes += utf8Size(QStringView(m_text).sliced(m_counted));
-        m_counted = m_text.size();
-        if (m_bytes > m_limit) {
+        if (m_size + piece.size() > m_limit) {
             m_over = true;
-            m_text.clear();
+            m_size = 0;
+            m_long.clear();
+            return;
         }
+        if (m_size + piece.size() <= kShort) {
+            std::memcpy(m_short + m_size, piece.data(), static_cast<size_t>(piece.size()));
+        } else {
+            if (m_size <= kShort)
+                m_long = QByteArray(m_short, m_size);
+            m_long.append(piece);
+        }
+        m_size += piece.size();
     }
     bool over() const { return m_over; }
-    QString& text() { return m_text; }
+    QByteArrayView bytes() const
+    {
+        return m_size <= kShort ? QByteArrayView(m_short, m_size) : QByteArrayView(m_long);
+    }
 
   private:
+    static constexpr qsizetype kShort = 64;
     qint64 m_limit;
-    QString m_text;
-    qsizetype m_counted = 0;
-    qint64 m_bytes = 0;
+    char m_short[kShort] = {};
+    QByteArray m_long;
+    qsizetype m_size = 0;
     bool m_over = false;
 };
 
-// One XML part of the workbook read token by token as it is unpacked.
-class XmlPart
+// Reads up to the root element's start; false when its name is not `root`.
+bool openRoot(XmlScanner& xml, QByteArrayView root)
 {
-  public:
-    XmlPart(ZipArchive& zip, const QString& part) : m_zip(zip), m_entry(zip, part), m_part(part) {}
-
-    QXmlStreamReader& xml() { return m_xml; }
-    const QString& part() const { return m_part; }
-
-    // The next token; the end of the part before its root element closed, or XML that is not
-    // well formed, throws.
-    QXmlStreamReader::TokenType next()
-    {
-        for (;;) {
-            const QXmlStreamReader::TokenType token = m_xml.readNext();
-            if (token == QXmlStreamReader::Invalid) {
-                if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && !m_ended) {
-                    const QByteArray piece = m_entry.next(kPieceBytes);
-                    if (piece.isEmpty())
-                        m_ended = true;
-                    else
-                        m_xml.addData(piece);
-                    continue;
-                }
-                if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
-                    fail(QStringLiteral("часть обрывается"));
-                fail(m_xml.errorString());
-            }
-            // Workbooks never declare a document type; one would bring entities to expand.
-            if (token == QXmlStreamReader::DTD)
-                fail(QStringLiteral("описание типа документа (DTD) не допускается"));
-            if (token == QXmlStreamReader::EntityReference)
-                fail(QStringLiteral("ссылка на неизвестную сущность «%1»")
-                         .arg(m_xml.name().toString()));
-            return token;
-        }
+    for (;;) {
+        if (xml.next() == XmlScanner::Token::StartElement)
+            return xml.name() == root;
     }
-
-    // Reads up to the start of the root element, whose local name must be `root`; false when
-    // the part holds another one.
-    bool openRoot(QStringView root)
-    {
-        for (;;) {
-            const QXmlStreamReader::TokenType token = next();
-            if (token == QXmlStreamReader::StartElement)
-                return m_xml.name() == root;
-            if (token == QXmlStreamReader::EndDocument)
-                fail(QStringLiteral("в части нет корневого элемента"));
-        }
-    }
-
-    // Unpacks what is left of the part after its root element closed, so that the checksum,
-    // which is checked at the end, is checked for every part read whole.
-    void finish()
-    {
-        while (!m_ended && !m_entry.next(kPieceBytes).isEmpty()) {
-        }
-        m_ended = true;
-    }
-
-    [[noreturn]] void fail(const QString& reason) const
-    {
-        throw XlsxError(QStringLiteral("%1: ошибка XML в части %2, строка %3: %4")
-                            .arg(m_zip.name(), m_part)
-                            .arg(m_xml.lineNumber())
-                            .arg(reason),
-                        reason);
-    }
-
-  private:
-    ZipArchive& m_zip;
-    ZipArchive::EntryReader m_entry;
-    QString m_part;
-    QXmlStreamReader m_xml;
-    bool m_ended = false;
-};
+}
 
 struct Relationship {
     QString type;
@@ -296,25 +238,25 @@ QHash<QString, Relationship> readRelationships(ZipArchive& zip, const QString& p
     const QString rels = relationshipsOf(part);
     if (!zip.contains(rels))
         return out;
-    XmlPart xml(zip, rels);
-    if (!xml.openRoot(u"Relationships"))
+    XmlScanner xml(zip, rels);
+    if (!openRoot(xml, "Relationships"))
         xml.fail(QStringLiteral("это не список связей частей"));
     const QString folder = folderOf(part);
     for (int depth = 1; depth > 0;) {
-        const QXmlStreamReader::TokenType token = xml.next();
-        if (token == QXmlStreamReader::EndElement) {
-            --depth;
-        } else if (token == QXmlStreamReader::StartElement) {
+        switch (xml.next()) {
+        case XmlScanner::Token::StartElement:
             ++depth;
-            if (depth != 2 || xml.xml().name() != u"Relationship")
-                continue;
-            const QXmlStreamAttributes attributes = xml.xml().attributes();
-            if (attributes.value(QLatin1String("TargetMode")) == u"External")
-                continue;
-            out.insert(
-                attributes.value(QLatin1String("Id")).toString(),
-                {attributes.value(QLatin1String("Type")).toString(),
-                 resolveTarget(folder, attributes.value(QLatin1String("Target")).toString())});
+            if (depth == 2 && xmlNameIs(xml.name(), "Relationship") &&
+                !xmlNameIs(xml.attribute("TargetMode"), "External"))
+                out.insert(xml.attributeText("Id"),
+                           {xml.attributeText("Type"),
+                            resolveTarget(folder, xml.attributeText("Target"))});
+            break;
+        case XmlScanner::Token::EndElement:
+            --depth;
+            break;
+        default:
+            break;
         }
     }
     xml.finish();
@@ -367,35 +309,33 @@ void XlsxReader::readWorkbook()
     if (!m_zip->contains(workbook))
         throw XlsxError(QStringLiteral("%1: не книга в формате .xlsx: в архиве нет части %2")
                             .arg(m_zip->name(), workbook));
-    XmlPart xml(*m_zip, workbook);
-    if (!xml.openRoot(u"workbook"))
+    XmlScanner xml(*m_zip, workbook);
+    if (!openRoot(xml, "workbook"))
         throw XlsxError(QStringLiteral("%1: не книга в формате .xlsx: часть %2 — не описание книги")
                             .arg(m_zip->name(), workbook));
     QStringList ids;
     for (int depth = 1, sheetsDepth = -1; depth > 0;) {
-        const QXmlStreamReader::TokenType token = xml.next();
-        if (token == QXmlStreamReader::EndElement) {
+        switch (xml.next()) {
+        case XmlScanner::Token::StartElement:
+            ++depth;
+            if (depth == 2 && xmlNameIs(xml.name(), "sheets")) {
+                sheetsDepth = depth;
+            } else if (sheetsDepth > 0 && depth == sheetsDepth + 1 &&
+                       xmlNameIs(xml.name(), "sheet")) {
+                QString sheetName = xml.attributeText("name");
+                decodeEscapes(sheetName);
+                m_names << sheetName;
+                // The relationship's id, "r:id": the sheet has no other attribute of that name.
+                ids << xml.attributeText("id");
+            }
+            break;
+        case XmlScanner::Token::EndElement:
             if (depth == sheetsDepth)
                 sheetsDepth = -1;
             --depth;
-        } else if (token == QXmlStreamReader::StartElement) {
-            ++depth;
-            const QStringView name = xml.xml().name();
-            if (depth == 2 && name == u"sheets") {
-                sheetsDepth = depth;
-            } else if (sheetsDepth > 0 && depth == sheetsDepth + 1 && name == u"sheet") {
-                // The id is the one attribute of that name in the relationships' namespace.
-                QString id;
-                const QXmlStreamAttributes attributes = xml.xml().attributes();
-                for (const QXmlStreamAttribute& a : attributes) {
-                    if (a.name() == u"id" && a.namespaceUri().endsWith(u"relationships"))
-                        id = a.value().toString();
-                }
-                QString sheetName = attributes.value(QLatin1String("name")).toString();
-                decodeEscapes(sheetName);
-                m_names << sheetName;
-                ids << id;
-            }
+            break;
+        default:
+            break;
         }
     }
     xml.finish();
@@ -449,53 +389,51 @@ void XlsxReader::loadSharedStrings()
         return;
     auto shared = std::make_unique<SharedStrings>();
     if (!m_sharedStringsPart.isEmpty() && m_zip->contains(m_sharedStringsPart)) {
-        XmlPart xml(*m_zip, m_sharedStringsPart);
-        if (!xml.openRoot(u"sst"))
+        XmlScanner xml(*m_zip, m_sharedStringsPart);
+        if (!openRoot(xml, "sst"))
             xml.fail(QStringLiteral("это не таблица общих строк"));
         // The count the part declares, within reason: a false one only costs a reallocation.
-        const qsizetype declared =
-            xml.xml().attributes().value(QLatin1String("uniqueCount")).toLongLong();
-        shared->texts.reserve(std::clamp<qsizetype>(declared, 0, 1 << 20));
+        const qint64 declared = numberOf(xml.attribute("uniqueCount"), 1 << 20);
+        shared->texts.reserve(static_cast<qsizetype>(std::max<qint64>(declared, 0)));
         TextCollector text(m_limits.cellBytes);
         int itemDepth = -1;     // inside <si>
         int textDepth = -1;     // inside a <t> that counts
         int phoneticDepth = -1; // inside <rPh>, the phonetic guide, whose text is left out
         for (int depth = 1; depth > 0;) {
             switch (xml.next()) {
-            case QXmlStreamReader::StartElement: {
+            case XmlScanner::Token::StartElement: {
                 ++depth;
-                const QStringView name = xml.xml().name();
+                const QByteArrayView name = xml.name();
                 if (depth == 2) {
-                    if (name == u"si") {
+                    if (xmlNameIs(name, "si")) {
                         itemDepth = depth;
                         text.clear();
                     }
                 } else if (itemDepth > 0) {
-                    if (name == u"rPh" && phoneticDepth < 0)
+                    if (xmlNameIs(name, "rPh") && phoneticDepth < 0)
                         phoneticDepth = depth;
-                    else if (name == u"t" && phoneticDepth < 0 && textDepth < 0)
+                    else if (xmlNameIs(name, "t") && phoneticDepth < 0 && textDepth < 0)
                         textDepth = depth;
                 }
                 break;
             }
-            case QXmlStreamReader::EndElement:
-                if (depth == textDepth)
+            case XmlScanner::Token::EndElement:
+                if (depth == textDepth) {
                     textDepth = -1;
-                else if (depth == phoneticDepth)
+                } else if (depth == phoneticDepth) {
                     phoneticDepth = -1;
-                else if (depth == itemDepth) {
+                } else if (depth == itemDepth) {
                     itemDepth = -1;
-                    decodeEscapes(text.text());
-                    shared->texts << text.text();
+                    shared->texts << cellTextOf(xml, text.bytes());
                     shared->oversized.push_back(text.over());
                 }
                 --depth;
                 break;
-            case QXmlStreamReader::Characters:
+            case XmlScanner::Token::Text:
                 if (textDepth > 0)
-                    text.add(xml.xml().text());
+                    text.add(xml.text());
                 break;
-            default:
+            case XmlScanner::Token::EndDocument:
                 break;
             }
         }
@@ -509,14 +447,15 @@ void XlsxReader::readRows(int index, const RowHandler& handler)
     checkIndex(index);
     loadSharedStrings();
     const QString& sheetName = m_names[index];
-    XmlPart xml(*m_zip, m_parts[index]);
-    xml.openRoot(u"worksheet"); // a chart sheet or another kind has no cells: no rows
+    XmlScanner xml(*m_zip, m_parts[index]);
+    openRoot(xml, "worksheet"); // a chart sheet or another kind has no cells: no rows
 
     int rowNumber = 0;
     int column = -1;
     enum class Kind { Other, Shared, Inline };
     Kind kind = Kind::Other;
     QStringList cells;
+    qsizetype lastRowSize = 1;
     qint64 cellsGiven = 0;
     TextCollector text(m_limits.cellBytes);
     TextCollector inlineText(m_limits.cellBytes);
@@ -541,90 +480,84 @@ void XlsxReader::readRows(int index, const RowHandler& handler)
     // The cell's text by its type, once the cell has ended.
     const auto cellText = [&]() -> QString {
         if (kind == Kind::Shared) {
-            const QString& v = text.text();
-            bool ok = false;
-            const qlonglong i = QStringView(v).trimmed().toLongLong(&ok);
+            const QByteArrayView v = text.bytes().trimmed();
             if (v.isEmpty())
                 return {};
-            if (!ok || i < 0 || i >= m_shared->texts.size())
-                failCell(QStringLiteral("ссылка на общую строку «%1», которой в книге нет").arg(v));
+            const qint64 i = numberOf(v, m_shared->texts.size() - 1);
+            if (i < 0)
+                failCell(QStringLiteral("ссылка на общую строку «%1», которой в книге нет")
+                             .arg(shown(v)));
             if (m_shared->oversized[static_cast<size_t>(i)])
                 tooLong();
             return m_shared->texts[i];
         }
-        if (text.over() || inlineText.over())
-            tooLong();
-        QString& t = kind == Kind::Inline && inlineSeen ? inlineText.text() : text.text();
-        decodeEscapes(t);
-        return t;
+        const QByteArrayView bytes =
+            kind == Kind::Inline && inlineSeen ? inlineText.bytes() : text.bytes();
+        if (bytes.isEmpty())
+            return {};
+        return cellTextOf(xml, bytes);
     };
 
     for (int depth = 1; depth > 0;) {
         switch (xml.next()) {
-        case QXmlStreamReader::StartElement: {
+        case XmlScanner::Token::StartElement: {
             ++depth;
-            const QStringView name = xml.xml().name();
+            const QByteArrayView name = xml.name();
             if (cellDepth > 0) {
                 if (depth == cellDepth + 1) {
-                    if (name == u"v")
+                    if (xmlNameIs(name, "v")) {
                         valueDepth = depth;
-                    else if (name == u"is") {
+                    } else if (xmlNameIs(name, "is")) {
                         inlineDepth = depth;
                         inlineSeen = true;
                     }
                 } else if (inlineDepth > 0) {
-                    if (name == u"rPh" && phoneticDepth < 0)
+                    if (xmlNameIs(name, "rPh") && phoneticDepth < 0)
                         phoneticDepth = depth;
-                    else if (name == u"t" && phoneticDepth < 0 && textDepth < 0)
+                    else if (xmlNameIs(name, "t") && phoneticDepth < 0 && textDepth < 0)
                         textDepth = depth;
                 }
             } else if (rowDepth > 0) {
-                if (depth == rowDepth + 1 && name == u"c") {
+                if (depth == rowDepth + 1 && xmlNameIs(name, "c")) {
                     cellDepth = depth;
-                    const QXmlStreamAttributes attributes = xml.xml().attributes();
-                    const QStringView reference = attributes.value(QLatin1String("r"));
-                    if (reference.isEmpty()) {
+                    bool hasReference = false;
+                    const QByteArrayView reference = xml.attribute("r", &hasReference);
+                    if (!hasReference) {
                         ++column;
                     } else {
                         column = columnOf(reference);
                         if (column < 0)
                             xml.fail(QStringLiteral("неверная ссылка на ячейку «%1»")
-                                         .arg(reference.toString()));
+                                         .arg(shown(reference)));
                     }
                     if (column >= kMaxColumn)
                         xml.fail(QStringLiteral("в строке больше %1 ячеек").arg(kMaxColumn));
-                    const QStringView type = attributes.value(QLatin1String("t"));
-                    kind = type == u"s"           ? Kind::Shared
-                           : type == u"inlineStr" ? Kind::Inline
-                                                  : Kind::Other;
+                    const QByteArrayView type = xml.attribute("t");
+                    kind = xmlNameIs(type, "s")           ? Kind::Shared
+                           : xmlNameIs(type, "inlineStr") ? Kind::Inline
+                                                          : Kind::Other;
                     text.clear();
                     inlineText.clear();
                     inlineSeen = false;
                 }
             } else if (dataDepth > 0) {
-                if (depth == dataDepth + 1 && name == u"row") {
+                if (depth == dataDepth + 1 && xmlNameIs(name, "row")) {
                     rowDepth = depth;
-                    const QXmlStreamAttributes attributes = xml.xml().attributes();
-                    const QStringView r = attributes.value(QLatin1String("r"));
-                    if (r.isEmpty()) {
-                        ++rowNumber;
-                    } else {
-                        bool ok = false;
-                        rowNumber = r.toInt(&ok);
-                        if (!ok)
-                            rowNumber = -1;
-                    }
+                    bool hasNumber = false;
+                    const QByteArrayView r = xml.attribute("r", &hasNumber);
+                    rowNumber = hasNumber ? static_cast<int>(numberOf(r, kMaxRow)) : rowNumber + 1;
                     if (rowNumber < 1 || rowNumber > kMaxRow)
-                        xml.fail(QStringLiteral("неверный номер строки «%1»").arg(r.toString()));
+                        xml.fail(QStringLiteral("неверный номер строки «%1»").arg(shown(r)));
                     column = -1;
-                    cells.clear();
+                    // Rows of a table are mostly as long as the one before.
+                    cells.reserve(lastRowSize);
                 }
-            } else if (depth == 2 && name == u"sheetData") {
+            } else if (depth == 2 && xmlNameIs(name, "sheetData")) {
                 dataDepth = depth;
             }
             break;
         }
-        case QXmlStreamReader::EndElement:
+        case XmlScanner::Token::EndElement:
             if (depth == valueDepth) {
                 valueDepth = -1;
             } else if (depth == textDepth) {
@@ -635,7 +568,7 @@ void XlsxReader::readRows(int index, const RowHandler& handler)
                 inlineDepth = -1;
             } else if (depth == cellDepth) {
                 cellDepth = -1;
-                const QString value = cellText();
+                QString value = cellText();
                 if (!value.isEmpty()) {
                     if (column >= cells.size()) {
                         cellsGiven += column + 1 - cells.size();
@@ -643,32 +576,35 @@ void XlsxReader::readRows(int index, const RowHandler& handler)
                             failCell(QStringLiteral("на листе больше %1 ячеек (пустые между "
                                                     "ячейками с текстом тоже считаются)")
                                          .arg(m_limits.sheetCells));
-                        cells.resize(column + 1);
+                        cells.resize(column); // the gap before the cell
+                        cells.append(std::move(value));
+                    } else {
+                        cells[column] = std::move(value);
                     }
-                    cells[column] = value;
                 }
             } else if (depth == rowDepth) {
                 rowDepth = -1;
+                lastRowSize = std::max<qsizetype>(cells.size(), 1);
                 if (!cells.isEmpty() && !handler(rowNumber, cells))
                     return;
-                cells.clear();
+                cells = QStringList();
             } else if (depth == dataDepth) {
                 dataDepth = -1;
             }
             --depth;
             break;
-        case QXmlStreamReader::Characters:
+        case XmlScanner::Token::Text:
             if (valueDepth > 0) {
-                text.add(xml.xml().text());
+                text.add(xml.text());
                 if (text.over())
                     tooLong();
             } else if (textDepth > 0) {
-                inlineText.add(xml.xml().text());
+                inlineText.add(xml.text());
                 if (inlineText.over())
                     tooLong();
             }
             break;
-        default:
+        case XmlScanner::Token::EndDocument:
             break;
         }
     }
