@@ -457,7 +457,20 @@ XmlScanner::Step XmlScanner::scanMarkup(Token& token)
                 return Step::More;
             if (m_stackStarts.empty())
                 fail(QStringLiteral("раздел CDATA вне корневого элемента"));
-            m_text = QByteArrayView(m_data).sliced(m_pos + 9, close - m_pos - 9);
+            const QByteArrayView raw = QByteArrayView(m_data).sliced(m_pos + 9, close - m_pos - 9);
+            if (raw.contains('\r')) {
+                // Line ends are read as LF here too; nothing else is read otherwise.
+                m_resolved.resize(0);
+                for (qsizetype i = 0; i < raw.size(); ++i) {
+                    if (raw[i] != '\r')
+                        m_resolved.append(raw[i]);
+                    else if (i + 1 >= raw.size() || raw[i + 1] != '\n')
+                        m_resolved.append('\n');
+                }
+                m_text = m_resolved;
+            } else {
+                m_text = raw;
+            }
             m_pos = close + 3;
             token = Token::Text;
             return Step::Token;
@@ -523,6 +536,9 @@ XmlScanner::Token XmlScanner::next()
             const qsizetype amp = QByteArrayView(d + tail, end - tail).lastIndexOf('&');
             if (amp >= 0 && QByteArrayView(d + tail + amp, end - tail - amp).indexOf(';') < 0)
                 end = tail + amp;
+            // A CR LF pair is read as one line end, so it stays in one piece.
+            if (d[end - 1] == '\r')
+                --end;
             qsizetype lead = end - 1;
             while (lead > m_pos && (static_cast<uchar>(d[lead]) & 0xC0) == 0x80)
                 --lead;
@@ -533,8 +549,9 @@ XmlScanner::Token XmlScanner::next()
         m_pos = end;
         if (m_stackStarts.empty()) {
             if (!isBlank(raw))
-                fail(m_rootSeen ? QStringLiteral("текст после корневого элемента")
-                                : QStringLiteral("текст до корневого элемента"));
+                failAt(std::find_if_not(raw.begin(), raw.end(), isSpace) - d,
+                       m_rootSeen ? QStringLiteral("текст после корневого элемента")
+                                  : QStringLiteral("текст до корневого элемента"));
             continue;
         }
         if (needsResolving(raw)) {
