@@ -28,7 +28,8 @@ template <qsizetype N> inline bool xmlNameIs(QByteArrayView read, const char (&n
 // the five predefined ones) and does not resolve namespaces: names are given without their
 // prefix, as the parts use one vocabulary each. Spreadsheet parts hold hundreds of thousands of
 // small elements, and this is what makes reading a sheet about as fast as reading the same table
-// from a CSV file. Parts in UTF-16 or another declared encoding are converted to UTF-8 whole.
+// from a CSV file (Qt's XML stream reader alone takes three times as long). Parts in UTF-16 are
+// converted to UTF-8 whole; another declared encoding is refused.
 //
 // Failures throw XlsxError with the file, the part and the line.
 class XmlScanner

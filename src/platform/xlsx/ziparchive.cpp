@@ -2,6 +2,7 @@
 
 #include "platform/xlsx/xlsxerror.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
