@@ -504,6 +504,10 @@ class TestXlsxReader : public QObject
         for (int r = 1; r <= 10; ++r)
             wide += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"XFD" + QByteArray::number(r) +
                     "\"><v>1</v></c></row>";
+        row("shared strings beyond the bound",
+            handMade("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>",
+                     QByteArray("<si><t>a</t></si>").repeated(11)),
+            u("в книге больше 10 общих строк (часть xl/sharedStrings.xml)"), QString(), 0, 10);
         row("cells beyond the bound", handMade(wide),
             u("лист «Лист1», строка 4, столбец XFD: на листе больше 50000 ячеек"), QString(), 0,
             50000);

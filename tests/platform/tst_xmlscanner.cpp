@@ -220,6 +220,15 @@ class TestXmlScanner : public QObject
         }
     }
 
+    // Markup longer than a piece: an attribute value and a CDATA section.
+    void longMarkup()
+    {
+        const QByteArray big = QByteArray("я").repeated(150000) + "x";
+        QCOMPARE(
+            scanned(archiveOf(scratch(), "<a name=\"" + big + "\"><![CDATA[" + big + "]]></a>")),
+            QStringLiteral("<a name=%1>[%1]</a>").arg(QString::fromUtf8(big)));
+    }
+
     void wellFormed_data()
     {
         QTest::addColumn<QByteArray>("xml");

@@ -424,6 +424,12 @@ void XlsxReader::loadSharedStrings()
                     phoneticDepth = -1;
                 } else if (depth == itemDepth) {
                     itemDepth = -1;
+                    if (shared->texts.size() >= m_limits.sheetCells)
+                        throw XlsxError(
+                            QStringLiteral("%1: в книге больше %2 общих строк (часть %3)")
+                                .arg(m_zip->name())
+                                .arg(m_limits.sheetCells)
+                                .arg(m_sharedStringsPart));
                     shared->texts << cellTextOf(xml, text.bytes());
                     shared->oversized.push_back(text.over());
                 }

@@ -21,7 +21,8 @@ struct XlsxLimits {
     // The text of one cell, in UTF-8 bytes.
     qint64 cellBytes = 1 << 20;
     // The cells of one sheet handed out, the empty ones that fill the gaps included (a cell far
-    // to the right makes a row that long).
+    // to the right makes a row that long); and the workbook's shared strings, which no sheet
+    // within the bound could use more of.
     qint64 sheetCells = qint64{1} << 22;
 };
 

@@ -518,8 +518,12 @@ XmlScanner::Token XmlScanner::next()
                     fail(QStringLiteral("часть обрывается"));
                 if (size - m_tokenStart > kMaxMarkup)
                     fail(QStringLiteral("разметка длиннее %1").arg(byteAmountText(kMaxMarkup)));
+                // Each try has at least twice as much of the token as the one before, so that a
+                // long token is scanned a few times over, not once for every piece unpacked.
                 m_pos = m_tokenStart;
-                fetch();
+                for (const qsizetype had = size - m_tokenStart;
+                     fetch() && m_data.size() - m_tokenStart < 2 * had;) {
+                }
                 continue;
             }
         }
