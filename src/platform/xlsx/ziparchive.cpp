@@ -242,27 +242,31 @@ ZipArchive::EntryReader::~EntryReader()
 
 QByteArray ZipArchive::EntryReader::next(qsizetype maxBytes)
 {
-    if (m_done)
-        return {};
+    QByteArray piece(std::max<qsizetype>(maxBytes, 1), Qt::Uninitialized);
+    piece.truncate(read(piece.data(), piece.size()));
+    return piece;
+}
+
+qsizetype ZipArchive::EntryReader::read(char* into, qsizetype maxBytes)
+{
+    if (m_done || maxBytes <= 0)
+        return 0;
     // Never more than one byte beyond the bound is unpacked.
     const qint64 room = std::max<qint64>(0, m_archive.m_budget - m_archive.m_unpacked);
-    const qsizetype want =
-        static_cast<qsizetype>(std::min<qint64>(std::max<qsizetype>(maxBytes, 1), room + 1));
-    QByteArray piece(want, Qt::Uninitialized);
-    const zip_int64_t got = zip_fread(m_file, piece.data(), static_cast<zip_uint64_t>(want));
+    const qint64 want = std::min<qint64>(maxBytes, room + 1);
+    const zip_int64_t got = zip_fread(m_file, into, static_cast<zip_uint64_t>(want));
     if (got < 0) {
         zip_error_t* error = zip_file_get_error(m_file);
         m_archive.failEntry(m_entry, zip_error_code_zip(error), zip_error_code_system(error));
     }
     if (got == 0) {
         m_done = true;
-        return {};
+        return 0;
     }
     m_archive.m_unpacked += got;
     if (m_archive.m_unpacked > m_archive.m_budget)
         m_archive.failBudget(m_entry);
-    piece.truncate(static_cast<qsizetype>(got));
-    return piece;
+    return static_cast<qsizetype>(got);
 }
 
 } // namespace ravk

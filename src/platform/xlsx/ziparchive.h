@@ -55,6 +55,8 @@ class ZipArchive
         // The next piece of at most `maxBytes` bytes; empty at the end, once the checksum was
         // found right. Throws XlsxError.
         QByteArray next(qsizetype maxBytes);
+        // The same into `into`: the bytes put there, 0 at the end.
+        qsizetype read(char* into, qsizetype maxBytes);
         const QString& entry() const { return m_entry; }
 
       private:
