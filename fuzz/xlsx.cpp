@@ -1,6 +1,6 @@
 // The workbook reader. An input that starts as a zip archive is read as a workbook file;
 // any other is a sheet's XML, with the shared strings after a NUL byte when there is one, put
-// into a workbook made here, so that the XML scanner and the reading of cells get most of the
+// into a workbook made here, so that the XML reading and the reading of cells get most of the
 // fuzzer's work instead of the inflater.
 #include "platform/xlsx/xlsxerror.h"
 #include "platform/xlsx/xlsxreader.h"

@@ -1,13 +1,15 @@
 #include "platform/xlsx/xlsxreader.h"
 
 #include "platform/xlsx/xlsxerror.h"
-#include "platform/xlsx/xmlscanner.h"
 #include "platform/xlsx/ziparchive.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QIODevice>
 #include <QUrl>
+#include <QXmlStreamReader>
 #include <algorithm>
-#include <cstring>
+#include <exception>
 #include <optional>
 
 namespace ravk
@@ -25,6 +27,27 @@ const QString& defaultWorkbookPart()
 {
     static const QString part = QStringLiteral("xl/workbook.xml");
     return part;
+}
+
+// The bytes `text` takes in UTF-8 (a lone surrogate counts as three, as its replacement would).
+qint64 utf8Size(QStringView text)
+{
+    qint64 bytes = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80) {
+            bytes += 1;
+        } else if (c < 0x800) {
+            bytes += 2;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
+                   QChar::isLowSurrogate(text[i + 1].unicode())) {
+            bytes += 4;
+            ++i;
+        } else {
+            bytes += 3;
+        }
+    }
+    return bytes;
 }
 
 int hexValue(QChar c)
@@ -74,15 +97,6 @@ void decodeEscapes(QString& text)
     text = std::move(out);
 }
 
-// The text of UTF-8 bytes of a cell or a shared string, escapes decoded.
-QString cellTextOf(XmlScanner& xml, QByteArrayView utf8)
-{
-    QString text = xml.decode(utf8);
-    if (utf8.contains('_'))
-        decodeEscapes(text);
-    return text;
-}
-
 // "A" for column 0, "AB" for column 27.
 QString columnName(int column)
 {
@@ -93,44 +107,44 @@ QString columnName(int column)
 }
 
 // The column of a cell reference ("C5" -> 2); -1 when it is not a reference within the sheet.
-int columnOf(QByteArrayView reference)
+int columnOf(QStringView reference)
 {
     int column = 0;
     qsizetype i = 0;
     for (; i < reference.size() && i < 4; ++i) {
-        const char c = reference[i];
-        if (c >= 'A' && c <= 'Z')
-            column = column * 26 + (c - 'A' + 1);
-        else if (c >= 'a' && c <= 'z')
-            column = column * 26 + (c - 'a' + 1);
+        const char16_t c = reference[i].unicode();
+        if (c >= u'A' && c <= u'Z')
+            column = column * 26 + (c - u'A' + 1);
+        else if (c >= u'a' && c <= u'z')
+            column = column * 26 + (c - u'a' + 1);
         else
             break;
     }
     if (i == 0 || column > kMaxColumn)
         return -1;
     for (qsizetype k = i; k < reference.size(); ++k) {
-        if (reference[k] < '0' || reference[k] > '9')
+        if (reference[k] < u'0' || reference[k] > u'9')
             return -1;
     }
     return column - 1;
 }
 
-// The start of a value for a message, whatever its bytes.
-QString shown(QByteArrayView bytes)
+// The start of a value for a message.
+QString shown(QStringView text)
 {
-    return QString::fromUtf8(bytes.first(std::min<qsizetype>(bytes.size(), 40)));
+    return text.first(std::min<qsizetype>(text.size(), 40)).toString();
 }
 
 // A number of decimal digits alone; -1 for anything else, or for one beyond `max`.
-qint64 numberOf(QByteArrayView text, qint64 max)
+qint64 numberOf(QStringView text, qint64 max)
 {
     if (text.isEmpty() || text.size() > 18)
         return -1;
     qint64 n = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
             return -1;
-        n = n * 10 + (c - '0');
+        n = n * 10 + (c.unicode() - u'0');
     }
     return n <= max ? n : -1;
 }
@@ -169,9 +183,27 @@ QString resolveTarget(const QString& sourceFolder, const QString& target)
     return parts.join(QLatin1Char('/'));
 }
 
-// The UTF-8 text of an element gathered from its pieces, within a bound on its size: over the
-// bound it keeps nothing more and says so. Short texts, the most of a sheet, stay in a buffer of
-// its own.
+// What the XML reader's message `said` has in place of %1 when it is the message whose source
+// text is `source` (compared as the reader gives it: translated when a translation of Qt's texts
+// is loaded); empty for a message without an argument, none for another message.
+std::optional<QString> argumentOf(const QString& said, const char* source)
+{
+    const QString pattern = QCoreApplication::translate("QXmlStream", source);
+    const qsizetype at = pattern.indexOf(QLatin1String("%1"));
+    if (at < 0)
+        return said == pattern ? std::optional<QString>(QString()) : std::nullopt;
+    const QStringView before = QStringView(pattern).first(at);
+    const QStringView after = QStringView(pattern).sliced(at + 2);
+    if (said.size() < before.size() + after.size() || !said.startsWith(before) ||
+        !said.endsWith(after))
+        return std::nullopt;
+    return said.sliced(before.size(), said.size() - before.size() - after.size());
+}
+
+// Text gathered from one or more pieces of character data into a buffer kept from one element to
+// the next, within a bound on its UTF-8 size that is checked as it grows. The size is counted only
+// once the text may be near the bound, and each character once; over the bound nothing more is
+// kept.
 class TextCollector
 {
   public:
@@ -179,52 +211,194 @@ class TextCollector
 
     void clear()
     {
-        m_size = 0;
-        m_long.truncate(0); // the room stays for the next long text
+        m_text.truncate(0); // the room stays for the next text
+        m_counted = 0;
+        m_bytes = 0;
         m_over = false;
     }
-    void add(QByteArrayView piece)
+    void add(QStringView piece)
     {
         if (m_over)
             return;
-        if (m_size + piece.size() > m_limit) {
-            m_over = true;
-            m_size = 0;
-            m_long.clear();
+        m_text.append(piece);
+        if (m_text.size() * 3 <= m_limit)
             return;
+        m_bytes += utf8Size(QStringView(m_text).sliced(m_counted));
+        m_counted = m_text.size();
+        if (m_bytes > m_limit) {
+            m_over = true;
+            m_text = QString();
         }
-        if (m_size + piece.size() <= kShort) {
-            std::memcpy(m_short + m_size, piece.data(), static_cast<size_t>(piece.size()));
-        } else {
-            if (m_size <= kShort)
-                m_long = QByteArray(m_short, m_size);
-            m_long.append(piece);
-        }
-        m_size += piece.size();
     }
     bool over() const { return m_over; }
-    QByteArrayView bytes() const
+    QStringView view() const { return m_text; }
+    // The text as a string of its own, the format's escapes decoded.
+    QString text() const
     {
-        return m_size <= kShort ? QByteArrayView(m_short, m_size) : QByteArrayView(m_long);
+        QString out(m_text.constData(), m_text.size());
+        decodeEscapes(out);
+        return out;
     }
 
   private:
-    static constexpr qsizetype kShort = 64;
     qint64 m_limit;
-    char m_short[kShort] = {};
-    QByteArray m_long;
-    qsizetype m_size = 0;
+    QString m_text;
+    qsizetype m_counted = 0;
+    qint64 m_bytes = 0;
     bool m_over = false;
 };
 
-// Reads up to the root element's start; false when its name is not `root`.
-bool openRoot(XmlScanner& xml, QByteArrayView root)
+// One entry of the archive as a device the XML reader pulls its input from, unpacked as the
+// reader asks for more. A failure of the archive (a wrong checksum, the bound on unpacked bytes)
+// is not thrown through the XML reader: it is kept, the reader sees the input end, and the part
+// throws it again.
+class EntryDevice : public QIODevice
 {
-    for (;;) {
-        if (xml.next() == XmlScanner::Token::StartElement)
-            return xml.name() == root;
+  public:
+    EntryDevice(ZipArchive& zip, const QString& entry) : m_entry(zip, entry)
+    {
+        QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
-}
+    bool isSequential() const override { return true; }
+
+    // Throws what the archive failed with, if it did.
+    void rethrow() const
+    {
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+    }
+    // Unpacks what the XML reader left of the entry, so that its checksum is checked.
+    void drain()
+    {
+        rethrow();
+        char rest[4096];
+        while (m_entry.read(rest, sizeof rest) > 0) {
+        }
+    }
+
+  protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (m_failure)
+            return -1;
+        try {
+            return m_entry.read(data, static_cast<qsizetype>(maxSize));
+        } catch (...) {
+            m_failure = std::current_exception();
+            return -1;
+        }
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+  private:
+    ZipArchive::EntryReader m_entry;
+    std::exception_ptr m_failure;
+};
+
+// One XML part of the workbook read token by token as it is unpacked. Workbook parts never
+// declare a document type: one is refused, and with it any entity beyond the predefined ones;
+// external entities are never resolved (the reader is given no resolver). The reader gives a text
+// only once it has it whole, so that one text can hold up to the part's unpacked size in memory
+// before the bound on a cell's text stops it: the bound on unpacked bytes keeps that in check.
+class XmlPart
+{
+  public:
+    XmlPart(ZipArchive& zip, const QString& part) : m_zip(zip), m_device(zip, part), m_part(part)
+    {
+        m_xml.setDevice(&m_device);
+    }
+    XmlPart(const XmlPart&) = delete;
+    XmlPart& operator=(const XmlPart&) = delete;
+
+    QXmlStreamReader& xml() { return m_xml; }
+
+    // The next token; XML that is not well formed, the part's end before its root element
+    // closed, and a failure of the archive throw.
+    QXmlStreamReader::TokenType next()
+    {
+        const QXmlStreamReader::TokenType token = m_xml.readNext();
+        switch (token) {
+        case QXmlStreamReader::Invalid:
+            m_device.rethrow();
+            failOnError();
+        case QXmlStreamReader::EndDocument:
+            m_device.rethrow();
+            break;
+        case QXmlStreamReader::DTD:
+            fail(QStringLiteral("описание типа документа (DTD) не допускается"));
+        case QXmlStreamReader::EntityReference:
+            fail(QStringLiteral("ссылка на неизвестную сущность «&%1;»")
+                     .arg(m_xml.name().toString()));
+        default:
+            break;
+        }
+        return token;
+    }
+
+    // Reads up to the start of the root element; false when its name is not `root`.
+    bool openRoot(QStringView root)
+    {
+        for (;;) {
+            const QXmlStreamReader::TokenType token = next();
+            if (token == QXmlStreamReader::StartElement)
+                return m_xml.name() == root;
+            if (token == QXmlStreamReader::EndDocument)
+                fail(QStringLiteral("в части нет корневого элемента"));
+        }
+    }
+
+    // Reads what is left of the part after its root element, so that it is all checked: well
+    // formed to its end, and unpacked against its checksum.
+    void finish()
+    {
+        while (next() != QXmlStreamReader::EndDocument) {
+        }
+        m_device.drain();
+    }
+
+    [[noreturn]] void fail(const QString& reason) const
+    {
+        throw XlsxError(QStringLiteral("%1: ошибка XML в части %2, строка %3: %4")
+                            .arg(m_zip.name(), m_part)
+                            .arg(m_xml.lineNumber())
+                            .arg(reason),
+                        reason);
+    }
+
+  private:
+    // The XML reader's error, in the program's words where it is one a damaged workbook is likely
+    // to show; the reader's own text otherwise.
+    [[noreturn]] void failOnError() const
+    {
+        if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+            fail(QStringLiteral("часть обрывается"));
+        const QString said = m_xml.errorString();
+        if (argumentOf(said, "Opening and ending tag mismatch."))
+            fail(QStringLiteral("закрывающий тег не совпадает с открывающим"));
+        if (const auto entity = argumentOf(said, "Entity '%1' not declared."))
+            fail(QStringLiteral("ссылка на неизвестную сущность «&%1;»").arg(*entity));
+        if (argumentOf(said, "Invalid character reference."))
+            fail(QStringLiteral("неверная ссылка на символ"));
+        if (argumentOf(said, "Encountered incorrectly encoded content.")) {
+            // The reader converts the part ahead of where it reads: it knows no line for this.
+            const QStringView encoding = m_xml.documentEncoding();
+            const QString reason =
+                QStringLiteral("текст не в кодировке %1")
+                    .arg(encoding.isEmpty() ? QStringLiteral("UTF-8") : encoding.toString());
+            throw XlsxError(
+                QStringLiteral("%1: ошибка XML в части %2: %3").arg(m_zip.name(), m_part, reason),
+                reason);
+        }
+        if (const auto encoding = argumentOf(said, "Encoding %1 is unsupported"))
+            fail(QStringLiteral("кодировка «%1» не поддерживается").arg(*encoding));
+        fail(said);
+    }
+
+    ZipArchive& m_zip;
+    EntryDevice m_device;
+    QString m_part;
+    QXmlStreamReader m_xml;
+};
 
 struct Relationship {
     QString type;
@@ -238,25 +412,25 @@ QHash<QString, Relationship> readRelationships(ZipArchive& zip, const QString& p
     const QString rels = relationshipsOf(part);
     if (!zip.contains(rels))
         return out;
-    XmlScanner xml(zip, rels);
-    if (!openRoot(xml, "Relationships"))
+    XmlPart xml(zip, rels);
+    if (!xml.openRoot(u"Relationships"))
         xml.fail(QStringLiteral("это не список связей частей"));
     const QString folder = folderOf(part);
     for (int depth = 1; depth > 0;) {
-        switch (xml.next()) {
-        case XmlScanner::Token::StartElement:
-            ++depth;
-            if (depth == 2 && xmlNameIs(xml.name(), "Relationship") &&
-                !xmlNameIs(xml.attribute("TargetMode"), "External"))
-                out.insert(xml.attributeText("Id"),
-                           {xml.attributeText("Type"),
-                            resolveTarget(folder, xml.attributeText("Target"))});
-            break;
-        case XmlScanner::Token::EndElement:
+        const QXmlStreamReader::TokenType token = xml.next();
+        if (token == QXmlStreamReader::EndElement) {
             --depth;
-            break;
-        default:
-            break;
+        } else if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            if (depth != 2 || xml.xml().name() != u"Relationship")
+                continue;
+            const QXmlStreamAttributes attributes = xml.xml().attributes();
+            if (attributes.value(QLatin1String("TargetMode")) == u"External")
+                continue;
+            out.insert(
+                attributes.value(QLatin1String("Id")).toString(),
+                {attributes.value(QLatin1String("Type")).toString(),
+                 resolveTarget(folder, attributes.value(QLatin1String("Target")).toString())});
         }
     }
     xml.finish();
@@ -309,33 +483,35 @@ void XlsxReader::readWorkbook()
     if (!m_zip->contains(workbook))
         throw XlsxError(QStringLiteral("%1: не книга в формате .xlsx: в архиве нет части %2")
                             .arg(m_zip->name(), workbook));
-    XmlScanner xml(*m_zip, workbook);
-    if (!openRoot(xml, "workbook"))
+    XmlPart xml(*m_zip, workbook);
+    if (!xml.openRoot(u"workbook"))
         throw XlsxError(QStringLiteral("%1: не книга в формате .xlsx: часть %2 — не описание книги")
                             .arg(m_zip->name(), workbook));
     QStringList ids;
     for (int depth = 1, sheetsDepth = -1; depth > 0;) {
-        switch (xml.next()) {
-        case XmlScanner::Token::StartElement:
-            ++depth;
-            if (depth == 2 && xmlNameIs(xml.name(), "sheets")) {
-                sheetsDepth = depth;
-            } else if (sheetsDepth > 0 && depth == sheetsDepth + 1 &&
-                       xmlNameIs(xml.name(), "sheet")) {
-                QString sheetName = xml.attributeText("name");
-                decodeEscapes(sheetName);
-                m_names << sheetName;
-                // The relationship's id, "r:id": the sheet has no other attribute of that name.
-                ids << xml.attributeText("id");
-            }
-            break;
-        case XmlScanner::Token::EndElement:
+        const QXmlStreamReader::TokenType token = xml.next();
+        if (token == QXmlStreamReader::EndElement) {
             if (depth == sheetsDepth)
                 sheetsDepth = -1;
             --depth;
-            break;
-        default:
-            break;
+        } else if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            const QStringView name = xml.xml().name();
+            if (depth == 2 && name == u"sheets") {
+                sheetsDepth = depth;
+            } else if (sheetsDepth > 0 && depth == sheetsDepth + 1 && name == u"sheet") {
+                // The id is the one attribute of that name in the relationships' namespace.
+                QString id;
+                const QXmlStreamAttributes attributes = xml.xml().attributes();
+                for (const QXmlStreamAttribute& a : attributes) {
+                    if (a.name() == u"id" && a.namespaceUri().endsWith(u"relationships"))
+                        id = a.value().toString();
+                }
+                QString sheetName = attributes.value(QLatin1String("name")).toString();
+                decodeEscapes(sheetName);
+                m_names << sheetName;
+                ids << id;
+            }
         }
     }
     xml.finish();
@@ -389,35 +565,37 @@ void XlsxReader::loadSharedStrings()
         return;
     auto shared = std::make_unique<SharedStrings>();
     if (!m_sharedStringsPart.isEmpty() && m_zip->contains(m_sharedStringsPart)) {
-        XmlScanner xml(*m_zip, m_sharedStringsPart);
-        if (!openRoot(xml, "sst"))
+        XmlPart xml(*m_zip, m_sharedStringsPart);
+        if (!xml.openRoot(u"sst"))
             xml.fail(QStringLiteral("это не таблица общих строк"));
         // The count the part declares, within reason: a false one only costs a reallocation.
-        const qint64 declared = numberOf(xml.attribute("uniqueCount"), 1 << 20);
+        const qint64 declared = numberOf(xml.xml().attributes().value(QLatin1String("uniqueCount")),
+                                         std::min<qint64>(m_limits.sheetCells, qint64{1} << 20));
         shared->texts.reserve(static_cast<qsizetype>(std::max<qint64>(declared, 0)));
+        shared->oversized.reserve(static_cast<size_t>(std::max<qint64>(declared, 0)));
         TextCollector text(m_limits.cellBytes);
         int itemDepth = -1;     // inside <si>
         int textDepth = -1;     // inside a <t> that counts
         int phoneticDepth = -1; // inside <rPh>, the phonetic guide, whose text is left out
         for (int depth = 1; depth > 0;) {
             switch (xml.next()) {
-            case XmlScanner::Token::StartElement: {
+            case QXmlStreamReader::StartElement: {
                 ++depth;
-                const QByteArrayView name = xml.name();
+                const QStringView name = xml.xml().name();
                 if (depth == 2) {
-                    if (xmlNameIs(name, "si")) {
+                    if (name == u"si") {
                         itemDepth = depth;
                         text.clear();
                     }
                 } else if (itemDepth > 0) {
-                    if (xmlNameIs(name, "rPh") && phoneticDepth < 0)
+                    if (name == u"rPh" && phoneticDepth < 0)
                         phoneticDepth = depth;
-                    else if (xmlNameIs(name, "t") && phoneticDepth < 0 && textDepth < 0)
+                    else if (name == u"t" && phoneticDepth < 0 && textDepth < 0)
                         textDepth = depth;
                 }
                 break;
             }
-            case XmlScanner::Token::EndElement:
+            case QXmlStreamReader::EndElement:
                 if (depth == textDepth) {
                     textDepth = -1;
                 } else if (depth == phoneticDepth) {
@@ -430,16 +608,16 @@ void XlsxReader::loadSharedStrings()
                                 .arg(m_zip->name())
                                 .arg(m_limits.sheetCells)
                                 .arg(m_sharedStringsPart));
-                    shared->texts << cellTextOf(xml, text.bytes());
+                    shared->texts << text.text();
                     shared->oversized.push_back(text.over());
                 }
                 --depth;
                 break;
-            case XmlScanner::Token::Text:
+            case QXmlStreamReader::Characters:
                 if (textDepth > 0)
-                    text.add(xml.text());
+                    text.add(xml.xml().text());
                 break;
-            case XmlScanner::Token::EndDocument:
+            default:
                 break;
             }
         }
@@ -453,8 +631,8 @@ void XlsxReader::readRows(int index, const RowHandler& handler)
     checkIndex(index);
     loadSharedStrings();
     const QString& sheetName = m_names[index];
-    XmlScanner xml(*m_zip, m_parts[index]);
-    openRoot(xml, "worksheet"); // a chart sheet or another kind has no cells: no rows
+    XmlPart xml(*m_zip, m_parts[index]);
+    xml.openRoot(u"worksheet"); // a chart sheet or another kind has no cells: no rows
 
     int rowNumber = 0;
     int column = -1;
@@ -486,7 +664,7 @@ void XlsxReader::readRows(int index, const RowHandler& handler)
     // The cell's text by its type, once the cell has ended.
     const auto cellText = [&]() -> QString {
         if (kind == Kind::Shared) {
-            const QByteArrayView v = text.bytes().trimmed();
+            const QStringView v = text.view().trimmed();
             if (v.isEmpty())
                 return {};
             const qint64 i = numberOf(v, m_shared->texts.size() - 1);
@@ -497,38 +675,35 @@ void XlsxReader::readRows(int index, const RowHandler& handler)
                 tooLong();
             return m_shared->texts[i];
         }
-        const QByteArrayView bytes =
-            kind == Kind::Inline && inlineSeen ? inlineText.bytes() : text.bytes();
-        if (bytes.isEmpty())
-            return {};
-        return cellTextOf(xml, bytes);
+        const TextCollector& t = kind == Kind::Inline && inlineSeen ? inlineText : text;
+        return t.view().isEmpty() ? QString() : t.text();
     };
 
     for (int depth = 1; depth > 0;) {
         switch (xml.next()) {
-        case XmlScanner::Token::StartElement: {
+        case QXmlStreamReader::StartElement: {
             ++depth;
-            const QByteArrayView name = xml.name();
+            const QStringView name = xml.xml().name();
             if (cellDepth > 0) {
                 if (depth == cellDepth + 1) {
-                    if (xmlNameIs(name, "v")) {
+                    if (name == u"v") {
                         valueDepth = depth;
-                    } else if (xmlNameIs(name, "is")) {
+                    } else if (name == u"is") {
                         inlineDepth = depth;
                         inlineSeen = true;
                     }
                 } else if (inlineDepth > 0) {
-                    if (xmlNameIs(name, "rPh") && phoneticDepth < 0)
+                    if (name == u"rPh" && phoneticDepth < 0)
                         phoneticDepth = depth;
-                    else if (xmlNameIs(name, "t") && phoneticDepth < 0 && textDepth < 0)
+                    else if (name == u"t" && phoneticDepth < 0 && textDepth < 0)
                         textDepth = depth;
                 }
             } else if (rowDepth > 0) {
-                if (depth == rowDepth + 1 && xmlNameIs(name, "c")) {
+                if (depth == rowDepth + 1 && name == u"c") {
                     cellDepth = depth;
-                    bool hasReference = false;
-                    const QByteArrayView reference = xml.attribute("r", &hasReference);
-                    if (!hasReference) {
+                    const QXmlStreamAttributes attributes = xml.xml().attributes();
+                    const QStringView reference = attributes.value(QLatin1String("r"));
+                    if (reference.isNull()) {
                         ++column;
                     } else {
                         column = columnOf(reference);
@@ -538,32 +713,31 @@ void XlsxReader::readRows(int index, const RowHandler& handler)
                     }
                     if (column >= kMaxColumn)
                         xml.fail(QStringLiteral("в строке больше %1 ячеек").arg(kMaxColumn));
-                    const QByteArrayView type = xml.attribute("t");
-                    kind = xmlNameIs(type, "s")           ? Kind::Shared
-                           : xmlNameIs(type, "inlineStr") ? Kind::Inline
-                                                          : Kind::Other;
+                    const QStringView type = attributes.value(QLatin1String("t"));
+                    kind = type == u"s"           ? Kind::Shared
+                           : type == u"inlineStr" ? Kind::Inline
+                                                  : Kind::Other;
                     text.clear();
                     inlineText.clear();
                     inlineSeen = false;
                 }
             } else if (dataDepth > 0) {
-                if (depth == dataDepth + 1 && xmlNameIs(name, "row")) {
+                if (depth == dataDepth + 1 && name == u"row") {
                     rowDepth = depth;
-                    bool hasNumber = false;
-                    const QByteArrayView r = xml.attribute("r", &hasNumber);
-                    rowNumber = hasNumber ? static_cast<int>(numberOf(r, kMaxRow)) : rowNumber + 1;
+                    const QStringView r = xml.xml().attributes().value(QLatin1String("r"));
+                    rowNumber = r.isNull() ? rowNumber + 1 : static_cast<int>(numberOf(r, kMaxRow));
                     if (rowNumber < 1 || rowNumber > kMaxRow)
                         xml.fail(QStringLiteral("неверный номер строки «%1»").arg(shown(r)));
                     column = -1;
                     // Rows of a table are mostly as long as the one before.
                     cells.reserve(lastRowSize);
                 }
-            } else if (depth == 2 && xmlNameIs(name, "sheetData")) {
+            } else if (depth == 2 && name == u"sheetData") {
                 dataDepth = depth;
             }
             break;
         }
-        case XmlScanner::Token::EndElement:
+        case QXmlStreamReader::EndElement:
             if (depth == valueDepth) {
                 valueDepth = -1;
             } else if (depth == textDepth) {
@@ -599,18 +773,18 @@ void XlsxReader::readRows(int index, const RowHandler& handler)
             }
             --depth;
             break;
-        case XmlScanner::Token::Text:
+        case QXmlStreamReader::Characters:
             if (valueDepth > 0) {
-                text.add(xml.text());
+                text.add(xml.xml().text());
                 if (text.over())
                     tooLong();
             } else if (textDepth > 0) {
-                inlineText.add(xml.text());
+                inlineText.add(xml.xml().text());
                 if (inlineText.over())
                     tooLong();
             }
             break;
-        case XmlScanner::Token::EndDocument:
+        default:
             break;
         }
     }
