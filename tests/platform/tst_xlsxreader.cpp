@@ -300,6 +300,42 @@ class TestXlsxReader : public QObject
         QCOMPARE(rowTexts(reader.readTable()), rows);
     }
 
+    // Parts in another encoding than UTF-8 read the same: UTF-16 with its byte order mark, and an
+    // encoding the declaration names.
+    void partEncodings_data()
+    {
+        QTest::addColumn<QByteArray>("sheet");
+        const QString text =
+            u("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<worksheet><sheetData><row r=\"2\">"
+              "<c r=\"B2\" t=\"inlineStr\"><is><t>Код №1</t></is></c></row></sheetData>"
+              "</worksheet>");
+        QByteArray le("\xFF\xFE");
+        QByteArray be("\xFE\xFF");
+        for (const QChar c : text) {
+            le += static_cast<char>(c.unicode() & 0xFF);
+            le += static_cast<char>(c.unicode() >> 8);
+            be += static_cast<char>(c.unicode() >> 8);
+            be += static_cast<char>(c.unicode() & 0xFF);
+        }
+        QTest::newRow("UTF-16 little-endian") << le;
+        QTest::newRow("UTF-16 big-endian") << be;
+        QTest::newRow("windows-1251")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<worksheet>"
+                          "<sheetData><row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t>\xCA\xEE\xE4 "
+                          "\xB9\x31</t></is></c></row></sheetData></worksheet>");
+        QTest::newRow("UTF-8 with a byte order mark")
+            << QByteArray("\xEF\xBB\xBF<worksheet><sheetData><row r=\"2\"><c r=\"B2\" "
+                          "t=\"inlineStr\"><is><t>") +
+                   u("Код №1").toUtf8() + "</t></is></c></row></sheetData></worksheet>";
+    }
+    void partEncodings()
+    {
+        QFETCH(QByteArray, sheet);
+        XlsxReader reader(zipBytes(scratch(), workbookParts({{"Лист1", sheet}})),
+                          QStringLiteral("encoded.xlsx"));
+        QCOMPARE(rowTexts(reader.readTable()), QStringList{u("2: |Код №1")});
+    }
+
     // The parts are found through the relationships wherever they are: an absolute target, a
     // ".." and a percent escape, a namespace prefix, sheets listed in another order than their
     // parts; and with no relationships at the root, at the usual place.
@@ -460,7 +496,8 @@ class TestXlsxReader : public QObject
                          "</t></r><r><t>" + QByteArray(600000, 'z') + "</t></r></si>"),
             u("строка 2, столбец B: текст ячейки длиннее 1 МБ"));
         row("unclosed element in a sheet", handMade("\n<row r=\"1\"><c r=\"A1\"><v>1</v>\n</row>"),
-            u("ошибка XML в части xl/worksheets/sheet1.xml, строка 5:"));
+            u("ошибка XML в части xl/worksheets/sheet1.xml, строка 5: закрывающий тег не "
+              "совпадает с открывающим"));
         {
             QList<std::pair<QString, QByteArray>> parts = workbookParts({{"Лист1", worksheet("")}});
             for (auto& [name, data] : parts) {
@@ -488,6 +525,30 @@ class TestXlsxReader : public QObject
             row("document type", zipBytes(scratch(), parts),
                 u("строка 1: описание типа документа (DTD) не допускается"));
         }
+        {
+            // An external entity is never fetched: the document type that declares it is refused.
+            const QString secret = writeFile(QStringLiteral("secret.txt"), "SECRET");
+            QList<std::pair<QString, QByteArray>> parts = workbookParts(
+                {{"Лист1", "<!DOCTYPE worksheet [<!ENTITY x SYSTEM \"file://" +
+                               QFile::encodeName(secret) +
+                               "\">]>\n<worksheet><sheetData><row><c t=\"str\"><v>&x;</v></c>"
+                               "</row></sheetData></worksheet>"}});
+            row("external entity", zipBytes(scratch(), parts),
+                u("строка 1: описание типа документа (DTD) не допускается"));
+        }
+        row("unknown entity",
+            handMade("<row r=\"1\"><c r=\"A1\" t=\"str\"><v>a&nbsp;b</v></c></row>"),
+            u("ошибка XML в части xl/worksheets/sheet1.xml, строка 3: ссылка на неизвестную "
+              "сущность «&nbsp;»"));
+        row("text not in UTF-8",
+            handMade("<row r=\"1\"><c r=\"A1\" t=\"str\"><v>\xCF\xF0\xEE</v></c></row>"),
+            u("ошибка XML в части xl/worksheets/sheet1.xml: текст не в кодировке UTF-8"));
+        row("unknown encoding",
+            zipBytes(scratch(),
+                     workbookParts({{"Лист1", "<?xml version=\"1.0\" encoding=\"x-unknown\"?>\n"
+                                              "<worksheet><sheetData/></worksheet>"}})),
+            u("ошибка XML в части xl/worksheets/sheet1.xml, строка 1: кодировка «x-unknown» не "
+              "поддерживается"));
         row("shared string that is not there",
             handMade("<row r=\"4\"><c r=\"D4\" t=\"s\"><v>5</v></c></row>", "<si><t>a</t></si>"),
             u("строка 4, столбец D: ссылка на общую строку «5», которой в книге нет"));
