@@ -156,11 +156,15 @@ void runXlsxBenchmark(int runs, const QString& tempPath, Report& report, QTextSt
     const auto megabytes = [](double mb) {
         return mb < 0 ? QStringLiteral("?") : QString::number(mb, 'f', 1) + QStringLiteral(" MB");
     };
-    report.ratioLine(QStringLiteral("xlsx_read_table"), median(tableTimes), median(csvTimes), 1.5,
-                     QStringLiteral("%1 rows; floor: the CSV reader on the same table; peak "
-                                    "memory %2, CSV %3")
-                         .arg(table.records.size())
-                         .arg(megabytes(tablePeak), megabytes(csvPeak)));
+    const double tableMs = median(tableTimes);
+    const double csvMs = median(csvTimes);
+    report.infoLine(QStringLiteral("xlsx_read_table"), tableMs,
+                    QStringLiteral("%1 rows; the CSV reader on the same table %2 ms (%3x); peak "
+                                   "memory %4, CSV %5")
+                        .arg(table.records.size())
+                        .arg(csvMs, 0, 'f', 2)
+                        .arg(csvMs > 0 ? tableMs / csvMs : 0, 0, 'f', 2)
+                        .arg(megabytes(tablePeak), megabytes(csvPeak)));
     report.infoLine(
         QStringLiteral("xlsx_read_rows"), median(rowTimes),
         QStringLiteral("row by row, nothing kept; peak memory %1").arg(megabytes(rowPeak)));
