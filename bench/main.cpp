@@ -21,6 +21,7 @@
 #include "scenarios.h"
 #include "setopsbench.h"
 #include "treebench.h"
+#include "xlsxbench.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -80,6 +81,8 @@ const std::vector<StandaloneGroup>& standaloneGroups()
                     QTextStream& log) { ravk::bench::runExitBenchmark(o.runs, r, log); }},
         {"pair", [](const Options& o, const QString&, Report& r,
                     QTextStream& log) { ravk::bench::runPairBenchmark(o.runs, r, log); }},
+        {"xlsx", [](const Options& o, const QString& temp, Report& r,
+                    QTextStream& log) { ravk::bench::runXlsxBenchmark(o.runs, temp, r, log); }},
     };
     return groups;
 }

@@ -1,38 +1,17 @@
 #include "xlsxfile.h"
 
+#include "platform/xlsx/xlsxerror.h"
+#include "platform/xlsx/ziparchive.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
-#include <zlib.h>
 
 namespace ravk::test
 {
 
 namespace
 {
-
-quint32 le(const QByteArray& b, qsizetype at, int bytes)
-{
-    quint32 v = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        v = (v << 8) | static_cast<quint8>(b[at + i]);
-    return v;
-}
-
-bool inflateRaw(const QByteArray& in, qsizetype size, QByteArray& out)
-{
-    out.resize(size);
-    z_stream zs{};
-    if (inflateInit2(&zs, -MAX_WBITS) != Z_OK)
-        return false;
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
-    zs.avail_in = static_cast<uInt>(in.size());
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = static_cast<uInt>(out.size());
-    const int rc = inflate(&zs, Z_FINISH);
-    inflateEnd(&zs);
-    return rc == Z_STREAM_END && zs.total_out == static_cast<uLong>(size);
-}
 
 QString decodeEscapes(const QString& text)
 {
@@ -80,50 +59,17 @@ int columnOf(QStringView ref)
 
 QMap<QString, QByteArray> readZip(const QString& path, QString* error)
 {
+    // Reports are far smaller than this; the bound only keeps a broken file from filling memory.
+    constexpr qint64 kUnpackedBound = qint64{1} << 30;
     QMap<QString, QByteArray> entries;
-    const auto failed = [&](const QString& why) {
+    try {
+        ZipArchive zip(path, kUnpackedBound);
+        for (const QString& name : zip.entryNames())
+            entries.insert(name, zip.read(name));
+    } catch (const XlsxError& e) {
         if (error)
-            *error = why;
-        return QMap<QString, QByteArray>();
-    };
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return failed(f.errorString());
-    const QByteArray zip = f.readAll();
-    qsizetype eocd = -1;
-    for (qsizetype i = zip.size() - 22; i >= 0 && i >= zip.size() - 22 - 65535; --i) {
-        if (le(zip, i, 4) == 0x06054b50) {
-            eocd = i;
-            break;
-        }
-    }
-    if (eocd < 0)
-        return failed(QStringLiteral("no end of central directory"));
-    const int count = static_cast<int>(le(zip, eocd + 10, 2));
-    qsizetype at = le(zip, eocd + 16, 4);
-    for (int e = 0; e < count; ++e) {
-        if (at + 46 > zip.size() || le(zip, at, 4) != 0x02014b50)
-            return failed(QStringLiteral("bad central directory entry"));
-        const quint32 method = le(zip, at + 10, 2);
-        const qsizetype packed = le(zip, at + 20, 4);
-        const qsizetype size = le(zip, at + 24, 4);
-        const qsizetype nameLength = le(zip, at + 28, 2);
-        const qsizetype extra = le(zip, at + 30, 2);
-        const qsizetype comment = le(zip, at + 32, 2);
-        const qsizetype local = le(zip, at + 42, 4);
-        const QString name = QString::fromUtf8(zip.mid(at + 46, nameLength));
-        at += 46 + nameLength + extra + comment;
-
-        if (local + 30 > zip.size() || le(zip, local, 4) != 0x04034b50)
-            return failed(QStringLiteral("bad local header of ") + name);
-        const qsizetype data = local + 30 + le(zip, local + 26, 2) + le(zip, local + 28, 2);
-        const QByteArray raw = zip.mid(data, packed);
-        QByteArray content;
-        if (method == 0)
-            content = raw;
-        else if (method != 8 || !inflateRaw(raw, size, content))
-            return failed(QStringLiteral("cannot unpack ") + name);
-        entries.insert(name, content);
+            *error = e.message();
+        return {};
     }
     return entries;
 }

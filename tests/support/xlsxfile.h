@@ -9,8 +9,8 @@
 namespace ravk::test
 {
 
-// The entries of a zip archive (stored or deflated), by name. Empty, with `error` set, when the
-// file is not a readable archive.
+// The entries of a zip archive, by name, each checked against its checksum. Empty, with `error`
+// set, when the file is not a readable archive.
 QMap<QString, QByteArray> readZip(const QString& path, QString* error = nullptr);
 
 // One cell of a sheet as the file holds it.
