@@ -761,9 +761,21 @@ PlacedCodes HierarchyRules::place(const std::vector<PublisherRow>& rows, const Q
             notes << QStringLiteral("разделы кодов определены по границам разделов %1")
                          .arg(QString::fromUtf16(set->label));
         if (!builtInSections.empty()) {
-            QString letters;
-            for (const QChar c : builtInSections)
-                letters += c;
+            // Runs of letters shown as "A–U", "A, C–F".
+            QStringList runs;
+            for (size_t i = 0; i < builtInSections.size();) {
+                size_t j = i;
+                while (j + 1 < builtInSections.size() &&
+                       builtInSections[j + 1].unicode() == builtInSections[j].unicode() + 1)
+                    ++j;
+                QString run(builtInSections[i]);
+                if (j > i)
+                    run += (j == i + 1 ? QStringLiteral(", ") : QStringLiteral("–")) +
+                           QString(builtInSections[j]);
+                runs << run;
+                i = j + 1;
+            }
+            const QString letters = runs.join(QStringLiteral(", "));
             notes << QStringLiteral("строк разделов %1 в таблице нет, их наименования взяты из %2")
                          .arg(letters, QString::fromUtf16(set->label));
         }
