@@ -159,18 +159,31 @@ TableLayout guessTableLayout(const std::vector<TableRow>& rows, int classifier, 
     if (given != nullptr) {
         layout.columns = *given;
     } else {
-        // The column that holds codes in most rows; the leftmost of equals.
+        // The column that holds codes in most rows, then with the section rows ("A", "Раздел A")
+        // in most; the leftmost of equals. A column of section letters beside the codes is not
+        // the code.
+        int bestCodes = 0;
         int best = 0;
         for (int c = 0; c < width; ++c) {
+            int codes = 0;
             int hits = 0;
-            for (const int r : sample)
-                hits += rules->isCodeCell(cell(r, c)) ? 1 : 0;
-            if (hits > best) {
+            for (const int r : sample) {
+                codes += rules->isCode(cell(r, c)) ? 1 : 0;
+                hits += rules->isDataRow(rows[static_cast<size_t>(r)].cells, c) ? 1 : 0;
+            }
+            if (codes > bestCodes || (codes == bestCodes && hits > best)) {
+                bestCodes = codes;
                 best = hits;
                 layout.columns.code = c;
             }
         }
-        if (best == 0 || best * 2 < static_cast<int>(sample.size()))
+        // Codes in at least half of the rows from the first one on (the rows above it are the
+        // header and titles).
+        const int code = layout.columns.code;
+        const auto first = std::find_if(sample.begin(), sample.end(), [&](int r) {
+            return rules->isDataRow(rows[static_cast<size_t>(r)].cells, code);
+        });
+        if (best == 0 || best * 2 < static_cast<int>(sample.end() - first))
             refuse(file, QStringLiteral("не найден столбец кодов: ни в одном столбце первых строк "
                                         "таблицы нет кодов %1, записанных так, как их пишет "
                                         "издатель (например, «%2»); укажите столбцы явно")

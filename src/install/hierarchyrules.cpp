@@ -375,7 +375,8 @@ std::optional<SectionRow> sectionRowOf(const QString& codeCell, const QString& n
             QRegularExpression::DotMatchesEverythingOption);
     const QString code = codeCell.trimmed();
     if (code.size() == 1) {
-        const QChar letter = sectionLetter(code.at(0));
+        // A capital alone: a name or a note is never one letter, but "a" may head a column.
+        const QChar letter = code.at(0).isUpper() ? sectionLetter(code.at(0)) : QChar();
         if (letter.isNull())
             return std::nullopt;
         return SectionRow{letter, nameCell};
@@ -494,9 +495,14 @@ ParsedCode parseCode(const HierarchyRules::Rules& rules, const QString& cell)
 
 } // namespace
 
+bool HierarchyRules::isCode(const QString& cell) const
+{
+    return parseCode(m_rules, cell).level > 0;
+}
+
 bool HierarchyRules::isCodeCell(const QString& cell) const
 {
-    if (parseCode(m_rules, cell).level > 0)
+    if (isCode(cell))
         return true;
     return !m_rules.sectionSets.empty() && !cell.trimmed().isEmpty() &&
            sectionRowOf(cell, QString()).has_value();

@@ -51,8 +51,9 @@ class HierarchyRules
     // The short titles of the classifiers that have rules, for messages.
     static QStringList supportedTitles();
 
-    // Whether a cell holds a code as the publisher writes it ("01.11", "0111111", "0101210000"),
-    // or names a section ("A", "Раздел A").
+    // Whether a cell holds a code as the publisher writes it ("01.11", "0111111", "0101210000").
+    bool isCode(const QString& cell) const;
+    // The same, or the cell names a section ("A", "Раздел A").
     bool isCodeCell(const QString& cell) const;
     // Whether a row holds data: a code in the code column, or a section row whose code cell is
     // empty and whose name opens with "РАЗДЕЛ A".
