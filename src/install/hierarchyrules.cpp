@@ -147,28 +147,70 @@ bool allDigits(QStringView text)
            std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-qsizetype digitCount(QStringView code)
+// The sizes of the groups of digits of a dotted code ("01.11.1": 2, 2, 1), at most four; false for
+// anything else, an empty group too. Read by hand: it runs for every prefix of every code.
+bool dottedGroups(QStringView code, std::array<qsizetype, 4>& sizes, int& count)
 {
-    return std::count_if(code.begin(), code.end(), [](QChar c) { return c.isDigit(); });
+    count = 0;
+    qsizetype run = 0;
+    for (const QChar c : code) {
+        if (c == u'.') {
+            if (run == 0 || count == 3)
+                return false;
+            sizes[static_cast<size_t>(count++)] = run;
+            run = 0;
+        } else if (c >= u'0' && c <= u'9') {
+            ++run;
+        } else {
+            return false;
+        }
+    }
+    if (run == 0)
+        return false;
+    sizes[static_cast<size_t>(count++)] = run;
+    return true;
+}
+
+// Whether the groups are two digits, then groups of one or two digits, each after a group of two.
+bool divisionThenGroups(const std::array<qsizetype, 4>& sizes, int count)
+{
+    if (sizes[0] != 2)
+        return false;
+    for (int i = 1; i < count; ++i) {
+        const qsizetype size = sizes[static_cast<size_t>(i)];
+        if (size < 1 || size > 2 || (i > 1 && sizes[static_cast<size_t>(i - 1)] != 2))
+            return false;
+    }
+    return true;
 }
 
 // ОКВЭД: 01 (2), 01.1 (3), 01.11 (4), 01.11.1 (5), 01.11.11 (6): as many as its digits.
 int okvedLevel(QStringView code)
 {
-    static const QRegularExpression shape(QStringLiteral(R"(^\d\d(\.\d(\d(\.\d\d?)?)?)?$)"));
-    return shape.match(code).hasMatch() ? static_cast<int>(digitCount(code)) : 0;
+    std::array<qsizetype, 4> sizes{};
+    int count = 0;
+    if (!dottedGroups(code, sizes, count) || count > 3 || !divisionThenGroups(sizes, count))
+        return 0;
+    return static_cast<int>(sizes[0] + sizes[1] * (count > 1) + sizes[2] * (count > 2));
 }
 
 // ОКПД: 01 (3), 01.1 (4), 01.11 (5), 01.11.1 (6), 01.11.11 (7), 01.11.11.110 (8; a category
 // such as 01.11.11.111 goes to 9 when placed, see Below::OkpdCategories).
 int okpdLevel(QStringView code)
 {
-    static const QRegularExpression shape(
-        QStringLiteral(R"(^\d\d(\.\d(\d(\.\d(\d(\.\d\d\d)?)?)?)?)?$)"));
-    if (!shape.match(code).hasMatch())
+    std::array<qsizetype, 4> sizes{};
+    int count = 0;
+    if (!dottedGroups(code, sizes, count))
         return 0;
-    const qsizetype digits = digitCount(code);
-    return digits == 9 ? 8 : static_cast<int>(digits) + 1;
+    if (count == 4) {
+        // Three digits after a whole subgroup.
+        if (sizes[3] != 3 || sizes[2] != 2 || !divisionThenGroups(sizes, 3))
+            return 0;
+        return 8;
+    }
+    if (!divisionThenGroups(sizes, count))
+        return 0;
+    return static_cast<int>(sizes[0] + sizes[1] * (count > 1) + sizes[2] * (count > 2)) + 1;
 }
 
 // ОКДП: seven digits, the level told by the digits left when the trailing zeros are dropped:
@@ -374,6 +416,9 @@ std::optional<SectionRow> sectionRowOf(const QString& codeCell, const QString& n
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption |
             QRegularExpression::DotMatchesEverythingOption);
     const QString code = codeCell.trimmed();
+    // Most rows hold a code: they open with a digit.
+    if (!code.isEmpty() && code.at(0).isDigit())
+        return std::nullopt;
     if (code.size() == 1) {
         // A capital alone: a name or a note is never one letter, but "a" may head a column.
         const QChar letter = code.at(0).isUpper() ? sectionLetter(code.at(0)) : QChar();

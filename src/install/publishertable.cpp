@@ -83,6 +83,7 @@ ClassifierData readPublisherTable(const QString& table, const QString& path,
         width = std::max(width, row.cells.size());
     const std::vector<TextColumnWords>& texts = rules->textColumnWords();
     std::vector<int> textAt;
+    textAt.reserve(texts.size());
     for (const TextColumnWords& c : texts)
         textAt.push_back(layout.columns.textColumn(c.column));
     for (const int column : {layout.columns.code, layout.columns.name}) {

@@ -434,7 +434,7 @@ int run(const QStringList& args)
         out() << (help.isEmpty() ? text(kUsage) : help);
         return args.size() < 2 || !help.isEmpty() ? 0 : 1;
     }
-    const QString command = args[0];
+    const QString& command = args[0];
     const QStringList rest = args.mid(1);
     const QString help = commandHelp(command);
     if (help.isEmpty()) {
