@@ -68,7 +68,7 @@ Run AdminCommandTest::admin(const QStringList& arguments, const QProcessEnvironm
 
 QString AdminCommandTest::writeOkvedFolder(const QString& name, const QByteArray& rows) const
 {
-    const QString folder = m_root->filePath(name);
+    QString folder = m_root->filePath(name);
     QDir().mkpath(folder);
     QFile csv(folder + QStringLiteral("/OKVED.csv"));
     if (csv.open(QIODevice::WriteOnly))
