@@ -4,6 +4,7 @@
 #include "install/hierarchyrules.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 namespace ravk::admin
 {
@@ -48,7 +49,7 @@ bool hasPublisherRules(const QString& table)
 }
 
 PublisherTablePreview previewPublisherTable(const QString& table, const QString& path,
-                                            const PublisherTableOptions& options)
+                                            const PublisherTableOptions& options, int maxRows)
 {
     const int index = classifierOf(table);
     PublisherTablePreview preview;
@@ -62,6 +63,13 @@ PublisherTablePreview previewPublisherTable(const QString& table, const QString&
         preview.layout = guessTableLayout(preview.source.rows, index, path, givenColumns(options));
     } catch (const AdminError& e) {
         preview.layoutProblem = e.messages().join(QLatin1Char('\n'));
+    }
+    // The guess saw more rows than a preview shows.
+    const size_t shown = static_cast<size_t>(
+        std::max(maxRows, preview.layout ? preview.layout->firstDataRow + 1 : 0));
+    if (preview.source.rows.size() > shown) {
+        preview.source.rows.resize(shown);
+        preview.source.whole = false;
     }
     return preview;
 }

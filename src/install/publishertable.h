@@ -32,12 +32,13 @@ struct PublisherTablePreview {
 // Whether the classifier `table` has rules that place codes as publishers write them.
 bool hasPublisherRules(const QString& table);
 
-// The first rows of the table `path` of the classifier `table` and their guessed layout. Throws
-// AdminError only when the file cannot be read as a table at all (a missing or irregular file,
-// a binary file); a layout that cannot be guessed is said in layoutProblem, faults of the rows
-// read in source.problems.
+// The first rows of the table `path` of the classifier `table` (at most `maxRows`, and always
+// through the first data row) and their guessed layout. Throws AdminError only when the file
+// cannot be read as a table at all (a missing or irregular file, a binary file); a layout that
+// cannot be guessed is said in layoutProblem, faults of the rows read in source.problems.
 PublisherTablePreview previewPublisherTable(const QString& table, const QString& path,
-                                            const PublisherTableOptions& options = {});
+                                            const PublisherTableOptions& options = {},
+                                            int maxRows = 100);
 
 // Reads the classifier `table` from its publisher's table `path`: the columns guessed (or
 // given), the codes placed by the classifier's rules into the program's form with their levels

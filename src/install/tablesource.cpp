@@ -33,9 +33,12 @@ TableFormat formatOf(const QString& path, const QByteArray& bytes)
     return TableFormat::Csv;
 }
 
-// The seam of the workbook reader: the sheets of an .xlsx file and the rows of the chosen one
-// (`options.sheet`, or the first), each with its row number.
-TableSource readXlsxTable(const QString& path, const TableReadOptions& /*options*/)
+// The seam of the workbook reader: from the whole file (`bytes`, read and checked already), the
+// names of the sheets into `sheets`, the sheet read into `sheet` (`options.sheet`, or the first;
+// a sheet that is not there is refused naming the file), and its rows into `rows`, each with its
+// row number; with `head`, the first rows only, as many as a preview shows. The format is Xlsx.
+TableSource readXlsxTable(const QString& path, const QByteArray& /*bytes*/,
+                          const TableReadOptions& /*options*/, bool /*head*/)
 {
     refuse(path, QStringLiteral("книги Excel (.xlsx) программа пока не читает; сохраните лист "
                                 "как CSV (в UTF-8 или Windows-1251) и импортируйте его"));
@@ -79,10 +82,16 @@ TableSource readTable(const QString& path, const TableReadOptions& options, bool
 {
     InputFile input = readInputFile(path, options.maxFileBytes, head ? kTablePreviewBytes : -1);
     TableSource source;
-    if (formatOf(path, input.bytes) == TableFormat::Xlsx)
-        source = readXlsxTable(path, options);
-    else
+    if (formatOf(path, input.bytes) == TableFormat::Xlsx) {
+        // A workbook is a zip archive, read whole even for a preview.
+        if (!input.whole)
+            input = readInputFile(path, options.maxFileBytes);
+        source = readXlsxTable(path, input.bytes, options, head);
+        source.path = path;
+        source.fileSize = input.size;
+    } else {
         source = readCsvTable(path, std::move(input), options);
+    }
     checkCells(source);
     return source;
 }

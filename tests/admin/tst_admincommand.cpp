@@ -264,7 +264,7 @@ void AdminCommandTest::importsPublishersTable()
     run = admin({u("import"), u("--table"), u("OKVED"), u("--from"), folder, u("--output"),
                  m_root->filePath(u("d.db")), u("--columns"), u("code=1,name=2")});
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.err.contains(u("параметр --columns - только для импорта из файла таблицы")),
+    QVERIFY2(run.err.contains(u("параметр --columns — только для импорта из файла таблицы")),
              qPrintable(run.err));
     run = admin({u("import"), u("--table"), u("OKVED"), u("--from"), guessed, u("--output"),
                  m_root->filePath(u("d.db")), u("--separator"), u(":")});

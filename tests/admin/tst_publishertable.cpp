@@ -570,13 +570,15 @@ void TestPublisherTable::previewReadsTheStartOnly()
                    .toUtf8();
         ++written;
     }
+    // A fault far past the start: the preview never reads so far, the import does.
+    big += u("99.99;\"кавычка не закрыта\r\n").toUtf8();
     const QString path = dir.filePath(QStringLiteral("big.csv"));
     QVERIFY(writeFile(path, big));
     const PublisherTablePreview preview = previewPublisherTable(QStringLiteral("OKVED"), path);
     QVERIFY(!preview.source.whole);
     QCOMPARE(preview.source.fileSize, qint64(big.size()));
-    QVERIFY(preview.source.rows.size() > 100);
-    QVERIFY(static_cast<int>(preview.source.rows.size()) < written / 2);
+    QCOMPARE(preview.source.rows.size(), size_t(100));
+    QCOMPARE(preview.source.rows.back().cells.value(0), QStringLiteral("10.98"));
     QVERIFY(preview.source.problems.empty());
     QCOMPARE(preview.source.dialect.separator, ';');
     QVERIFY(preview.layout);
@@ -585,6 +587,12 @@ void TestPublisherTable::previewReadsTheStartOnly()
     QCOMPARE(preview.layout->headerRow, 0);
     QCOMPARE(preview.targets, (QStringList{QStringLiteral("code"), QStringLiteral("name"),
                                            QStringLiteral("GROUP_NAME"), QStringLiteral("ISKL")}));
+    try {
+        readPublisherTable(QStringLiteral("OKVED"), path);
+        QFAIL("the fault at the end was not seen");
+    } catch (const AdminError& e) {
+        QVERIFY2(e.messages().join(u'\n').contains(u("не закрыта кавычка поля")), e.what());
+    }
 
     const QString noCodes = dir.filePath(QStringLiteral("names.csv"));
     QVERIFY(writeFile(noCodes, u("Имя;Цвет\nЯблоко;красное\n").toUtf8()));

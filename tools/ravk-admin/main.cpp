@@ -314,8 +314,8 @@ int runImport(const QStringList& rest)
     if (fromFolder) {
         for (const char* name : {"columns", "separator", "sheet"}) {
             if (options.contains(QString::fromLatin1(name)))
-                return fail(QStringLiteral("параметр --%1 - только для импорта из файла "
-                                           "таблицы, а %2 - папка")
+                return fail(QStringLiteral("параметр --%1 — только для импорта из файла "
+                                           "таблицы, а %2 — папка")
                                 .arg(QString::fromLatin1(name), from));
         }
         encoding =
