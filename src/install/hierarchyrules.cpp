@@ -1,6 +1,7 @@
 #include "hierarchyrules.h"
 
 #include "classifier/classifiers.h"
+#include "install/sectionset.h"
 #include "platform/utf8.h"
 
 #include <QHash>
@@ -15,128 +16,6 @@ namespace ravk::admin
 
 namespace
 {
-
-// A section of a classifier: its letter, the divisions (the first two digits of a code) it
-// holds, and its name. A table without section rows gets its sections from here.
-struct Section {
-    char letter;
-    int from;
-    int to;
-    const char16_t* name;
-};
-
-// The sections of one edition, as the program's own data has them.
-struct SectionSet {
-    const char16_t* label; // the edition, for messages
-    std::span<const Section> sections;
-};
-
-const Section kOkved2014Sections[] = {
-    {'A', 1, 3, u"СЕЛЬСКОЕ, ЛЕСНОЕ ХОЗЯЙСТВО, ОХОТА, РЫБОЛОВСТВО И РЫБОВОДСТВО"},
-    {'B', 5, 9, u"ДОБЫЧА ПОЛЕЗНЫХ ИСКОПАЕМЫХ"},
-    {'C', 10, 33, u"ОБРАБАТЫВАЮЩИЕ ПРОИЗВОДСТВА"},
-    {'D', 35, 35, u"ОБЕСПЕЧЕНИЕ ЭЛЕКТРИЧЕСКОЙ ЭНЕРГИЕЙ, ГАЗОМ И ПАРОМ; КОНДИЦИОНИРОВАНИЕ ВОЗДУХА"},
-    {'E', 36, 39,
-     u"ВОДОСНАБЖЕНИЕ; ВОДООТВЕДЕНИЕ, ОРГАНИЗАЦИЯ СБОРА И УТИЛИЗАЦИИ ОТХОДОВ, ДЕЯТЕЛЬНОСТЬ ПО "
-     u"ЛИКВИДАЦИИ ЗАГРЯЗНЕНИЙ"},
-    {'F', 41, 43, u"СТРОИТЕЛЬСТВО"},
-    {'G', 45, 47, u"ТОРГОВЛЯ ОПТОВАЯ И РОЗНИЧНАЯ; РЕМОНТ АВТОТРАНСПОРТНЫХ СРЕДСТВ И МОТОЦИКЛОВ"},
-    {'H', 49, 53, u"ТРАНСПОРТИРОВКА И ХРАНЕНИЕ"},
-    {'I', 55, 56, u"ДЕЯТЕЛЬНОСТЬ ГОСТИНИЦ И ПРЕДПРИЯТИЙ ОБЩЕСТВЕННОГО ПИТАНИЯ"},
-    {'J', 58, 63, u"ДЕЯТЕЛЬНОСТЬ В ОБЛАСТИ ИНФОРМАЦИИ И СВЯЗИ"},
-    {'K', 64, 66, u"ДЕЯТЕЛЬНОСТЬ ФИНАНСОВАЯ И СТРАХОВАЯ"},
-    {'L', 68, 68, u"ДЕЯТЕЛЬНОСТЬ ПО ОПЕРАЦИЯМ С НЕДВИЖИМЫМ ИМУЩЕСТВОМ"},
-    {'M', 69, 75, u"ДЕЯТЕЛЬНОСТЬ ПРОФЕССИОНАЛЬНАЯ, НАУЧНАЯ И ТЕХНИЧЕСКАЯ"},
-    {'N', 77, 82, u"ДЕЯТЕЛЬНОСТЬ АДМИНИСТРАТИВНАЯ И СОПУТСТВУЮЩИЕ ДОПОЛНИТЕЛЬНЫЕ УСЛУГИ"},
-    {'O', 84, 84,
-     u"ГОСУДАРСТВЕННОЕ УПРАВЛЕНИЕ И ОБЕСПЕЧЕНИЕ ВОЕННОЙ БЕЗОПАСНОСТИ; СОЦИАЛЬНОЕ ОБЕСПЕЧЕНИЕ"},
-    {'P', 85, 85, u"ОБРАЗОВАНИЕ"},
-    {'Q', 86, 88, u"ДЕЯТЕЛЬНОСТЬ В ОБЛАСТИ ЗДРАВООХРАНЕНИЯ И СОЦИАЛЬНЫХ УСЛУГ"},
-    {'R', 90, 93, u"ДЕЯТЕЛЬНОСТЬ В ОБЛАСТИ КУЛЬТУРЫ, СПОРТА, ОРГАНИЗАЦИИ ДОСУГА И РАЗВЛЕЧЕНИЙ"},
-    {'S', 94, 96, u"ПРЕДОСТАВЛЕНИЕ ПРОЧИХ ВИДОВ УСЛУГ"},
-    {'T', 97, 98,
-     u"ДЕЯТЕЛЬНОСТЬ ДОМАШНИХ ХОЗЯЙСТВ КАК РАБОТОДАТЕЛЕЙ; НЕДИФФЕРЕНЦИРОВАННАЯ ДЕЯТЕЛЬНОСТЬ ЧАСТНЫХ "
-     u"ДОМАШНИХ ХОЗЯЙСТВ ПО ПРОИЗВОДСТВУ ТОВАРОВ И ОКАЗАНИЮ УСЛУГ ДЛЯ СОБСТВЕННОГО ПОТРЕБЛЕНИЯ"},
-    {'U', 99, 99, u"ДЕЯТЕЛЬНОСТЬ ЭКСТЕРРИТОРИАЛЬНЫХ ОРГАНИЗАЦИЙ И ОРГАНОВ"},
-};
-const Section kOkpd2014Sections[] = {
-    {'A', 1, 3, u"ПРОДУКЦИЯ СЕЛЬСКОГО, ЛЕСНОГО И РЫБНОГО ХОЗЯЙСТВА"},
-    {'B', 5, 9, u"ПРОДУКЦИЯ ГОРНОДОБЫВАЮЩИХ ПРОИЗВОДСТВ"},
-    {'C', 10, 33, u"ПРОДУКЦИЯ ОБРАБАТЫВАЮЩИХ ПРОИЗВОДСТВ"},
-    {'D', 35, 35, u"ЭЛЕКТРОЭНЕРГИЯ, ГАЗ, ПАР И КОНДИЦИОНИРОВАНИЕ ВОЗДУХА"},
-    {'E', 36, 39, u"ВОДОСНАБЖЕНИЕ; ВОДООТВЕДЕНИЕ, УСЛУГИ ПО УДАЛЕНИЮ И РЕКУЛЬТИВАЦИИ ОТХОДОВ"},
-    {'F', 41, 43, u"СООРУЖЕНИЯ И СТРОИТЕЛЬНЫЕ РАБОТЫ"},
-    {'G', 45, 47,
-     u"УСЛУГИ ПО ОПТОВОЙ И РОЗНИЧНОЙ ТОРГОВЛЕ; УСЛУГИ ПО РЕМОНТУ АВТОТРАНСПОРТНЫХ СРЕДСТВ И "
-     u"МОТОЦИКЛОВ"},
-    {'H', 49, 53, u"УСЛУГИ ТРАНСПОРТА И СКЛАДСКОГО ХОЗЯЙСТВА"},
-    {'I', 55, 56, u"УСЛУГИ ГОСТИНИЧНОГО ХОЗЯЙСТВА И ОБЩЕСТВЕННОГО ПИТАНИЯ"},
-    {'J', 58, 63, u"УСЛУГИ В ОБЛАСТИ ИНФОРМАЦИИ И СВЯЗИ"},
-    {'K', 64, 66, u"УСЛУГИ ФИНАНСОВЫЕ И СТРАХОВЫЕ"},
-    {'L', 68, 68, u"УСЛУГИ, СВЯЗАННЫЕ С НЕДВИЖИМЫМ ИМУЩЕСТВОМ"},
-    {'M', 69, 75,
-     u"УСЛУГИ, СВЯЗАННЫЕ С НАУЧНОЙ, ИНЖЕНЕРНО-ТЕХНИЧЕСКОЙ И ПРОФЕССИОНАЛЬНОЙ ДЕЯТЕЛЬНОСТЬЮ"},
-    {'N', 77, 82, u"УСЛУГИ АДМИНИСТРАТИВНЫЕ И ВСПОМОГАТЕЛЬНЫЕ"},
-    {'O', 84, 84,
-     u"УСЛУГИ В СФЕРЕ ГОСУДАРСТВЕННОГО УПРАВЛЕНИЯ И ОБЕСПЕЧЕНИЯ ВОЕННОЙ БЕЗОПАСНОСТИ; УСЛУГИ ПО "
-     u"ОБЯЗАТЕЛЬНОМУ СОЦИАЛЬНОМУ ОБЕСПЕЧЕНИЮ"},
-    {'P', 85, 85, u"УСЛУГИ В ОБЛАСТИ ОБРАЗОВАНИЯ"},
-    {'Q', 86, 88, u"УСЛУГИ В ОБЛАСТИ ЗДРАВООХРАНЕНИЯ И СОЦИАЛЬНЫЕ УСЛУГИ"},
-    {'R', 90, 93, u"УСЛУГИ В ОБЛАСТИ ИСКУССТВА, РАЗВЛЕЧЕНИЙ, ОТДЫХА И СПОРТА"},
-    {'S', 94, 96, u"УСЛУГИ ОБЩЕСТВЕННЫХ ОРГАНИЗАЦИЙ; ПРОЧИЕ УСЛУГИ ДЛЯ НАСЕЛЕНИЯ"},
-    {'T', 97, 98,
-     u"ТОВАРЫ И УСЛУГИ РАЗЛИЧНЫЕ, ПРОИЗВОДИМЫЕ ДОМАШНИМИ ХОЗЯЙСТВАМИ ДЛЯ СОБСТВЕННОГО ПОТРЕБЛЕНИЯ, "
-     u"ВКЛЮЧАЯ УСЛУГИ РАБОТОДАТЕЛЯ ДЛЯ ДОМАШНЕГО ПЕРСОНАЛА"},
-    {'U', 99, 99, u"УСЛУГИ, ПРЕДОСТАВЛЯЕМЫЕ ЭКСТЕРРИТОРИАЛЬНЫМИ ОРГАНИЗАЦИЯМИ И ОРГАНАМИ"},
-};
-const Section kOkved2001Sections[] = {
-    {'A', 1, 2, u"РАЗДЕЛ A СЕЛЬСКОЕ ХОЗЯЙСТВО, ОХОТА И ЛЕСНОЕ ХОЗЯЙСТВО"},
-    {'B', 5, 5, u"РАЗДЕЛ B РЫБОЛОВСТВО, РЫБОВОДСТВО"},
-    {'C', 10, 14, u"РАЗДЕЛ C ДОБЫЧА ПОЛЕЗНЫХ ИСКОПАЕМЫХ"},
-    {'D', 15, 37, u"РАЗДЕЛ D ОБРАБАТЫВАЮЩИЕ ПРОИЗВОДСТВА"},
-    {'E', 40, 41, u"РАЗДЕЛ E ПРОИЗВОДСТВО И РАСПРЕДЕЛЕНИЕ ЭЛЕКТРОЭНЕРГИИ, ГАЗА И ВОДЫ"},
-    {'F', 45, 45, u"РАЗДЕЛ F СТРОИТЕЛЬСТВО"},
-    {'G', 50, 52,
-     u"РАЗДЕЛ G ОПТОВАЯ И РОЗНИЧНАЯ ТОРГОВЛЯ; РЕМОНТ АВТОТРАНСПОРТНЫХ СРЕДСТВ, МОТОЦИКЛОВ, БЫТОВЫХ "
-     u"ИЗДЕЛИЙ И ПРЕДМЕТОВ ЛИЧНОГО ПОЛЬЗОВАНИЯ"},
-    {'H', 55, 55, u"РАЗДЕЛ H ГОСТИНИЦЫ И РЕСТОРАНЫ"},
-    {'I', 60, 64, u"РАЗДЕЛ I ТРАНСПОРТ И СВЯЗЬ"},
-    {'J', 65, 67, u"РАЗДЕЛ J ФИНАНСОВАЯ ДЕЯТЕЛЬНОСТЬ"},
-    {'K', 70, 74, u"РАЗДЕЛ K ОПЕРАЦИИ С НЕДВИЖИМЫМ ИМУЩЕСТВОМ, АРЕНДА И ПРЕДОСТАВЛЕНИЕ УСЛУГ"},
-    {'L', 75, 75,
-     u"РАЗДЕЛ L ГОСУДАРСТВЕННОЕ УПРАВЛЕНИЕ И ОБЕСПЕЧЕНИЕ ВОЕННОЙ БЕЗОПАСНОСТИ; СОЦИАЛЬНОЕ "
-     u"СТРАХОВАНИЕ"},
-    {'M', 80, 80, u"РАЗДЕЛ M ОБРАЗОВАНИЕ"},
-    {'N', 85, 85, u"РАЗДЕЛ N ЗДРАВООХРАНЕНИЕ И ПРЕДОСТАВЛЕНИЕ СОЦИАЛЬНЫХ УСЛУГ"},
-    {'O', 90, 93, u"РАЗДЕЛ O ПРЕДОСТАВЛЕНИЕ ПРОЧИХ КОММУНАЛЬНЫХ, СОЦИАЛЬНЫХ И ПЕРСОНАЛЬНЫХ УСЛУГ"},
-    {'P', 95, 97, u"РАЗДЕЛ P ДЕЯТЕЛЬНОСТЬ ДОМАШНИХ ХОЗЯЙСТВ"},
-    {'Q', 99, 99, u"РАЗДЕЛ Q ДЕЯТЕЛЬНОСТЬ ЭКСТЕРРИТОРИАЛЬНЫХ ОРГАНИЗАЦИЙ"},
-};
-const Section kOkdpSections[] = {
-    {'A', 1, 2, u"ПРОДУКЦИЯ И УСЛУГИ СЕЛЬСКОГО ХОЗЯЙСТВА, ОХОТЫ И ЛЕСОВОДСТВА"},
-    {'B', 5, 5, u"ПРОДУКЦИЯ И УСЛУГИ РЫБОЛОВСТВА"},
-    {'C', 10, 14, u"ПРОДУКЦИЯ И УСЛУГИ ГОРНОДОБЫВАЮЩЕЙ ПРОМЫШЛЕННОСТИ И РАЗРАБОТКИ КАРЬЕРОВ"},
-    {'D', 15, 39, u"ПРОДУКЦИЯ И УСЛУГИ ОБРАБАТЫВАЮЩЕЙ ПРОМЫШЛЕННОСТИ"},
-    {'E', 40, 41, u"ЭЛЕКТРОЭНЕРГИЯ, ГАЗ И ВОДОСНАБЖЕНИЕ"},
-    {'F', 45, 45, u"ПРОДУКЦИЯ И УСЛУГИ СТРОИТЕЛЬСТВА"},
-    {'G', 50, 54,
-     u"УСЛУГИ В ОПТОВОЙ И РОЗНИЧНОЙ ТОРГОВЛЕ; УСЛУГИ ПО ТЕХНИЧЕСКОМУ ОБСЛУЖИВАНИЮ И РЕМОНТУ "
-     u"АВТОМОБИЛЕЙ, БЫТОВЫХ ПРИБОРОВ И ПРЕДМЕТОВ ЛИЧНОГО ПОЛЬЗОВАНИЯ"},
-    {'H', 55, 55, u"УСЛУГИ ГОСТИНИЦ И РЕСТОРАНОВ"},
-    {'I', 60, 64, u"УСЛУГИ ТРАНСПОРТА, СКЛАДСКОГО ХОЗЯЙСТВА И СВЯЗИ"},
-    {'J', 65, 67, u"УСЛУГИ ПО ФИНАНСОВОМУ ПОСРЕДНИЧЕСТВУ"},
-    {'K', 70, 74,
-     u"УСЛУГИ, СВЯЗАННЫЕ С НЕДВИЖИМЫМ ИМУЩЕСТВОМ, АРЕНДОЙ, ИССЛЕДОВАТЕЛЬСКОЙ И КОММЕРЧЕСКОЙ "
-     u"ДЕЯТЕЛЬНОСТЬЮ"},
-    {'L', 75, 75,
-     u"УСЛУГИ В ОБЛАСТИ ГОСУДАРСТВЕННОГО УПРАВЛЕНИЯ И ОБОРОНЫ; УСЛУГИ ОБЯЗАТЕЛЬНОГО СОЦИАЛЬНОГО "
-     u"СТРАХОВАНИЯ"},
-    {'M', 80, 80, u"УСЛУГИ В ОБЛАСТИ ОБРАЗОВАНИЯ"},
-    {'N', 85, 86, u"УСЛУГИ В ОБЛАСТИ ЗДРАВООХРАНЕНИЯ И В СОЦИАЛЬНОЙ ОБЛАСТИ"},
-    {'O', 90, 94, u"УСЛУГИ КОММУНАЛЬНЫЕ, СОЦИАЛЬНЫЕ И ПЕРСОНАЛЬНЫЕ ПРОЧИЕ"},
-    {'P', 95, 95, u"УСЛУГИ ПО ВЕДЕНИЮ ЧАСТНЫХ ДОМАШНИХ ХОЗЯЙСТВ С НАЕМНЫМ ОБСЛУЖИВАНИЕМ"},
-    {'Q', 99, 99, u"УСЛУГИ, ПРЕДОСТАВЛЯЕМЫЕ ЭКСТЕРРИТОРИАЛЬНЫМИ ОРГАНИЗАЦИЯМИ И ОРГАНАМИ"},
-};
 
 // ---------------------------------------------------------------------------------------------
 // The codes of each classifier as publishers write them. A level of 0 means "not a code".
@@ -307,13 +186,6 @@ struct HierarchyRules::Rules {
 namespace
 {
 
-const SectionSet kOkvedSets[] = {
-    {u"ОКВЭД2 (ОК 029-2014)", kOkved2014Sections},
-    {u"ОКВЭД (ОК 029-2001)", kOkved2001Sections},
-};
-const SectionSet kOkpdSets[] = {{u"ОКПД2 (ОК 034-2014)", kOkpd2014Sections}};
-const SectionSet kOkdpSets[] = {{u"ОКДП (ОК 004-93)", kOkdpSections}};
-
 // The table of rules, one row per classifier:
 //
 // ОКВЭД   sections "A" or "Раздел A" at level 1; codes 01 (2), 01.1 (3), 01.11 (4), 01.11.1 (5),
@@ -343,7 +215,7 @@ const std::array<HierarchyRules::Rules, 4>& rulesTable()
          .level = okvedLevel,
          .ancestors = okvedAncestors,
          .below = Below::Prefixes,
-         .sectionSets = kOkvedSets,
+         .sectionSets = okvedSectionSets(),
          .sample = u"01.11.1",
          .words = {{u("GROUP_NAME"),
                     {u("group_name"), u("описание группировки"), u("описание"), u("пояснение"),
@@ -358,7 +230,7 @@ const std::array<HierarchyRules::Rules, 4>& rulesTable()
          .level = okpdLevel,
          .ancestors = okpdAncestors,
          .below = Below::OkpdCategories,
-         .sectionSets = kOkpdSets,
+         .sectionSets = okpdSectionSets(),
          .sample = u"01.11.11.110",
          .words = {{u("Include"),
                     {u("include"), u("включает"), u("эта группировка включает"),
@@ -372,7 +244,7 @@ const std::array<HierarchyRules::Rules, 4>& rulesTable()
          .level = okdpLevel,
          .ancestors = okdpAncestors,
          .below = Below::Prefixes,
-         .sectionSets = kOkdpSets,
+         .sectionSets = okdpSectionSets(),
          .sample = u"0111111",
          .words = {}},
         {.classifier = TNVDR,
@@ -454,26 +326,6 @@ int leadingDashes(const QString& name)
             break;
     }
     return dashes;
-}
-
-// A division's section in a set of sections; nothing when no section holds it.
-QChar rangeSection(const SectionSet& set, QStringView code)
-{
-    const int division = code.first(2).toInt();
-    for (const Section& s : set.sections) {
-        if (division >= s.from && division <= s.to)
-            return QLatin1Char(s.letter);
-    }
-    return {};
-}
-
-const Section* findSection(const SectionSet& set, QChar letter)
-{
-    for (const Section& s : set.sections) {
-        if (QLatin1Char(s.letter) == letter)
-            return &s;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -629,7 +481,7 @@ PlacedCodes HierarchyRules::place(const std::vector<PublisherRow>& rows, const Q
             size_t fit = 0;
             for (const Entry& e : entries) {
                 const QChar given = !e.parsed.letter.isNull() ? e.parsed.letter : e.sectionAbove;
-                const QChar range = rangeSection(candidate, e.parsed.code);
+                const QChar range = candidate.sectionOf(e.parsed.code);
                 fit += !range.isNull() && (given.isNull() || given == range) ? 1 : 0;
             }
             if (set == nullptr || fit > bestFit) {
@@ -726,19 +578,19 @@ PlacedCodes HierarchyRules::place(const std::vector<PublisherRow>& rows, const Q
             QChar section =
                 !entry.parsed.letter.isNull() ? entry.parsed.letter : entry.sectionAbove;
             if (section.isNull()) {
-                section = rangeSection(*set, code);
+                section = set->sectionOf(code);
                 rangesUsed = true;
             }
             if (section.isNull()) {
                 refuse(line, QStringLiteral("код «%1» не входит ни в один раздел %2: строки "
                                             "раздела над ним в таблице нет")
-                                 .arg(code, QString::fromUtf16(set->label)));
+                                 .arg(code, set->label()));
                 continue;
             }
             if (!tableSections.contains(section) && !builtInLine.contains(section)) {
-                if (findSection(*set, section) == nullptr) {
+                if (set->find(section) == nullptr) {
                     refuse(line, QStringLiteral("раздела %1 кода «%2» нет ни в таблице, ни в %3")
-                                     .arg(QString(section), code, QString::fromUtf16(set->label)));
+                                     .arg(QString(section), code, set->label()));
                     continue;
                 }
                 builtInSections.push_back(section);
@@ -768,8 +620,8 @@ PlacedCodes HierarchyRules::place(const std::vector<PublisherRow>& rows, const Q
         return texts;
     };
     const auto builtInName = [&](QChar letter) {
-        const Section* s = set != nullptr ? findSection(*set, letter) : nullptr;
-        return s != nullptr ? QString::fromUtf16(s->name) : QString();
+        const Section* s = set != nullptr ? set->find(letter) : nullptr;
+        return s != nullptr ? s->title() : QString();
     };
     std::sort(builtInSections.begin(), builtInSections.end());
     for (const QChar letter : builtInSections) {
@@ -810,7 +662,7 @@ PlacedCodes HierarchyRules::place(const std::vector<PublisherRow>& rows, const Q
         QStringList notes;
         if (rangesUsed)
             notes << QStringLiteral("разделы кодов определены по границам разделов %1")
-                         .arg(QString::fromUtf16(set->label));
+                         .arg(set->label());
         if (!builtInSections.empty()) {
             // Runs of letters shown as "A–U", "A, C–F".
             QStringList runs;
@@ -828,7 +680,7 @@ PlacedCodes HierarchyRules::place(const std::vector<PublisherRow>& rows, const Q
             }
             const QString letters = runs.join(QStringLiteral(", "));
             notes << QStringLiteral("строк разделов %1 в таблице нет, их наименования взяты из %2")
-                         .arg(letters, QString::fromUtf16(set->label));
+                         .arg(letters, set->label());
         }
         out.sectionsNote = notes.join(QStringLiteral("; "));
     }

@@ -94,14 +94,9 @@ ClassifierData readPublisherTable(const QString& table, const QString& path,
     textAt.reserve(texts.size());
     for (const TextColumnWords& c : texts)
         textAt.push_back(layout.columns.textColumn(c.column));
-    for (const int column : {layout.columns.code, layout.columns.name}) {
-        if (column >= width)
-            throw AdminError(QStringLiteral("%1: в таблице нет столбца %2 (столбцов: %3)")
-                                 .arg(path)
-                                 .arg(column + 1)
-                                 .arg(width));
-    }
-    for (const int column : textAt) {
+    std::vector<int> used{layout.columns.code, layout.columns.name};
+    used.insert(used.end(), textAt.begin(), textAt.end());
+    for (const int column : used) {
         if (column >= width)
             throw AdminError(QStringLiteral("%1: в таблице нет столбца %2 (столбцов: %3)")
                                  .arg(path)
