@@ -94,8 +94,9 @@ CsvEncoding guessFolderEncoding(const QString& table, const QString& fromDir)
     const QDir dir(fromDir);
     for (const QString& name : classifierCsvFiles(table, fromDir)) {
         QFile file(dir.filePath(name));
-        if (file.open(QIODevice::ReadOnly) &&
-            guessCsvEncoding(file.readAll()) == CsvEncoding::Windows1251)
+        // The installer window offers UTF-8 and Windows-1251: text in another single-byte code
+        // page is proposed as Windows-1251, as before CP866 could be read.
+        if (file.open(QIODevice::ReadOnly) && guessCsvEncoding(file.readAll()) != CsvEncoding::Utf8)
             return CsvEncoding::Windows1251;
     }
     return CsvEncoding::Utf8;

@@ -25,7 +25,8 @@ ClassifierData readClassifierCsv(const QString& table, const QString& fromDir,
 // first); empty when the main table's file is not there.
 QStringList classifierCsvFiles(const QString& table, const QString& fromDir);
 
-// The encoding those files are most likely in: Windows-1251 when any of them is not valid UTF-8.
+// The encoding those files are most likely in: Windows-1251 when any of them is not valid UTF-8
+// (the installer window offers these two).
 CsvEncoding guessFolderEncoding(const QString& table, const QString& fromDir);
 
 // The edition label an import gets when none is given: the name of the folder it reads.

@@ -531,6 +531,12 @@ void TestClassifierImport::guessesFolderEncoding()
     QCOMPARE(classifierCsvFiles(QStringLiteral("TNVDR"), dir.path()),
              (QStringList{QStringLiteral("TNVDR.csv"), QStringLiteral("TNVDR_UNIT.csv")}));
     QCOMPARE(guessFolderEncoding(QStringLiteral("TNVDR"), dir.path()), CsvEncoding::Windows1251);
+    // The window offers UTF-8 and Windows-1251: a units file in CP866 ("штука") is proposed as
+    // the latter.
+    writeFile(dir.filePath(QStringLiteral("TNVDR_UNIT.csv")),
+              "K_O_D,UNIT\r\n01,\xE8\xE2\xE3\xAA\xA0\r\n");
+    QCOMPARE(guessCsvEncoding("K_O_D,UNIT\r\n01,\xE8\xE2\xE3\xAA\xA0\r\n"), CsvEncoding::Cp866);
+    QCOMPARE(guessFolderEncoding(QStringLiteral("TNVDR"), dir.path()), CsvEncoding::Windows1251);
     // Files of another classifier do not count.
     QCOMPARE(classifierCsvFiles(QStringLiteral("OKVED"), dir.path()), QStringList());
 }
