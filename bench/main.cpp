@@ -13,6 +13,7 @@
 #include "benchsupport.h"
 #include "contextbench.h"
 #include "exitbench.h"
+#include "importbench.h"
 #include "install/installation.h"
 #include "pairbench.h"
 #include "refsbench.h"
@@ -83,6 +84,8 @@ const std::vector<StandaloneGroup>& standaloneGroups()
                     QTextStream& log) { ravk::bench::runPairBenchmark(o.runs, r, log); }},
         {"xlsx", [](const Options& o, const QString& temp, Report& r,
                     QTextStream& log) { ravk::bench::runXlsxBenchmark(o.runs, temp, r, log); }},
+        {"import", [](const Options& o, const QString& temp, Report& r,
+                      QTextStream& log) { ravk::bench::runImportBenchmark(o.runs, temp, r, log); }},
     };
     return groups;
 }

@@ -1,6 +1,7 @@
 #include "classifierdata.h"
 
 #include "install/adminerror.h"
+#include "install/csvsniffer.h"
 #include "platform/db/database.h"
 
 #include <QDir>
@@ -153,9 +154,22 @@ std::vector<Violation> validateClassifierData(const ClassifierData& data)
     if (namesOk && data.columns.value(0).compare(kCode, Qt::CaseInsensitive) != 0) {
         // Nothing else can be read by position when the code is not where the program takes it
         // from.
+        // A whole header in one name is a file separated by something else than commas.
+        QString hint;
+        const QString first = data.columns.value(0);
+        for (const char separator : {';', '\t', '|'}) {
+            if (first.contains(QLatin1Char(separator))) {
+                hint =
+                    QStringLiteral("; похоже, поля разделены знаком «%1» (%2), а в файлах CSV "
+                                   "программы их разделяет запятая; таблицу издателя "
+                                   "импортируйте как файл, а не как папку")
+                        .arg(shown(QString(QLatin1Char(separator))), csvSeparatorName(separator));
+                break;
+            }
+        }
         out.push_back({file, 1,
-                       QStringLiteral("первым должен быть столбец кода K_O_D, а не «%1»")
-                           .arg(shown(data.columns.value(0)))});
+                       QStringLiteral("первым должен быть столбец кода K_O_D, а не «%1»%2")
+                           .arg(shown(first), hint)});
     } else if (namesOk) {
         for (int i = 1; i < expected.size(); ++i) {
             if (data.columns.value(i).compare(expected[i], Qt::CaseInsensitive) != 0) {

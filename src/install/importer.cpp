@@ -94,8 +94,9 @@ CsvEncoding guessFolderEncoding(const QString& table, const QString& fromDir)
     const QDir dir(fromDir);
     for (const QString& name : classifierCsvFiles(table, fromDir)) {
         QFile file(dir.filePath(name));
-        if (file.open(QIODevice::ReadOnly) &&
-            guessCsvEncoding(file.readAll()) == CsvEncoding::Windows1251)
+        // The installer window offers UTF-8 and Windows-1251: text in another single-byte code
+        // page is proposed as Windows-1251, as before CP866 could be read.
+        if (file.open(QIODevice::ReadOnly) && guessCsvEncoding(file.readAll()) != CsvEncoding::Utf8)
             return CsvEncoding::Windows1251;
     }
     return CsvEncoding::Utf8;
@@ -106,21 +107,22 @@ QString defaultEdition(const QString& fromDir)
     return QDir(QDir::cleanPath(QFileInfo(fromDir).absoluteFilePath())).dirName();
 }
 
-ImportSummary importClassifier(const QString& table, const QString& fromDir,
-                               const QString& outputPath, const QByteArray& key,
-                               CsvEncoding encoding, const QString& edition,
-                               const Progress& progress)
+namespace
 {
-    ClassifierData data =
-        readClassifierCsv(table, fromDir, encoding, progressPart(progress, 0, 30));
+
+// Checks the data read, records where it came from and writes the database.
+ImportSummary checkAndWrite(ClassifierData& data, const QString& source,
+                            const QString& defaultLabel, const QString& outputPath,
+                            const QByteArray& key, const QString& edition, const Progress& progress)
+{
     report(progress, 30, QStringLiteral("проверка кодов"));
     std::vector<Violation> violations = validateClassifierData(data);
     if (!violations.empty())
         throw AdminError(std::move(violations));
     const QString label = edition.trimmed();
-    data.origin = ImportRecord{QFileInfo(fromDir).absoluteFilePath(),
+    data.origin = ImportRecord{QFileInfo(source).absoluteFilePath(),
                                QDate::currentDate().toString(Qt::ISODate),
-                               label.isEmpty() ? defaultEdition(fromDir) : label};
+                               label.isEmpty() ? defaultLabel : label};
     const FileLayout layout = FileLayout::standard();
     writeClassifierDatabase(data, outputPath, key, layout, progressPart(progress, 35, 100));
 
@@ -133,6 +135,33 @@ ImportSummary importClassifier(const QString& table, const QString& fromDir,
         if (side.sourceMissing)
             summary.emptySideTables << side.name;
     }
+    return summary;
+}
+
+} // namespace
+
+ImportSummary importClassifier(const QString& table, const QString& fromDir,
+                               const QString& outputPath, const QByteArray& key,
+                               CsvEncoding encoding, const QString& edition,
+                               const Progress& progress)
+{
+    ClassifierData data =
+        readClassifierCsv(table, fromDir, encoding, progressPart(progress, 0, 30));
+    return checkAndWrite(data, fromDir, defaultEdition(fromDir), outputPath, key, edition,
+                         progress);
+}
+
+ImportSummary importClassifierTable(const QString& table, const QString& fromFile,
+                                    const QString& outputPath, const QByteArray& key,
+                                    const PublisherTableOptions& options, const QString& edition,
+                                    const Progress& progress)
+{
+    QString readAs;
+    ClassifierData data =
+        readPublisherTable(table, fromFile, options, progressPart(progress, 0, 30), &readAs);
+    ImportSummary summary = checkAndWrite(data, fromFile, QFileInfo(fromFile).completeBaseName(),
+                                          outputPath, key, edition, progress);
+    summary.readAs = readAs;
     return summary;
 }
 

@@ -3,6 +3,7 @@
 #include "install/classifierdata.h"
 #include "install/csvreader.h"
 #include "install/progress.h"
+#include "install/publishertable.h"
 
 #include <QByteArray>
 #include <QString>
@@ -24,7 +25,8 @@ ClassifierData readClassifierCsv(const QString& table, const QString& fromDir,
 // first); empty when the main table's file is not there.
 QStringList classifierCsvFiles(const QString& table, const QString& fromDir);
 
-// The encoding those files are most likely in: Windows-1251 when any of them is not valid UTF-8.
+// The encoding those files are most likely in: Windows-1251 when any of them is not valid UTF-8
+// (the installer window offers these two).
 CsvEncoding guessFolderEncoding(const QString& table, const QString& fromDir);
 
 // The edition label an import gets when none is given: the name of the folder it reads.
@@ -32,6 +34,7 @@ QString defaultEdition(const QString& fromDir);
 
 struct ImportSummary {
     qsizetype codes = 0;
+    QString readAs;              // a publisher's table: how it was read and laid out
     QStringList sideTables;      // every side table written
     QStringList emptySideTables; // those of them created empty because there was no file
     int pageSize = 0;            // the page size the database was written with
@@ -45,5 +48,14 @@ ImportSummary importClassifier(const QString& table, const QString& fromDir,
                                const QString& outputPath, const QByteArray& key,
                                CsvEncoding encoding = CsvEncoding::Utf8,
                                const QString& edition = QString(), const Progress& progress = {});
+
+// The same from the table the classifier's publisher gives out (see readPublisherTable): one
+// file, its side tables written empty. The record names the file as the source, and by default
+// its name without the extension as the edition.
+ImportSummary importClassifierTable(const QString& table, const QString& fromFile,
+                                    const QString& outputPath, const QByteArray& key,
+                                    const PublisherTableOptions& options = {},
+                                    const QString& edition = QString(),
+                                    const Progress& progress = {});
 
 } // namespace ravk::admin

@@ -465,8 +465,12 @@ ImportSummary importAndInstall(const ImportRequest& request, const Progress& pro
     } cleanup{incoming};
 
     ImportSummary summary =
-        importClassifier(request.table, request.fromDir, incoming, key, request.encoding,
-                         request.edition, progressPart(progress, 0, 95));
+        request.fromFile.isEmpty()
+            ? importClassifier(request.table, request.fromDir, incoming, key, request.encoding,
+                               request.edition, progressPart(progress, 0, 95))
+            : importClassifierTable(request.table, request.fromFile, incoming, key,
+                                    request.tableOptions, request.edition,
+                                    progressPart(progress, 0, 95));
     report(progress, 96, QStringLiteral("проверка базы данных"));
     const int pageSize = checkedPageSize(request.table, incoming, key, summary.pageSize);
     // The copy that has it open may have let it go while the import ran: looked at once more.

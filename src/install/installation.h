@@ -89,14 +89,18 @@ class AlreadyInstalled : public AdminError
 void installClassifier(const QString& table, const QString& dbPath,
                        const QString& helpPath = QString(), int pageSize = 0, bool replace = false);
 
-// What the installer window asks for: a classifier imported from a folder of CSV files into the
-// installation's data folder and registered.
+// What the installer window asks for: a classifier imported from a folder of CSV files, or from
+// the table its publisher gives out, into the installation's data folder and registered.
 struct ImportRequest {
     QString table;
     QString fromDir;
     CsvEncoding encoding = CsvEncoding::Utf8;
-    QString edition; // empty: the folder's name
+    QString edition; // empty: the folder's name (the file's name for a publisher's table)
     bool replace = false;
+    // A publisher's table instead of the folder: the file, and how to read it (what is not given
+    // there is guessed from the file; `encoding` is not used).
+    QString fromFile;
+    PublisherTableOptions tableOptions;
 };
 
 // Imports and installs in one go. The database is written beside the classifiers of the data

@@ -36,6 +36,7 @@ class AdminCommandTest : public QObject
     void classifierNames_data();
     void classifierNames();
     void refusalsNameFileAndLine();
+    void importsPublishersTable();
     void progressLineOnlyOnATerminal();
 
   private:
@@ -67,7 +68,7 @@ Run AdminCommandTest::admin(const QStringList& arguments, const QProcessEnvironm
 
 QString AdminCommandTest::writeOkvedFolder(const QString& name, const QByteArray& rows) const
 {
-    const QString folder = m_root->filePath(name);
+    QString folder = m_root->filePath(name);
     QDir().mkpath(folder);
     QFile csv(folder + QStringLiteral("/OKVED.csv"));
     if (csv.open(QIODevice::WriteOnly))
@@ -206,6 +207,69 @@ void AdminCommandTest::refusalsNameFileAndLine()
              (QStringList{file + u(":3: код «A» повторяется (впервые в строке 2)"),
                           file + u(":4: родителя «B» кода «B 01» нет среди кодов")}));
     QVERIFY(!QFile::exists(db));
+}
+
+// --from with a file reads the table as its publisher gives it out: the dialect and columns are
+// guessed and said, or taken as given; a row no rule places is refused with its line.
+void AdminCommandTest::importsPublishersTable()
+{
+    QCOMPARE(admin({u("init")}).exitCode, 0);
+    // "Код;Наименование", "01;Растениеводство", "01.1;Однолетние" in Windows-1251.
+    const QString guessed = m_root->filePath(u("okved.csv"));
+    QFile file(guessed);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("\xCA\xEE\xE4;\xCD\xE0\xE8\xEC\xE5\xED\xEE\xE2\xE0\xED\xE8\xE5\r\n"
+               "01;\xD0\xE0\xF1\xF2\xE5\xED\xE8\xE5\xE2\xEE\xE4\xF1\xF2\xE2\xEE\r\n"
+               "01.1;\xCE\xE4\xED\xEE\xEB\xE5\xF2\xED\xE8\xE5\r\n");
+    file.close();
+    Run run = admin({u("import"), u("--table"), u("ОКВЭД"), u("--from"), guessed, u("--output"),
+                     m_root->filePath(u("a.db"))});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains(u("ОКВЭД (OKVED): записано кодов: 3")) &&
+                 run.out.contains(u("редакция «okved»")) &&
+                 run.out.contains(u("Таблица: CSV, разделитель: точка с запятой (определено по "
+                                    "файлу), кодировка Windows-1251 (определено по файлу); "
+                                    "заголовок в строке 1; столбцы: code=1,name=2")) &&
+                 run.out.contains(u("строк разделов A в таблице нет")),
+             qPrintable(run.out));
+
+    // The same in CP866 with tabs, the columns swapped and all of it said.
+    const QString given = m_root->filePath(u("okved866.txt"));
+    QFile cp866(given);
+    QVERIFY(cp866.open(QIODevice::WriteOnly));
+    cp866.write("\x90\xA0\xE1\xE2\xA5\xAD\xA8\xEF\t01\r\n");
+    cp866.close();
+    run = admin({u("import"), u("--table"), u("OKVED"), u("--from"), given, u("--output"),
+                 m_root->filePath(u("b.db")), u("--encoding"), u("cp866"), u("--separator"),
+                 u("tab"), u("--columns"), u("code=2,name=1")});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains(u("записано кодов: 2")) &&
+                 run.out.contains(u("разделитель: табуляция, кодировка CP866; без строки "
+                                    "заголовка; столбцы: code=2,name=1")),
+             qPrintable(run.out + run.err));
+
+    // A code no rule of ОКВЭД knows, refused where it is.
+    QVERIFY(cp866.open(QIODevice::Append));
+    cp866.write("\x90\xA0\xE1\xE2\xA5\xAD\xA8\xEF\t01.1.1\r\n");
+    cp866.close();
+    run = admin({u("import"), u("--table"), u("OKVED"), u("--from"), given, u("--output"),
+                 m_root->filePath(u("c.db")), u("--encoding"), u("cp866"), u("--columns"),
+                 u("code=2,name=1")});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.startsWith(given + u(":2: «01.1.1» — не код ОКВЭД")), qPrintable(run.err));
+    QVERIFY(!QFile::exists(m_root->filePath(u("c.db"))));
+
+    // What only a file can take is refused for a folder; an unknown separator is said.
+    const QString folder = writeOkvedFolder(u("csv"), QByteArray());
+    run = admin({u("import"), u("--table"), u("OKVED"), u("--from"), folder, u("--output"),
+                 m_root->filePath(u("d.db")), u("--columns"), u("code=1,name=2")});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(u("параметр --columns — только для импорта из файла таблицы")),
+             qPrintable(run.err));
+    run = admin({u("import"), u("--table"), u("OKVED"), u("--from"), guessed, u("--output"),
+                 m_root->filePath(u("d.db")), u("--separator"), u(":")});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(u("неизвестный разделитель «:»")), qPrintable(run.err));
 }
 
 // A long import shows how far it is on a terminal, and only there: a pipe or a file gets the

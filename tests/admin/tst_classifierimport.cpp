@@ -78,6 +78,7 @@ class TestClassifierImport : public QObject
     void refusesEndlessRecordBriefly_data();
     void refusesEndlessRecordBriefly();
     void readsWindows1251WhenTold();
+    void readsCrOnlyLineEnds();
     void reportsEveryViolation();
     void acceptsSkippedLevelAndParentAfterChild();
     void keyedFileIsEncrypted();
@@ -129,6 +130,11 @@ void TestClassifierImport::refusesBrokenRule_data()
         << okvedCsv(QByteArray(), "NUM_UR,K_O_D,REL_KOD,INTERPRET,GROUP_NAME,ISKL")
         << QStringLiteral("OKVED.csv:1:")
         << u("первым должен быть столбец кода K_O_D, а не «NUM_UR»");
+    QTest::newRow("separated by semicolons")
+        << QByteArray("K_O_D;NUM_UR;REL_KOD;INTERPRET;GROUP_NAME;ISKL\r\nA;1;;x;;\r\n")
+        << QStringLiteral("OKVED.csv:1:")
+        << u("первым должен быть столбец кода K_O_D, а не «K_O_D;NUM_UR;REL_KOD;INTERPRET;GROUP_"
+             "NAME;ISKL»; похоже, поля разделены знаком «;» (точка с запятой)");
     QTest::newRow("too few fields") << okvedCsv("A 02,2,A,x\r\n") << QStringLiteral("OKVED.csv:5:")
                                     << u("ожидалось полей: 6, найдено: 4");
     QTest::newRow("parent not above")
@@ -245,6 +251,24 @@ void TestClassifierImport::readsWindows1251WhenTold()
              std::optional(CsvEncoding::Windows1251));
     QCOMPARE(csvEncodingFromName(QStringLiteral("UTF-8")), std::optional(CsvEncoding::Utf8));
     QVERIFY(!csvEncodingFromName(QStringLiteral("koi8-r")));
+}
+
+// A file saved with CR alone at the ends of its lines reads like any other.
+void TestClassifierImport::readsCrOnlyLineEnds()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QByteArray csv = okvedCsv("A 01.1,3,A 01,\"x\r\ny\",,\r\n");
+    csv.replace("\r\n", "\r");
+    writeFile(dir.filePath(QStringLiteral("OKVED.csv")), csv);
+    const QString output = dir.filePath(QStringLiteral("OKVED.db"));
+    QCOMPARE(importErrors(dir.path(), output), QStringList());
+    Database db;
+    openImported(db, output);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM OKVED")).toInt(), 3);
+    QCOMPARE(
+        db.scalar(QStringLiteral("SELECT INTERPRET FROM OKVED WHERE K_O_D = 'A 01.1'")).toString(),
+        QStringLiteral("x\ry"));
 }
 
 void TestClassifierImport::reportsEveryViolation()
@@ -506,6 +530,12 @@ void TestClassifierImport::guessesFolderEncoding()
     writeFile(dir.filePath(QStringLiteral("TNVDR_UNIT.csv")), "K_O_D,UNIT\r\n01,\xF8\xF2\r\n");
     QCOMPARE(classifierCsvFiles(QStringLiteral("TNVDR"), dir.path()),
              (QStringList{QStringLiteral("TNVDR.csv"), QStringLiteral("TNVDR_UNIT.csv")}));
+    QCOMPARE(guessFolderEncoding(QStringLiteral("TNVDR"), dir.path()), CsvEncoding::Windows1251);
+    // The window offers UTF-8 and Windows-1251: a units file in CP866 ("штука") is proposed as
+    // the latter.
+    writeFile(dir.filePath(QStringLiteral("TNVDR_UNIT.csv")),
+              "K_O_D,UNIT\r\n01,\xE8\xE2\xE3\xAA\xA0\r\n");
+    QCOMPARE(guessCsvEncoding("K_O_D,UNIT\r\n01,\xE8\xE2\xE3\xAA\xA0\r\n"), CsvEncoding::Cp866);
     QCOMPARE(guessFolderEncoding(QStringLiteral("TNVDR"), dir.path()), CsvEncoding::Windows1251);
     // Files of another classifier do not count.
     QCOMPARE(classifierCsvFiles(QStringLiteral("OKVED"), dir.path()), QStringList());

@@ -1,4 +1,5 @@
 #include "install/csvreader.h"
+#include "install/csvsniffer.h"
 
 #include <QTest>
 
@@ -18,6 +19,11 @@ class TestCsvReader : public QObject
     void windows1251();
     void guessesEncoding_data();
     void guessesEncoding();
+    void readsCp866();
+    void otherSeparators();
+    void headOfLongerFile();
+    void sniffsDialect_data();
+    void sniffsDialect();
 };
 
 void TestCsvReader::parse_data()
@@ -62,6 +68,16 @@ void TestCsvReader::parse_data()
                       "K_O_D,INTERPRET\r\nA,\xD0\xA0\xD0\xB0\xD0\xB7\xD0\xB4\xD0\xB5\xD0\xBB\r\n")
         << QStringList{QStringLiteral("K_O_D"), QStringLiteral("INTERPRET")}
         << QList<QStringList>{{QStringLiteral("A"), QStringLiteral("Раздел")}} << QList<int>{2};
+    // Files saved by old Macintosh programs end lines with CR alone.
+    QTest::newRow("CR line ends") << QByteArray("a,b\r1,2\r3,4\r") << ab
+                                  << QList<QStringList>{{QStringLiteral("1"), QStringLiteral("2")},
+                                                        {QStringLiteral("3"), QStringLiteral("4")}}
+                                  << QList<int>{2, 3};
+    QTest::newRow("CR inside a quoted field counts a line")
+        << QByteArray("a,b\r\"one\rtwo\",2\r3,4") << ab
+        << QList<QStringList>{{QStringLiteral("one\rtwo"), QStringLiteral("2")},
+                              {QStringLiteral("3"), QStringLiteral("4")}}
+        << QList<int>{2, 4};
     QTest::newRow("short record kept as it is")
         << QByteArray("a,b\r\n1\r\n") << ab << QList<QStringList>{{QStringLiteral("1")}}
         << QList<int>{2};
@@ -160,6 +176,26 @@ void TestCsvReader::guessesEncoding_data()
     // Two Windows-1251 letters that happen to form a valid UTF-8 pair, then one that does not.
     QTest::newRow("Windows-1251 that starts like UTF-8")
         << QByteArray("\xD0\xB0\xF0\xF3") << CsvEncoding::Windows1251;
+    // "Код,Имя" / "А,Ёж №1" in CP866: the letters lie where Windows-1251 has box drawing and
+    // rare letters.
+    QTest::newRow("CP866 Cyrillic") << QByteArray("\x8A\xAE\xA4,\x88\xAC\xEF\r\n\x80,\xF0\xA6 \xFC"
+                                                  "1\r\n")
+                                    << CsvEncoding::Cp866;
+    // "ЖИВЫЕ ЖИВОТНЫЕ" in capitals, in both code pages.
+    QTest::newRow("CP866 capitals")
+        << QByteArray("\x86\x88\x82\x9B\x85 \x86\x88\x82\x8E\x92\x8D\x9B\x85")
+        << CsvEncoding::Cp866;
+    QTest::newRow("Windows-1251 capitals")
+        << QByteArray("\xC6\xC8\xC2\xDB\xC5 \xC6\xC8\xC2\xCE\xD2\xCD\xDB\xC5")
+        << CsvEncoding::Windows1251;
+    // "пшеница озимая" in small letters: in CP866 the letters р to я share bytes with the
+    // Windows-1251 а to п.
+    QTest::newRow("CP866 small letters")
+        << QByteArray("\xAF\xE8\xA5\xAD\xA8\xE6\xA0 \xAE\xA7\xA8\xAC\xA0\xEF")
+        << CsvEncoding::Cp866;
+    QTest::newRow("Windows-1251 small letters")
+        << QByteArray("\xEF\xF8\xE5\xED\xE8\xF6\xE0 \xEE\xE7\xE8\xEC\xE0\xFF")
+        << CsvEncoding::Windows1251;
 }
 
 void TestCsvReader::guessesEncoding()
@@ -167,6 +203,93 @@ void TestCsvReader::guessesEncoding()
     QFETCH(QByteArray, bytes);
     QFETCH(CsvEncoding, expected);
     QCOMPARE(guessCsvEncoding(bytes), expected);
+}
+
+void TestCsvReader::readsCp866()
+{
+    const QByteArray bytes = "\x8A\xAE\xA4,\x88\xAC\xEF\r\n\x80,\xF0\xA6 \xFC"
+                             "1\r\n";
+    const CsvTable table = parseCsv(bytes, CsvEncoding::Cp866);
+    QVERIFY(table.problems.empty());
+    QCOMPARE(table.header, (QStringList{QString::fromUtf8("Код"), QString::fromUtf8("Имя")}));
+    QCOMPARE(table.records.at(0),
+             (QStringList{QString::fromUtf8("А"), QString::fromUtf8("Ёж №1")}));
+    QCOMPARE(csvEncodingFromName(QStringLiteral("CP866")), std::optional(CsvEncoding::Cp866));
+    QCOMPARE(csvEncodingFromName(QStringLiteral("ibm866")), std::optional(CsvEncoding::Cp866));
+}
+
+// A separator is a separator only outside quotes; a comma is then text like any other.
+void TestCsvReader::otherSeparators()
+{
+    const CsvRecords semicolons = parseCsvRecords("01.11;\"Культуры; зерновые\";x, y\r\n",
+                                                  CsvDialect{';', CsvEncoding::Utf8});
+    QVERIFY(semicolons.problems.empty());
+    QCOMPARE(semicolons.records.at(0),
+             (QStringList{QStringLiteral("01.11"), QString::fromUtf8("Культуры; зерновые"),
+                          QStringLiteral("x, y")}));
+    const CsvRecords tabs =
+        parseCsvRecords("01\t- - \"a\"\tb\n", CsvDialect{'\t', CsvEncoding::Utf8});
+    QCOMPARE(tabs.records.at(0),
+             (QStringList{QStringLiteral("01"), QStringLiteral("- - a"), QStringLiteral("b")}));
+}
+
+// The head of a longer file: the record cut at its end is left out, an open quote there is no
+// fault, and a character cut in two does not make UTF-8 look like another encoding.
+void TestCsvReader::headOfLongerFile()
+{
+    const QByteArray whole = QString::fromUtf8("a,b\r\n1,\"два\r\nтри\"\r\n2,четыре\r\n").toUtf8();
+    const QByteArray head = whole.left(whole.indexOf("\xD1\x82") + 1); // inside "три"
+    const CsvRecords records = parseCsvRecords(head, CsvDialect{}, true);
+    QVERIFY(records.problems.empty());
+    QCOMPARE(records.records.size(), size_t(1));
+    QCOMPARE(guessCsvEncoding(head, true), CsvEncoding::Utf8);
+    QVERIFY(guessCsvEncoding(head, false) != CsvEncoding::Utf8);
+    QCOMPARE(parseCsvRecords(head, CsvDialect{}).problems.size(), size_t(2));
+}
+
+void TestCsvReader::sniffsDialect_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<CsvEncoding>("encoding");
+    const QByteArray names = QString::fromUtf8("Код;Наименование\r\n01;Растения, грибы\r\n"
+                                               "01.1;Культуры однолетние\r\n"
+                                               "01.11;Культуры зерновые, зернобобовые\r\n")
+                                 .toUtf8();
+    QTest::newRow("semicolons, names with commas")
+        << names << QStringLiteral(";") << CsvEncoding::Utf8;
+    QTest::newRow("commas, names with quoted semicolons")
+        << QString::fromUtf8("Код,Наименование\r\n01,\"Растения; грибы\"\r\n"
+                             "01.1,Культуры\r\n01.11,\"Зерновые; бобовые\"\r\n")
+               .toUtf8()
+        << QStringLiteral(",") << CsvEncoding::Utf8;
+    QTest::newRow("tabs, dashed names with commas")
+        << QByteArray("01\tA, b\n0101\t- c, d\n0101210000\t- - e\n") << QStringLiteral("\t")
+        << CsvEncoding::Utf8;
+    QTest::newRow("bars") << QByteArray("A|x\nA 0100000|y\n") << QStringLiteral("|")
+                          << CsvEncoding::Utf8;
+    QTest::newRow("one column: the comma stays")
+        << QByteArray("01\n02\n") << QStringLiteral(",") << CsvEncoding::Utf8;
+    QTest::newRow("Windows-1251 with semicolons")
+        << QByteArray("\xCA\xEE\xE4;\xC8\xEC\xFF\r\n01;\xD0\xE0\xF1\xF2\xE5\xED\xE8\xFF, "
+                      "\xE3\xF0\xE8\xE1\xFB\r\n")
+        << QStringLiteral(";") << CsvEncoding::Windows1251;
+}
+
+void TestCsvReader::sniffsDialect()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, separator);
+    QFETCH(CsvEncoding, encoding);
+    const CsvDialect dialect = sniffCsvDialect(bytes, false);
+    QCOMPARE(QString(QLatin1Char(dialect.separator)), separator);
+    QCOMPARE(dialect.encoding, encoding);
+    // What is given is taken as it is.
+    QCOMPARE(sniffCsvDialect(bytes, false, CsvEncoding::Cp866, '|').separator, '|');
+    QCOMPARE(sniffCsvDialect(bytes, false, CsvEncoding::Cp866).encoding, CsvEncoding::Cp866);
+    QCOMPARE(csvSeparatorFromName(QStringLiteral("tab")), std::optional('\t'));
+    QCOMPARE(csvSeparatorFromName(QStringLiteral(";")), std::optional(';'));
+    QVERIFY(!csvSeparatorFromName(QStringLiteral(":")));
 }
 
 QTEST_GUILESS_MAIN(TestCsvReader)

@@ -508,7 +508,10 @@ void TestInstallation::refusedImportLeavesInstallationAsItWas()
         csv.write("K_O_D,NUM_UR,REL_KOD,INTERPRET,GROUP_NAME,ISKL\r\n"
                   "A,1,,x,,\r\nA 01,2,A,y,,\r\nA 01,2,A,z,,\r\nA 02.1,3,A 02,w,,\r\n");
     }
-    ImportRequest request{QStringLiteral("OKVED"), source, CsvEncoding::Utf8, QString(), true};
+    ImportRequest request;
+    request.table = QStringLiteral("OKVED");
+    request.fromDir = source;
+    request.replace = true;
     try {
         importAndInstall(request);
         QFAIL("a broken folder was installed");
@@ -544,7 +547,9 @@ void TestInstallation::importAndInstallWritesIntoTheDataFolder()
         QVERIFY(csv.open(QIODevice::WriteOnly));
         csv.write("K_O_D,NUM_UR,REL_KOD,INTERPRET,GROUP_NAME,ISKL\r\nA,1,,x,,\r\nA 01,2,A,y,,\r\n");
     }
-    ImportRequest request{QStringLiteral("OKVED"), source, CsvEncoding::Utf8, QString(), false};
+    ImportRequest request;
+    request.table = QStringLiteral("OKVED");
+    request.fromDir = source;
     QList<int> percents;
     const ImportSummary summary = importAndInstall(
         request, [&percents](int percent, const QString&) { percents << percent; });

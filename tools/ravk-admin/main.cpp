@@ -4,6 +4,7 @@
 #include "classifier/classifiernames.h"
 #include "classifier/classifiers.h"
 #include "install/adminerror.h"
+#include "install/csvsniffer.h"
 #include "install/demogenerator.h"
 #include "install/importer.h"
 #include "install/installation.h"
@@ -12,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMap>
 #include <QTextStream>
 #include <algorithm>
@@ -29,7 +31,7 @@ const char kUsage[] =
     "\n"
     "Команды:\n"
     "  init      создать настройки, каталог, рабочую папку и справку\n"
-    "  import    собрать базу данных классификатора из файлов CSV\n"
+    "  import    собрать базу данных классификатора из файлов CSV или из таблицы издателя\n"
     "  install   зарегистрировать базу данных классификатора\n"
     "  demo      установить все четырнадцать классификаторов с демонстрационными данными\n"
     "  status    показать, что установлено и где\n"
@@ -44,22 +46,34 @@ const char kInitHelp[] =
     "реестра и строки каталога остаются.\n";
 
 const char kImportHelp[] =
-    "Использование: ravk-admin import --table КЛАССИФИКАТОР --from ПАПКА --output ФАЙЛ\n"
-    "                                [--encoding utf-8|windows-1251] [--edition МЕТКА]\n"
-    "Собирает зашифрованную базу данных классификатора из файла ПАПКА/ТАБЛИЦА.csv и файлов\n"
-    "его вспомогательных таблиц (например, TNVDR_UNIT.csv); таблица без файла создается\n"
-    "пустой.\n"
+    "Использование: ravk-admin import --table КЛАССИФИКАТОР --from ПАПКА|ФАЙЛ --output ФАЙЛ\n"
+    "                                [--encoding КОДИРОВКА] [--edition МЕТКА]\n"
+    "                                [--columns СТОЛБЦЫ] [--separator ЗНАК] [--sheet ЛИСТ]\n"
+    "Собирает зашифрованную базу данных классификатора.\n"
+    "Из папки: файл ПАПКА/ТАБЛИЦА.csv в формате программы и файлы его вспомогательных\n"
+    "таблиц (например, TNVDR_UNIT.csv); таблица без файла создается пустой.\n"
+    "Из файла: таблица в том виде, в каком ее дает издатель классификатора (CSV или книга\n"
+    ".xlsx): столбцы кода, наименования и, если есть, текстовых столбцов. Уровни и\n"
+    "родители выводятся из кодов по правилам классификатора (ОКВЭД, ОКПД, ОКДП, ТН ВЭД РФ);\n"
+    "разделы, которых нет в таблице, берутся по границам разделов редакции.\n"
     "  --table КЛАССИФИКАТОР  имя таблицы (OKVED, OKPD, TNVDR ...) или краткое название\n"
     "                         (ОКВЭД, ОКПД, \"ТН ВЭД РФ\" ...), в любом регистре\n"
-    "  --from ПАПКА           папка с файлами CSV\n"
+    "  --from ПАПКА|ФАЙЛ      папка с файлами CSV или файл таблицы издателя\n"
     "  --output ФАЙЛ          файл базы данных, который будет записан\n"
-    "  --encoding КОДИРОВКА   кодировка файлов: utf-8 (по умолчанию) или windows-1251 (cp1251)\n"
-    "  --edition МЕТКА        метка редакции, которая записывается в базу вместе с папкой\n"
-    "                         источника и датой импорта (по умолчанию имя папки)\n"
-    "Файлы CSV: поля через запятую, первая строка - имена столбцов: K_O_D, NUM_UR, REL_KOD,\n"
-    "INTERPRET, затем текстовые столбцы классификатора. Каждое нарушение правил выводится\n"
-    "как ФАЙЛ:СТРОКА: причина; тогда ничего не записывается. На терминале импорт дольше\n"
-    "секунды показывает строку хода работы.\n";
+    "  --encoding КОДИРОВКА   utf-8, windows-1251 (cp1251) или cp866; для папки по умолчанию\n"
+    "                         utf-8, для файла определяется по его содержимому\n"
+    "  --edition МЕТКА        метка редакции, которая записывается в базу вместе с\n"
+    "                         источником и датой импорта (по умолчанию имя папки или файла)\n"
+    "  --columns СТОЛБЦЫ      для файла: что в каком столбце, номера с 1, например\n"
+    "                         code=1,name=2,GROUP_NAME=3 (текстовые столбцы: GROUP_NAME и ISKL\n"
+    "                         в ОКВЭД, Include и Exclude в ОКПД, PRIM в ТН ВЭД РФ); без\n"
+    "                         параметра столбцы определяются по содержимому и заголовкам\n"
+    "  --separator ЗНАК       для файла CSV: ; , | или tab; без параметра определяется по файлу\n"
+    "  --sheet ЛИСТ           для книги .xlsx: лист (по умолчанию первый)\n"
+    "Файлы CSV в формате программы: поля через запятую, первая строка - имена столбцов:\n"
+    "K_O_D, NUM_UR, REL_KOD, INTERPRET, затем текстовые столбцы классификатора. Каждое\n"
+    "нарушение правил выводится как ФАЙЛ:СТРОКА: причина; тогда ничего не записывается.\n"
+    "На терминале импорт дольше секунды показывает строку хода работы.\n";
 
 const char kInstallHelp[] =
     "Использование: ravk-admin install --table КЛАССИФИКАТОР --db ФАЙЛ [--help ФАЙЛ] "
@@ -241,13 +255,46 @@ int refusedReplace(const AlreadyInstalled& e)
                 QStringLiteral("\nЧтобы заменить их, повторите команду с параметром --replace."));
 }
 
+// How to read a publisher's table, from the options of import; false and `error` when one of
+// them is wrong.
+bool tableOptions(const QMap<QString, QString>& options, const QString& table,
+                  PublisherTableOptions& out, QString& error)
+{
+    if (options.contains(QStringLiteral("encoding"))) {
+        const std::optional<CsvEncoding> encoding =
+            csvEncodingFromName(options[QStringLiteral("encoding")]);
+        if (!encoding) {
+            error = QStringLiteral("неизвестная кодировка «%1»; допустимы utf-8, windows-1251 и "
+                                   "cp866")
+                        .arg(options[QStringLiteral("encoding")]);
+            return false;
+        }
+        out.read.encoding = encoding;
+    }
+    if (options.contains(QStringLiteral("separator"))) {
+        out.read.separator = csvSeparatorFromName(options[QStringLiteral("separator")]);
+        if (!out.read.separator) {
+            error = QStringLiteral("неизвестный разделитель «%1»; допустимы ; , | и tab")
+                        .arg(options[QStringLiteral("separator")]);
+            return false;
+        }
+    }
+    out.read.sheet = options.value(QStringLiteral("sheet"));
+    if (options.contains(QStringLiteral("columns")))
+        out.columns = ColumnMapping::parse(options[QStringLiteral("columns")],
+                                           ravk::FindClassifierIndex(table));
+    return true;
+}
+
 int runImport(const QStringList& rest)
 {
     QMap<QString, QString> options;
     QString error;
     if (!parseOptions(rest,
                       {QStringLiteral("table"), QStringLiteral("from"), QStringLiteral("output"),
-                       QStringLiteral("encoding"), QStringLiteral("edition")},
+                       QStringLiteral("encoding"), QStringLiteral("edition"),
+                       QStringLiteral("columns"), QStringLiteral("separator"),
+                       QStringLiteral("sheet")},
                       {}, options, error))
         return fail(error);
     for (const char* name : {"table", "from", "output"}) {
@@ -258,20 +305,41 @@ int runImport(const QStringList& rest)
     QString table;
     if (!tableOption(options, table, error))
         return fail(error);
-    const std::optional<CsvEncoding> encoding =
-        csvEncodingFromName(options.value(QStringLiteral("encoding"), QStringLiteral("utf-8")));
-    if (!encoding)
-        return fail(QStringLiteral("неизвестная кодировка «%1»; допустимы utf-8 и windows-1251")
-                        .arg(options[QStringLiteral("encoding")]));
+    const QString from = options[QStringLiteral("from")];
+    // A folder holds the project's CSV files; anything else is taken for a publisher's table
+    // (which says so when it is no table at all).
+    const bool fromFolder = QFileInfo(from).isDir();
+    PublisherTableOptions fileOptions;
+    std::optional<CsvEncoding> encoding = CsvEncoding::Utf8;
+    if (fromFolder) {
+        for (const char* name : {"columns", "separator", "sheet"}) {
+            if (options.contains(QString::fromLatin1(name)))
+                return fail(QStringLiteral("параметр --%1 — только для импорта из файла "
+                                           "таблицы, а %2 — папка")
+                                .arg(QString::fromLatin1(name), from));
+        }
+        encoding =
+            csvEncodingFromName(options.value(QStringLiteral("encoding"), QStringLiteral("utf-8")));
+        if (!encoding)
+            return fail(QStringLiteral("неизвестная кодировка «%1»; допустимы utf-8, "
+                                       "windows-1251 и cp866")
+                            .arg(options[QStringLiteral("encoding")]));
+    } else if (!tableOptions(options, table, fileOptions, error)) {
+        return fail(error);
+    }
     const QByteArray key = installedDatabaseKey();
     QElapsedTimer timer;
     timer.start();
     ImportSummary summary;
     {
         ProgressLine progress(QStringLiteral("Импорт %1").arg(table));
-        summary = importClassifier(table, options[QStringLiteral("from")],
-                                   options[QStringLiteral("output")], key, *encoding,
-                                   options.value(QStringLiteral("edition")), progress.callback());
+        summary =
+            fromFolder
+                ? importClassifier(table, from, options[QStringLiteral("output")], key, *encoding,
+                                   options.value(QStringLiteral("edition")), progress.callback())
+                : importClassifierTable(table, from, options[QStringLiteral("output")], key,
+                                        fileOptions, options.value(QStringLiteral("edition")),
+                                        progress.callback());
     }
     out() << QStringLiteral("%1: записано кодов: %2 в %3 за %4 мс (страницы по %5 байт), "
                             "редакция «%6»")
@@ -282,13 +350,19 @@ int runImport(const QStringList& rest)
                  .arg(summary.pageSize)
                  .arg(summary.record.edition)
           << Qt::endl;
+    if (!summary.readAs.isEmpty())
+        out() << QStringLiteral("Таблица: %1").arg(summary.readAs) << Qt::endl;
     if (!summary.sideTables.isEmpty())
         out() << QStringLiteral("Вспомогательные таблицы: %1")
                      .arg(summary.sideTables.join(QStringLiteral(", ")))
               << Qt::endl;
-    for (const QString& side : summary.emptySideTables)
-        out() << QStringLiteral("%1: файла %1.csv нет, таблица создана пустой").arg(side)
-              << Qt::endl;
+    for (const QString& side : summary.emptySideTables) {
+        if (fromFolder)
+            out() << QStringLiteral("%1: файла %1.csv нет, таблица создана пустой").arg(side)
+                  << Qt::endl;
+        else
+            out() << QStringLiteral("%1: таблица создана пустой").arg(side) << Qt::endl;
+    }
     return 0;
 }
 
@@ -360,7 +434,7 @@ int run(const QStringList& args)
         out() << (help.isEmpty() ? text(kUsage) : help);
         return args.size() < 2 || !help.isEmpty() ? 0 : 1;
     }
-    const QString command = args[0];
+    const QString& command = args[0];
     const QStringList rest = args.mid(1);
     const QString help = commandHelp(command);
     if (help.isEmpty()) {
