@@ -166,8 +166,7 @@ bool tableOption(const QMap<QString, QString>& options, QString& table, QString&
 
 QString titled(const QString& table)
 {
-    return QStringLiteral("%1 (%2)").arg(
-        ravk::classifierAt(ravk::FindClassifierIndex(table)).shortTitle, table);
+    return QStringLiteral("%1 (%2)").arg(ravk::shortTitleOf(table), table);
 }
 
 // A line on the terminal that says how far a long operation is. It appears only when standard
