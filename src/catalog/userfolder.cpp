@@ -28,12 +28,12 @@ QString UserFolder::programFolder()
 
 QString UserFolder::current()
 {
-    const QString last = SettingsDocument().lastFolder();
+    QString last = SettingsDocument().lastFolder();
     if (!last.isEmpty() && QFileInfo(last).isDir())
         return last;
     // A folder that cannot be made is still the answer: the dialog or the report that uses it says
     // what is wrong.
-    const QString folder = programFolder();
+    QString folder = programFolder();
     if (!QFileInfo(folder).isDir())
         QDir().mkpath(folder);
     return folder;

@@ -210,7 +210,7 @@ std::optional<QString> ReportView::chooseSaveFile() const
 {
     // The same dialog as for a list, for rich-text files, proposing the shown file's name; it
     // opens in the user's folder, not in the folder the shown file came from.
-    const std::optional<QString> file = m_host.prompter().chooseFile(listSaveChoice(
+    std::optional<QString> file = m_host.prompter().chooseFile(listSaveChoice(
         listSaveFolder(), QStringLiteral("rtf"), QFileInfo(m_reportPath).fileName()));
     if (file)
         UserFolder::remember(*file);
