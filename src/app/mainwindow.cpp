@@ -20,6 +20,7 @@
 #include "displayoptions.h"
 #include "exitsave.h"
 #include "installclassifierdialog.h"
+#include "workstart.h"
 #include "messageprompter.h"
 #include "optionsdialog.h"
 #include "owncopy.h"

@@ -4,7 +4,6 @@
 #include "platform/config/registry.h"
 #include "platform/config/safefile.h"
 #include "platform/error.h"
-#include "platform/utf8.h"
 #include "worklist/codeset.h"
 
 #include <QFile>
@@ -71,34 +70,6 @@ QString lastSnapshotName()
 QString undoSnapshotName(const QString& key)
 {
     return QStringLiteral("Undo.") + key + QStringLiteral(".db");
-}
-
-SettingsLock::SettingsLock(const QString& settingsPath, int waitMs)
-    : m_path(settingsPath),
-      m_lock(std::make_unique<QLockFile>(settingsPath + QStringLiteral(".lock")))
-{
-    // A run holds the lock for a few writes at most: a lock older than a minute was left behind.
-    m_lock->setStaleLockTime(60000);
-    m_lock->tryLock(waitMs);
-}
-
-SettingsLock::~SettingsLock() = default;
-
-bool SettingsLock::isLocked() const
-{
-    return m_lock->isLocked();
-}
-
-bool SettingsLock::heldElsewhere() const
-{
-    return m_lock->error() == QLockFile::LockFailedError;
-}
-
-void SettingsLock::refuseIfHeldElsewhere() const
-{
-    if (heldElsewhere())
-        throw Error(QStringLiteral("the settings file is in use by another run: ") + m_path,
-                    u("файл занят другой копией программы"));
 }
 
 QString SettingsDocument::defaultPath()

@@ -1,4 +1,5 @@
 #include "app/configstore.h"
+#include "app/workstart.h"
 #include "platform/config/errorlog.h"
 #include "platform/config/profile.h"
 #include "platform/config/registry.h"
