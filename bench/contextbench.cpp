@@ -46,12 +46,11 @@ void runContextSearchBenchmarks(int codes, int runs, const QString& folder, Repo
 
     BenchWindowHost host;
     Session& s = host.s;
-    s.TableName = QStringLiteral("OKVED");
-    s.ClassifierIndex = OKVED;
+    s.classifier = OKVED;
     s.WorkFolder = QDir(folder).filePath(QStringLiteral("context-work")) + QLatin1Char('/');
     QDir().mkpath(s.WorkFolder);
     s.classifierDb.open(dbPath, Database::Mode::ReadOnly, key, pageSize);
-    s.list.setConnection(&s.classifierDb, s.TableName);
+    s.list.setConnection(&s.classifierDb, s.classifier.table());
     s.list.ShowTopLevel();
 
     ContextSearchWindow window(host, nullptr);
@@ -74,8 +73,8 @@ void runContextSearchBenchmarks(int codes, int runs, const QString& folder, Repo
     // The statement the window sends for `text`.
     const auto statementFor = [&](const QString& text, bool inFound) {
         ContextSearchRequest r;
-        r.table = s.TableName;
-        r.classifier = s.ClassifierIndex;
+        r.table = s.classifier.table();
+        r.classifier = s.classifier.index();
         r.checks = {true, true, true, false, false};
         r.inFound = inFound;
         r.unmarkedSet = s.list.unmarkedSet();

@@ -37,7 +37,7 @@ void runExchangeBenchmarks(BenchForm& form, const BenchClassifier& c, int runs, 
     std::shared_ptr<const NameIndex> index;
     const double built = timeMs([&] {
         index = std::make_shared<const NameIndex>(
-            loadNameIndex(s.classifierDb, s.ClassifierIndex, s.TableName));
+            loadNameIndex(s.classifierDb, s.classifier.index(), s.classifier.table()));
     });
     report.infoLine(
         QStringLiteral("exchange_name_index_build"), built,

@@ -148,13 +148,10 @@ void Scenarios::reportPrompts(const QString& scenario)
 
 void Scenarios::prepareExitState()
 {
-    WorkSettings settings;
-    settings.SettingsPath = settingsFilePath();
-    settings.TableName = m_c.table;
-    settings.UnmarkedSet = m_allListed;
-    settings.MarkedSet = m_markedSet;
-    const SettingsLock lock(settings.SettingsPath);
-    WriteWorkSettings(settings, lock);
+    const std::optional<Classifier> classifier = findClassifier(m_c.table);
+    check(classifier.has_value(), "no such classifier");
+    const SettingsLock lock(settingsFilePath());
+    WriteWorkSettings(lock, *classifier, {m_allListed, m_markedSet});
 
     // A connection of its own, closed again before the start-up is measured, so that the pages
     // it read do not stay in this process's memory.

@@ -73,14 +73,13 @@ void runTreeBenchmarks(int runs, const QString& folder, Report& report, QTextStr
         admin::writeClassifierDatabase(data, dbPath, QByteArray());
     }
     Session s;
-    s.TableName = QStringLiteral("OKZ");
-    s.ClassifierIndex = OKZ;
+    s.classifier = OKZ;
     s.WorkFolder = QDir(folder).filePath(QStringLiteral("tree-work")) + QLatin1Char('/');
     QDir().mkpath(s.WorkFolder);
     s.classifierDb.open(dbPath, Database::Mode::ReadOnly);
-    s.MaxLevel = QueryMaxLevel(s.classifierDb, s.TableName);
-    s.list.setConnection(&s.classifierDb, s.TableName);
-    s.list.open(sql::rowByCode(s.TableName, wideRoot));
+    s.MaxLevel = QueryMaxLevel(s.classifierDb, s.classifier.table());
+    s.list.setConnection(&s.classifierDb, s.classifier.table());
+    s.list.open(sql::rowByCode(s.classifier.table(), wideRoot));
     Database floorDb;
     floorDb.open(dbPath, Database::Mode::ReadOnly);
 
@@ -109,8 +108,9 @@ void runTreeBenchmarks(int runs, const QString& folder, Report& report, QTextStr
                      QStringLiteral("level-1 codes=%1").arg(kRoots));
 
     // Expanding the wide code: its children, their child test, the first child as the list.
-    const QStringList childrenLines = sql::treeChildren(s.TableName, wideRoot);
-    const QStringList testLines = sql::parentsAmongChildren(s.TableName, wideRoot, s.MaxLevel);
+    const QStringList childrenLines = sql::treeChildren(s.classifier.table(), wideRoot);
+    const QStringList testLines =
+        sql::parentsAmongChildren(s.classifier.table(), wideRoot, s.MaxLevel);
     std::vector<double> expands;
     std::vector<double> floors;
     for (int i = 0; i < runs; ++i) {

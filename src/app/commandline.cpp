@@ -3,7 +3,6 @@
 #include "classifier/classifiernames.h"
 #include "classifier/classifiers.h"
 #include "configstore.h"
-#include "platform/config/profile.h"
 #include "platform/config/registry.h"
 #include "platform/config/textfile.h"
 #include "platform/utf8.h"
@@ -30,8 +29,7 @@ QString installedNames(const QStringList& tables)
 {
     QStringList names;
     for (const QString& table : tables)
-        names << QStringLiteral("%1 (%2)").arg(table,
-                                               classifierAt(FindClassifierIndex(table)).shortTitle);
+        names << QStringLiteral("%1 (%2)").arg(table, shortTitleOf(table));
     return names.join(QStringLiteral(", "));
 }
 
@@ -123,19 +121,15 @@ bool readCodesFile(const QString& path, QStringList& codes, QString* error)
 
 QString classifierListText(const Registry& registry)
 {
-    // Only reads: the settings file names the classifier used last.
-    const QStringList usable = usableClassifiers(registry);
-    QString current;
-    if (!usable.isEmpty()) {
-        const QString last =
-            profile::readString(settingsFilePath(), QStringLiteral("Work"), QStringLiteral("Base"));
-        current = usable.contains(last) ? last : usable.first();
-    }
+    // Only reads: the one marked is the one a run without --classifier starts with.
+    const QString current = startClassifier(registry);
     QString out;
-    for (const QString& table : usable) {
-        const ClassifierInfo& info = classifierAt(FindClassifierIndex(table));
+    for (const QString& table : usableClassifiers(registry)) {
+        const std::optional<Classifier> c = findClassifier(table);
+        if (!c)
+            continue;
         out += (table == current ? QStringLiteral("* ") : QStringLiteral("  ")) + table +
-               QLatin1Char('\t') + info.shortTitle + QLatin1Char('\t') + info.fullTitle +
+               QLatin1Char('\t') + c->shortTitle() + QLatin1Char('\t') + c->fullTitle() +
                QLatin1Char('\n');
     }
     return out;
@@ -162,8 +156,7 @@ QString requestedClassifierProblem(const Registry& registry, const QString& name
     QString text = table.isEmpty()
                        ? u("Классификатора «%1» нет; классификаторы называются так: %2.")
                              .arg(name, classifierNamesHint())
-                       : u("Классификатор «%1» не установлен.")
-                             .arg(classifierAt(FindClassifierIndex(table)).shortTitle);
+                       : u("Классификатор «%1» не установлен.").arg(shortTitleOf(table));
     if (usable.isEmpty())
         return text + u(" Ни один классификатор не установлен.");
     return text + u(" Установлены: ") + installedNames(usable) + QLatin1Char('.');

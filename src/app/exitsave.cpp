@@ -14,23 +14,23 @@ namespace ravk
 
 std::optional<ExitSaveFailure> saveWorkingListAtExit(Session& session)
 {
-    session.list.CaptureMarkedSet();
-    WorkSettings settings;
-    settings.SettingsPath = settingsFilePath();
-    settings.TableName = session.TableName;
-    settings.UnmarkedSet = session.list.unmarkedSet();
-    settings.MarkedSet = session.list.markedSet();
-    ExitSaveFailure failure{settings.SettingsPath, QString()};
+    // The sets are taken from the list on screen, whatever undo, redo or a return to a step left
+    // in them: the settings file and the snapshot must describe one list.
+    session.list.CaptureCodeSetsLeavingUndoAlone();
+    const CodeSets list{session.list.unmarkedSet(), session.list.markedSet()};
+    const QString settingsPath = settingsFilePath();
+    ExitSaveFailure failure{settingsPath, QString()};
     // The save waits on the disk (each file is flushed to it before it replaces the old one).
     WaitGuard wait;
     try {
         // Another run of the program (on another classifier) may be saving too: the settings file
         // and "Exit.db" are written by one run at a time, so that they always name one list.
-        const SettingsLock lock(settings.SettingsPath);
+        const SettingsLock lock(settingsPath);
         lock.refuseIfHeldElsewhere();
         // The list is kept for this classifier, for a later run of another one, and stands as
         // the list of the classifier used last: one file written, under both names.
-        const QString kept = session.WorkFolder + keptSnapshotName(session.TableName);
+        const QString kept =
+            session.WorkFolder + keptSnapshotName(workingListKey(session.classifier));
         failure.file = kept;
         session.list.saveSnapshot(kept);
         failure.earlierKept = false;
@@ -38,8 +38,8 @@ std::optional<ExitSaveFailure> saveWorkingListAtExit(Session& session)
         WriteFailure why;
         if (!linkOrCopyFile(kept, failure.file, {}, &why))
             throw Error(QStringLiteral("cannot write ") + why.error, why.reason);
-        failure.file = settings.SettingsPath;
-        WriteWorkSettings(settings, lock);
+        failure.file = settingsPath;
+        WriteWorkSettings(lock, session.classifier, list);
     } catch (const Error& e) {
         appendErrorLog(e.message());
         if (failure.reason.isEmpty())

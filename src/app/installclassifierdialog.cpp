@@ -40,7 +40,7 @@ namespace
 
 QString titleOf(const QString& table)
 {
-    return classifierAt(FindClassifierIndex(table)).shortTitle;
+    return shortTitleOf(table);
 }
 
 } // namespace
@@ -177,7 +177,9 @@ void InstallClassifierDialog::choose(const QString& table, const QString& folder
 void InstallClassifierDialog::classifierChanged()
 {
     const QString table = currentTable();
-    QString text = classifierAt(FindClassifierIndex(table)).fullTitle + QLatin1Char('\n');
+    // The list offers the classifiers by their table names only.
+    const std::optional<Classifier> classifier = findClassifier(table);
+    QString text = (classifier ? classifier->fullTitle() : table) + QLatin1Char('\n');
     if (const std::optional<admin::InstalledClassifier> now = admin::installedClassifier(table))
         text += u("Сейчас установлен: ") + admin::describeInstalled(*now) +
                 (table == m_openTable ? u(" (открыт в программе)") : QString());

@@ -13,8 +13,8 @@ std::vector<ClassifierEntry> classifierEntries(const Registry& registry, const Q
 {
     std::vector<ClassifierEntry> entries;
     for (const QString& table : usableClassifiers(registry)) {
-        const ClassifierInfo& info = classifierAt(FindClassifierIndex(table));
-        entries.push_back({table, info.shortTitle, info.fullTitle, table == current});
+        if (const std::optional<Classifier> c = findClassifier(table))
+            entries.push_back({table, c->shortTitle(), c->fullTitle(), table == current});
     }
     return entries;
 }

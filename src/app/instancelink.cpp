@@ -74,7 +74,7 @@ QString runningCopyMessage(const QString& tableName)
 {
     return u("Программа уже работает с классификатором «%1», но не отвечает.\n"
              "Дождитесь, пока она освободится, или закройте её и запустите программу снова.")
-        .arg(classifierAt(FindClassifierIndex(tableName)).shortTitle);
+        .arg(shortTitleOf(tableName));
 }
 
 InstanceLink::InstanceLink(const QString& key, const QString& folder, QObject* parent)

@@ -83,7 +83,7 @@ int main(int argc, char** argv)
                      &ravk::ForwardedRequests::addForwarded);
     if (!mainWindow.FormCreate())
         return 1; // the classifier could not be opened; the user has been told
-    app.holdClassifier(mainWindow.session().TableName);
+    app.holdClassifier(mainWindow.session().classifier.table());
     // Maximised; the geometry is set first for desktops without a window manager.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         mainWindow.setGeometry(screen->availableGeometry());

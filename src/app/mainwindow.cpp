@@ -20,6 +20,7 @@
 #include "displayoptions.h"
 #include "exitsave.h"
 #include "installclassifierdialog.h"
+#include "workstart.h"
 #include "messageprompter.h"
 #include "optionsdialog.h"
 #include "owncopy.h"
@@ -297,20 +298,35 @@ bool MainWindow::FormCreate()
     // Which classifiers are installed, the run's settings and the classifier it starts with.
     const InstalledFlags installed = DetectInstalledClassifiers(registry);
     WorkSettings settings;
-    ReadWorkSettings(registry, installed, settings, m_startClassifier, m_session.WorkFolder);
-    m_session.TableName = settings.TableName;
-    m_session.DatabasePath = settings.DatabasePath;
-    m_session.list.setCodeSets(settings.UnmarkedSet, settings.MarkedSet);
-    m_session.ClassifierIndex = FindClassifierIndex(m_session.TableName);
-    // The classifier's database; without it the run ends here.
-    if (!ConnectClassifier(registry))
+    bool connected = false;
+    // A name given at the start that is no classifier's opens nothing.
+    const std::optional<Classifier> requested =
+        m_startClassifier.isEmpty() ? std::nullopt : findClassifier(m_startClassifier);
+    if (requested || m_startClassifier.isEmpty()) {
+        WorkStart start(registry, installed, requested, m_session.WorkFolder);
+        settings = start.settings();
+        if (settings.classifier) {
+            m_session.classifier = *settings.classifier;
+            m_session.DatabasePath = settings.DatabasePath;
+            m_session.list.setCodeSets(settings.UnmarkedSet, settings.MarkedSet);
+            // The classifier's database; without it the run ends here.
+            connected = ConnectClassifier(registry);
+        }
+        // The settings file names the classifier once it has opened.
+        if (connected)
+            start.commit();
+    }
+    if (!connected) {
+        m_prompter->message(classifierMissingMessage());
         return false;
-    m_searchLine->setClassifier(
-        m_session.ClassifierIndex, m_session.TableName,
-        installedClassifierOpener(registry, m_session.TableName, m_session.DatabasePath));
-    m_session.list.setConnection(&m_session.classifierDb, m_session.TableName);
-    m_session.history.open(ListHistory::folderFor(m_session.WorkFolder, m_session.TableName),
-                           readHistoryBounds(settings.SettingsPath));
+    }
+    const QString table = m_session.classifier.table();
+    m_searchLine->setClassifier(m_session.classifier.index(), table,
+                                installedClassifierOpener(registry, table, m_session.DatabasePath));
+    m_session.list.setConnection(&m_session.classifierDb, table);
+    m_session.history.open(
+        ListHistory::folderFor(m_session.WorkFolder, workingListKey(m_session.classifier)),
+        settings.historyBounds);
     try {
         startWorkingList(settings);
     } catch (...) {
@@ -331,9 +347,9 @@ bool MainWindow::FormCreate()
 void MainWindow::startWorkingList(const WorkSettings& settings)
 {
     // The window's title names the classifier.
-    setWindowTitle(classifierAt(m_session.ClassifierIndex).fullTitle);
+    setWindowTitle(m_session.classifier.fullTitle());
     // The deepest level, which ends the moves down.
-    m_session.MaxLevel = QueryMaxLevel(m_session.classifierDb, m_session.TableName);
+    m_session.MaxLevel = QueryMaxLevel(m_session.classifierDb, m_session.classifier.table());
     // The card's panels and the menus as this classifier has them.
     ApplyCardLayout();
     ApplyClassifierMenus();
@@ -389,30 +405,29 @@ bool MainWindow::ConnectClassifier(const Registry& registry)
     // The links between the descriptions belong to the connection.
     m_session.codeLinks.clear();
     try {
-        openClassifier(m_session.classifierDb, registry, m_session.TableName,
+        openClassifier(m_session.classifierDb, registry, m_session.classifier.table(),
                        m_session.DatabasePath);
         return true;
     } catch (const DatabaseError&) {
-        m_prompter->message(classifierMissingMessage());
         return false;
     }
 }
 
 void MainWindow::ApplyCardLayout()
 {
-    const CardLayout& layout = cardLayout(m_session.ClassifierIndex);
+    const CardLayout& layout = cardLayout(m_session.classifier.index());
     m_grid->setCodeShapes(m_session.codeShapes());
     m_mainSplitter->setSizes(
         {layout.listPanelWidth, std::max(width() - layout.listPanelWidth, 400)});
     fitFirstPane(m_mainSplitter);
-    m_card->applyLayout(m_session.ClassifierIndex);
+    m_card->applyLayout(m_session.classifier.index());
 }
 
 void MainWindow::ApplyClassifierMenus()
 {
     QAction* mve = action(Cmd::ShowDescription);
-    if (hasDescription(m_session.ClassifierIndex))
-        mve->setText(descriptionCaption(m_session.ClassifierIndex));
+    if (hasDescription(m_session.classifier.index()))
+        mve->setText(descriptionCaption(m_session.classifier.index()));
     else
         mve->setVisible(false);
 }
@@ -420,7 +435,7 @@ void MainWindow::ApplyClassifierMenus()
 void MainWindow::ApplyOptions()
 {
     const std::optional<DisplayOptions> options =
-        readDisplayOptions(Registry(), m_session.TableName);
+        readDisplayOptions(Registry(), m_session.classifier.table());
     if (!options) {
         m_card->namesPanel()->setQuickMode(true);
         m_session.QuickNames = true;
@@ -517,8 +532,8 @@ bool MainWindow::finishRun(Prompter::Answer answer)
 
 void MainWindow::chooseClassifier()
 {
-    const std::optional<QString> chosen = m_chooseClassifier(m_session.TableName);
-    if (!chosen || *chosen == m_session.TableName)
+    const std::optional<QString> chosen = m_chooseClassifier(m_session.classifier.table());
+    if (!chosen || *chosen == m_session.classifier.table())
         return;
     // A classifier that cannot be opened is refused here; this run goes on.
     if (!classifierOpens(Registry(), *chosen)) {
@@ -534,7 +549,7 @@ void MainWindow::restartWith(const QString& tableName)
         return;
     if (!m_restart({QStringLiteral("--classifier"), tableName})) {
         m_prompter->error(u("Не удалось запустить программу с классификатором «%1».")
-                              .arg(classifierAt(FindClassifierIndex(tableName)).shortTitle));
+                              .arg(shortTitleOf(tableName)));
         return;
     }
     m_closingForSwitch = true;
@@ -543,11 +558,20 @@ void MainWindow::restartWith(const QString& tableName)
 
 void MainWindow::installClassifier()
 {
-    InstallClassifierDialog installer(*m_prompter, m_session.TableName, this);
+    InstallClassifierDialog installer(*m_prompter, m_session.classifier.table(), this);
     installer.exec();
     // The classifier this run has open was replaced: the run goes on with the new one.
-    if (installer.replacedOpenClassifier())
-        restartWith(m_session.TableName);
+    if (installer.replacedOpenClassifier()) {
+        restartWith(m_session.classifier.table());
+        return;
+    }
+    // Another classifier was installed: the user may go over to it now.
+    const std::optional<QString> installed = installer.installedTable();
+    if (!installed || *installed == m_session.classifier.table())
+        return;
+    if (m_prompter->askYesNo(u("Классификатор «%1» установлен. Перейти к нему сейчас?")
+                                 .arg(shortTitleOf(*installed))) == Prompter::Answer::Yes)
+        restartWith(*installed);
 }
 
 bool MainWindow::saveListAtExit()
@@ -732,9 +756,8 @@ WindowHost::SaveResult MainWindow::SaveListAs(const QString& unmarkedSet, const 
                                               int codeCount, int markedCount)
 {
     const ListToSave list{unmarkedSet, markedSet, codeCount, markedCount};
-    return saveListAs(this, m_session, *m_prompter, list, listSaveFolder(m_session.DatabasePath))
-               ? SaveResult::Saved
-               : SaveResult::Cancelled;
+    return saveListAs(this, m_session, *m_prompter, list, listSaveFolder()) ? SaveResult::Saved
+                                                                            : SaveResult::Cancelled;
 }
 
 void MainWindow::OpenReportView(const QString& path, bool hideViewers)
@@ -761,10 +784,10 @@ void MainWindow::showClassifierDocs()
 {
     // The classifier's own documentation, read from its registry key each time.
     const QString file =
-        ReadClassifierValue(Registry(), m_session.TableName, QStringLiteral("Help"));
+        ReadClassifierValue(Registry(), m_session.classifier.table(), QStringLiteral("Help"));
     if (file.isEmpty()) {
         m_prompter->message(u("Документация к классификатору «%1» не установлена.")
-                                .arg(classifierAt(m_session.ClassifierIndex).shortTitle));
+                                .arg(m_session.classifier.shortTitle()));
         return;
     }
     HelpWindow::openHelp(this, file, HelpKeyboard, m_prompter.get());
@@ -786,7 +809,7 @@ void MainWindow::showAbout()
 void MainWindow::loadList()
 {
     m_session.list.CaptureCodeSetsKeepingUndoAvailable();
-    m_catalog->showCatalogue(m_session.TableName, CatalogueKind::List);
+    m_catalog->showCatalogue(m_session.classifier.table(), CatalogueKind::List);
 }
 
 void MainWindow::showHistory()
@@ -805,7 +828,7 @@ void MainWindow::saveList()
 
 void MainWindow::showReportCatalogue()
 {
-    m_catalog->showCatalogue(m_session.TableName, CatalogueKind::Report);
+    m_catalog->showCatalogue(m_session.classifier.table(), CatalogueKind::Report);
 }
 
 void MainWindow::openContextSearch(bool inFound)
@@ -861,7 +884,7 @@ void MainWindow::printNames()
     // Every code of the list, not only those the panel's quick mode shows.
     NamesPrintDialog(*m_prompter)
         .print(m_session.list.records(), m_card->namesPanel()->font(),
-               classifierAt(m_session.ClassifierIndex).shortTitle);
+               m_session.classifier.shortTitle());
 }
 
 void MainWindow::copyNames()
@@ -909,7 +932,7 @@ void MainWindow::bringToFront()
 void MainWindow::showCode(const QString& code)
 {
     leaveReportView();
-    m_search->FollowCodeLink(NormalizeCodeInput(code.toUpper(), m_session.ClassifierIndex));
+    m_search->FollowCodeLink(NormalizeCodeInput(code.toUpper(), m_session.classifier.index()));
     focusListGrid();
 }
 
@@ -925,7 +948,7 @@ void MainWindow::showCodes(const QString& path)
     }
     CodeSetBuilder set;
     for (const QString& code : codes)
-        set.append(NormalizeCodeInput(code.toUpper(), m_session.ClassifierIndex));
+        set.append(NormalizeCodeInput(code.toUpper(), m_session.classifier.index()));
     const QString none = u("В файле %1 нет кодов классификатора").arg(path);
     if (set.isEmpty()) {
         m_prompter->message(none);
@@ -964,7 +987,7 @@ void MainWindow::openPairedClassifier()
     }
     if (!m_startCopy(arguments))
         m_prompter->error(u("Не удалось запустить программу с классификатором «%1».")
-                              .arg(classifierAt(FindClassifierIndex(row->table)).shortTitle));
+                              .arg(shortTitleOf(row->table)));
 }
 
 } // namespace ravk

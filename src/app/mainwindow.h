@@ -145,6 +145,7 @@ class MainWindow : public QMainWindow,
     bool commandAllowed(Cmd id) const;
 
     void OpenCatalogDatabase(const Registry& registry);
+    // Opens the current classifier's database; false when it cannot be opened.
     bool ConnectClassifier(const Registry& registry);
     void ApplyCardLayout();
     void ApplyClassifierMenus();
@@ -163,7 +164,8 @@ class MainWindow : public QMainWindow,
     void chooseClassifier();
     // Asks whether to save the list, then ends this run and starts the program with `tableName`.
     void restartWith(const QString& tableName);
-    // "Установить классификатор...": the installer window.
+    // "Установить классификатор...": the installer window; after it, the run goes over to the
+    // classifier installed when the user says so (or at once when the open one was replaced).
     void installClassifier();
 
     void toggleHierarchy();

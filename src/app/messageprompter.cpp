@@ -96,8 +96,11 @@ void MessagePrompter::message(const QString& text)
 void MessagePrompter::error(const QString& text, const QString& details)
 {
     QMessageBox box(QMessageBox::Critical, title(), text, QMessageBox::Ok, m_parent);
-    if (!details.isEmpty())
+    if (!details.isEmpty()) {
+        // The details are a path or a reason the user may want to copy.
         box.setInformativeText(details);
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
     box.exec();
 }
 

@@ -82,7 +82,7 @@ OptionsDialog::OptionsDialog(OptionsHost& host, QWidget* parent) : QDialog(paren
     QWidget* panels = addPage(m_pages, "TabPanels", "Панели");
     m_hierarchy = addCheckBox(panels, "CBHierarchy", u("Иерархия"));
     m_names = addCheckBox(panels, "CBNames", u("Наименования группировок"));
-    m_description = addCheckBox(panels, "CBDescription", descriptionCaption(s.ClassifierIndex));
+    m_description = addCheckBox(panels, "CBDescription", descriptionCaption(s.classifier.index()));
     m_tree = addCheckBox(panels, "CBTree", u("Дерево иерархии кодов"));
     static_cast<QVBoxLayout*>(panels->layout())->addStretch(1);
 
@@ -112,9 +112,9 @@ OptionsDialog::OptionsDialog(OptionsHost& host, QWidget* parent) : QDialog(paren
     (shown.quickNames ? m_quick : m_full)->setChecked(true);
     m_hierarchy->setChecked(shown.hierarchy);
     m_names->setChecked(shown.names);
-    m_description->setVisible(DisplayOptions::offersDescription(s.ClassifierIndex));
+    m_description->setVisible(DisplayOptions::offersDescription(s.classifier.index()));
     m_description->setChecked(shown.description);
-    m_tree->setVisible(DisplayOptions::offersTree(s.ClassifierIndex));
+    m_tree->setVisible(DisplayOptions::offersTree(s.classifier.index()));
     m_tree->setChecked(shown.tree);
     m_undo->setChecked(shown.undo);
     m_reportAll->setChecked(shown.reportAllCodes);
@@ -149,10 +149,10 @@ bool OptionsDialog::confirm()
     m_host.RefreshNamesPanel();
     // The classifier's rules leave out what it cannot show (the description of OKDP, the tree of
     // OK_P and OK_D).
-    const qint64 value = chosenOptions().toBits(s.ClassifierIndex);
-    if (!writeDisplayOptions(s.TableName, value)) {
+    const qint64 value = chosenOptions().toBits(s.classifier.index());
+    if (!writeDisplayOptions(s.classifier.table(), value)) {
         appendErrorLog(QStringLiteral("The options of %1 could not be written to %2")
-                           .arg(s.TableName, Registry::defaultPath()));
+                           .arg(s.classifier.table(), Registry::defaultPath()));
         return false;
     }
     m_host.ApplyOptions();

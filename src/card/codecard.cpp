@@ -195,7 +195,8 @@ void CodeCard::setHierarchyShown(bool shown)
 void CodeCard::setDescriptionTicked(bool ticked)
 {
     m_descriptionTicked = ticked;
-    const bool okpdtr = m_session.ClassifierIndex == OK_P || m_session.ClassifierIndex == OK_D;
+    const bool okpdtr =
+        m_session.classifier.index() == OK_P || m_session.classifier.index() == OK_D;
     if (!ticked) {
         if (okpdtr) {
             // Only the "ОКЗ" row stays in view.
@@ -207,7 +208,7 @@ void CodeCard::setDescriptionTicked(bool ticked)
         }
         return;
     }
-    if (!hasDescription(m_session.ClassifierIndex))
+    if (!hasDescription(m_session.classifier.index()))
         return;
     m_description->show();
     if (okpdtr) {
@@ -223,14 +224,14 @@ void CodeCard::ShowCurrentCode()
 {
     const WorkingList& list = m_session.list;
     if (list.currentRow() >= 0) {
-        m_path->show(m_session.classifierDb, m_session.TableName, m_session.ClassifierIndex,
-                     list.currentCode(), list.currentLevel(), list.currentParent(),
-                     list.currentName());
+        m_path->show(m_session.classifierDb, m_session.classifier.table(),
+                     m_session.classifier.index(), list.currentCode(), list.currentLevel(),
+                     list.currentParent(), list.currentName());
     } else {
-        m_path->setLevelTitles(m_session.ClassifierIndex);
+        m_path->setLevelTitles(m_session.classifier.index());
     }
     m_hierarchy->showPath(*m_path);
-    m_description->setTitles(descriptionTitles(m_session.ClassifierIndex));
+    m_description->setTitles(descriptionTitles(m_session.classifier.index()));
     // UpdateLevelMoves: down while above the deepest level, up while below level 1.
     const int level = list.currentLevel();
     emit levelMovesChanged(level != m_session.MaxLevel, level != 1);
@@ -240,13 +241,14 @@ void CodeCard::ShowCurrentCode()
 
 void CodeCard::ShowExtraUnits()
 {
-    const int level = extraUnitsLevel(m_session.ClassifierIndex);
+    const int level = extraUnitsLevel(m_session.classifier.index());
     if (level == 0 || m_session.list.currentRow() < 0 || m_session.list.currentLevel() != level) {
         emit unitsShown(QString());
         return;
     }
-    const RecordSet units = sideTableRows(
-        m_session.classifierDb, sql::extraUnits(m_session.TableName, m_session.list.currentCode()));
+    const RecordSet units =
+        sideTableRows(m_session.classifierDb,
+                      sql::extraUnits(m_session.classifier.table(), m_session.list.currentCode()));
     emit unitsShown(units.isEmpty() ? QString() : u("Доп. ед. изм.: ") + units.textAt(0, 1));
 }
 
@@ -259,8 +261,8 @@ void CodeCard::ShowCodeDescription()
         const WorkingList& list = m_session.list;
         const QStringList texts =
             list.currentRow() >= 0
-                ? descriptionTexts(m_session.classifierDb, m_session.ClassifierIndex,
-                                   m_session.TableName, list.records(), list.currentRow())
+                ? descriptionTexts(m_session.classifierDb, m_session.classifier.index(),
+                                   m_session.classifier.table(), list.records(), list.currentRow())
                 : QStringList();
         const ReferenceIndex* links = texts.isEmpty() ? nullptr : references();
         for (int r = 0; r < texts.size() && r < m_descriptionRows; ++r)
@@ -279,7 +281,7 @@ void CodeCard::ShowCodeDescription()
 void CodeCard::showPairedRow()
 {
     const WorkingList& list = m_session.list;
-    if (!PairedClassifier::hasPair(m_session.ClassifierIndex))
+    if (!PairedClassifier::hasPair(m_session.classifier.index()))
         return;
     if (list.currentRow() < 0) {
         // No current code: the row stays, empty, and its link is gone.
@@ -288,7 +290,7 @@ void CodeCard::showPairedRow()
             m_description->setDescription(m_descriptionRows, QString(), nullptr);
         return;
     }
-    m_pairedRow = m_paired->rowFor(m_session.classifierDb, m_session.ClassifierIndex,
+    m_pairedRow = m_paired->rowFor(m_session.classifierDb, m_session.classifier.index(),
                                    list.currentCode(), list.currentLevel());
     if (!m_pairedRow)
         return;

@@ -189,16 +189,17 @@ void CodeTreeModel::BuildCodeTree()
             if (m_status)
                 m_status->setProgress(0);
         });
-        const RecordSet top = m_session.classifierDb.query(sql::topLevelCodes(m_session.TableName));
+        const RecordSet top =
+            m_session.classifierDb.query(sql::topLevelCodes(m_session.classifier.table()));
         beginResetModel();
         m_root->children.clear();
         endResetModel();
         // One statement tells which level-1 codes have children; none can when the classifier
         // has one level.
-        const QSet<QString> parents = m_session.MaxLevel > 1
-                                          ? firstColumn(m_session.classifierDb.query(
-                                                sql::parentsAtTopLevel(m_session.TableName)))
-                                          : QSet<QString>();
+        const QSet<QString> parents =
+            m_session.MaxLevel > 1 ? firstColumn(m_session.classifierDb.query(
+                                         sql::parentsAtTopLevel(m_session.classifier.table())))
+                                   : QSet<QString>();
         QStringList codes;
         std::vector<bool> hasChildren;
         codes.reserve(top.recordCount());
@@ -240,7 +241,7 @@ QModelIndex CodeTreeModel::TreeView1Expanded(const QModelIndex& node)
             endRemoveRows();
         }
         const RecordSet rows =
-            m_session.classifierDb.query(sql::treeChildren(m_session.TableName, n->code));
+            m_session.classifierDb.query(sql::treeChildren(m_session.classifier.table(), n->code));
         QStringList codes;
         std::vector<bool> belowDeepest; // children that can have children of their own
         codes.reserve(rows.recordCount());
@@ -255,7 +256,7 @@ QModelIndex CodeTreeModel::TreeView1Expanded(const QModelIndex& node)
         // asked about.
         const QSet<QString> parents =
             anyToTest ? firstColumn(m_session.classifierDb.query(sql::parentsAmongChildren(
-                            m_session.TableName, n->code, m_session.MaxLevel)))
+                            m_session.classifier.table(), n->code, m_session.MaxLevel)))
                       : QSet<QString>();
         std::vector<bool> hasChildren(belowDeepest.size());
         for (size_t i = 0; i < belowDeepest.size(); ++i)
@@ -272,7 +273,7 @@ void CodeTreeModel::TreeView1Change(const QModelIndex& node)
     // Each selection is a step of the list's history (and of undo, unless it is switched off).
     m_session.list.SaveUndoSnapshot(
         QString::fromUtf8("Выбор в дереве: %1").arg(nodeOf(node)->code));
-    m_session.list.open(sql::rowByCode(m_session.TableName, nodeOf(node)->code));
+    m_session.list.open(sql::rowByCode(m_session.classifier.table(), nodeOf(node)->code));
     m_card.ShowCurrentCode();
     m_card.RefreshNamesPanel();
 }

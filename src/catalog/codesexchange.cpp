@@ -5,6 +5,7 @@
 #include "catalog/codesout.h"
 #include "catalog/commententry.h"
 #include "catalog/savelist.h"
+#include "catalog/userfolder.h"
 #include "classifier/classifiers.h"
 #include "classifier/nameindex.h"
 #include "platform/config/errorlog.h"
@@ -43,15 +44,15 @@ std::shared_ptr<const NameIndex> CodesExchange::nameIndex()
     Session& s = m_host.session();
     if (m_readyIndex) {
         if (std::shared_ptr<const NameIndex> ready = m_readyIndex();
-            ready && ready->classifier() == s.ClassifierIndex)
+            ready && ready->classifier() == s.classifier.index())
             return ready;
     }
-    if (m_index && m_index->classifier() == s.ClassifierIndex)
+    if (m_index && m_index->classifier() == s.classifier.index())
         return m_index;
     WaitGuard wait(m_host.statusSink(), u("Чтение кодов классификатора. Ждите..."));
     try {
         m_index = std::make_shared<const NameIndex>(
-            loadNameIndex(s.classifierDb, s.ClassifierIndex, s.TableName));
+            loadNameIndex(s.classifierDb, s.classifier.index(), s.classifier.table()));
     } catch (const DatabaseError& e) {
         appendErrorLog(e.message());
         m_host.prompter().error(u("Не удалось прочитать коды классификатора."));
@@ -110,7 +111,7 @@ void CodesExchange::openCodesWindow(const QString& text, const QString& source)
         found = findCodesInText(*index, text);
     }
     if (found.ids.empty() && found.notFound.isEmpty()) {
-        m_host.prompter().message(noCodesFoundMessage(classifierAt(s.ClassifierIndex).shortTitle));
+        m_host.prompter().message(noCodesFoundMessage(s.classifier.shortTitle()));
         return;
     }
     // The window works on the captured sets, as the catalogue does; the capture leaves undo
@@ -153,19 +154,18 @@ void CodesExchange::saveCodesTable()
     if (!codes)
         return;
     Session& s = m_host.session();
-    FileChoice choice =
-        listSaveChoice(m_lastFolder.isEmpty() ? listSaveFolder(s.DatabasePath) : m_lastFolder,
-                       QStringLiteral("xlsx"),
-                       classifierAt(s.ClassifierIndex).shortTitle + QStringLiteral(".xlsx"));
+    FileChoice choice = listSaveChoice(listSaveFolder(), QStringLiteral("xlsx"),
+                                       s.classifier.shortTitle() + QStringLiteral(".xlsx"));
     choice.name = QStringLiteral("CodesSave");
     choice.title = codesTableDialogTitle();
     const std::optional<QString> path = m_host.prompter().chooseFile(choice);
     if (!path)
         return;
     m_lastFolder = QFileInfo(*path).absolutePath();
+    UserFolder::remember(*path);
     try {
         WaitGuard wait(m_host.statusSink());
-        writeCodesWorkbook(*path, *codes, levelTitles(s.ClassifierIndex));
+        writeCodesWorkbook(*path, *codes, levelTitles(s.classifier.index()));
     } catch (const WorkbookError& e) {
         appendErrorLog(e.message());
         m_host.prompter().error(codesTableFailedMessage(*path));

@@ -2,18 +2,15 @@
 
 #include "catalog/filecopy.h"
 #include "catalog/listfile.h"
+#include "catalog/userfolder.h"
 #include "platform/utf8.h"
-
-#include <QFileInfo>
 
 namespace ravk
 {
 
-QString listSaveFolder(const QString& databasePath)
+QString listSaveFolder()
 {
-    if (databasePath.isEmpty())
-        return QString();
-    return QFileInfo(databasePath).absolutePath();
+    return UserFolder::current();
 }
 
 CommentEntry commentEntryFor(const QString& file, CatalogueKind kind)

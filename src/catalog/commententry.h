@@ -22,8 +22,9 @@ struct CommentEntry {
     qint64 EntrySelCodeNum = 0;
 };
 
-// The folder the save dialog opens in: the folder of the classifier's database file.
-QString listSaveFolder(const QString& databasePath);
+// The folder the save dialogs of lists, report copies and tables of codes open in: a folder the
+// user sees (UserFolder::current()), never the folder of the classifier's database.
+QString listSaveFolder();
 
 // The entry of a chosen file: its folder, name and extension, and the full name.
 CommentEntry commentEntryFor(const QString& file, CatalogueKind kind);

@@ -2,6 +2,7 @@
 
 #include "catalog/commententry.h"
 #include "catalog/commententrydialog.h"
+#include "catalog/userfolder.h"
 #include "platform/utf8.h"
 #include "worklist/session.h"
 
@@ -29,6 +30,7 @@ std::optional<QString> saveListAs(QWidget* parent, Session& session, Prompter& p
         prompter.chooseFile(listSaveChoice(folder, QStringLiteral("lst"), proposed));
     if (!file)
         return std::nullopt;
+    UserFolder::remember(*file);
     QString error;
     const CommentEntry entry = prepareListSave(*file, list.unmarkedSet, list.markedSet,
                                                list.codeCount, list.markedCount, error);
@@ -36,8 +38,8 @@ std::optional<QString> saveListAs(QWidget* parent, Session& session, Prompter& p
         prompter.error(error);
         return std::nullopt;
     }
-    const std::optional<ReestrOutcome> saved =
-        CommentEntryDialog::ask(parent, session.catalogDb, session.TableName, prompter, entry);
+    const std::optional<ReestrOutcome> saved = CommentEntryDialog::ask(
+        parent, session.catalogDb, session.classifier.table(), prompter, entry);
     if (!saved || !saved->registered)
         return std::nullopt;
     return *file;

@@ -48,13 +48,29 @@ QString tableNameAt(int index)
     return QString::fromLatin1(classifierAt(index).tableName);
 }
 
-int FindClassifierIndex(const QString& tableName)
+QString Classifier::table() const
+{
+    return QString::fromLatin1(info().tableName);
+}
+
+const ClassifierInfo& Classifier::info() const
+{
+    return classifiers()[static_cast<size_t>(m_id)];
+}
+
+std::optional<Classifier> findClassifier(const QString& tableName)
 {
     for (int i = 0; i < kClassifierCount; ++i) {
         if (tableName == QLatin1String(classifiers()[static_cast<size_t>(i)].tableName))
-            return i;
+            return Classifier(static_cast<ClassifierId>(i));
     }
-    return 0;
+    return std::nullopt;
+}
+
+QString shortTitleOf(const QString& tableName)
+{
+    const std::optional<Classifier> c = findClassifier(tableName);
+    return c ? c->shortTitle() : tableName;
 }
 
 const std::vector<TextColumn>& textColumns(int index)

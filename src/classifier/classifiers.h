@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace ravk
@@ -61,8 +62,36 @@ const std::array<ClassifierInfo, kClassifierCount>& classifiers();
 QString tableNameAt(int index);
 const ClassifierInfo& classifierAt(int index);
 
-// Index of the first classifier whose table name equals `tableName` exactly; 0 when none does.
-int FindClassifierIndex(const QString& tableName);
+// One of the fourteen classifiers as one value: its row of the fixed table, from which its table
+// name, titles and rules all follow, so that a table name and an index can never disagree. There
+// is no Classifier of a name that is no classifier's: findClassifier() answers nothing for it.
+class Classifier
+{
+  public:
+    // A position of the fixed table is a classifier.
+    constexpr Classifier(ClassifierId id) : m_id(id) {}
+
+    constexpr ClassifierId id() const { return m_id; }
+    // The row of the fixed table, for the per-classifier tables indexed by it.
+    constexpr int index() const { return m_id; }
+    QString table() const;
+    const ClassifierInfo& info() const;
+    const QString& shortTitle() const { return info().shortTitle; }
+    const QString& fullTitle() const { return info().fullTitle; }
+
+    friend constexpr bool operator==(Classifier a, Classifier b) { return a.m_id == b.m_id; }
+
+  private:
+    ClassifierId m_id;
+};
+
+// The classifier whose table name equals `tableName` exactly (letter case too); nothing when the
+// name is no classifier's.
+std::optional<Classifier> findClassifier(const QString& tableName);
+
+// The short title of the classifier of `tableName` for a message; the name itself when it is no
+// classifier's, so that a message never names another classifier than the one meant.
+QString shortTitleOf(const QString& tableName);
 
 // The text columns of the main table from the fifth on, in table order (none for OKDP, OK_P, OK_D).
 const std::vector<TextColumn>& textColumns(int index);

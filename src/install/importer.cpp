@@ -15,10 +15,12 @@ namespace ravk::admin
 namespace
 {
 
-void checkTable(const QString& table)
+Classifier checkTable(const QString& table)
 {
-    if (tableNameAt(FindClassifierIndex(table)) != table)
+    const std::optional<Classifier> classifier = findClassifier(table);
+    if (!classifier)
         throw AdminError(QStringLiteral("неизвестная таблица классификатора «%1»").arg(table));
+    return *classifier;
 }
 
 } // namespace
@@ -26,8 +28,7 @@ void checkTable(const QString& table)
 ClassifierData readClassifierCsv(const QString& table, const QString& fromDir, CsvEncoding encoding,
                                  const Progress& progress)
 {
-    checkTable(table);
-    const int index = FindClassifierIndex(table);
+    const int index = checkTable(table).index();
     const QDir dir(fromDir);
     ClassifierData data;
     data.table = table;
@@ -75,13 +76,13 @@ ClassifierData readClassifierCsv(const QString& table, const QString& fromDir, C
 
 QStringList classifierCsvFiles(const QString& table, const QString& fromDir)
 {
-    const int index = FindClassifierIndex(table);
+    const std::optional<Classifier> classifier = findClassifier(table);
     const QDir dir(fromDir);
-    if (fromDir.isEmpty() || tableNameAt(index) != table ||
+    if (fromDir.isEmpty() || !classifier ||
         !QFileInfo(dir.filePath(table + QStringLiteral(".csv"))).isFile())
         return {};
     QStringList files{table + QStringLiteral(".csv")};
-    for (const SideTable& side : sideTables(index)) {
+    for (const SideTable& side : sideTables(classifier->index())) {
         const QString name = table + side.suffix + QStringLiteral(".csv");
         if (QFileInfo(dir.filePath(name)).isFile())
             files << name;

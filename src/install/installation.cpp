@@ -106,7 +106,7 @@ int writeSampleReport(const QString& path, const ClassifierData& data)
     std::partial_sort(
         rows.begin(), rows.begin() + count, rows.end(),
         [](const QStringList* a, const QStringList* b) { return a->value(0) < b->value(0); });
-    const QString title = classifierAt(FindClassifierIndex(data.table)).shortTitle;
+    const QString title = shortTitleOf(data.table);
     QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1049\r\n"
                      "{\\fonttbl{\\f0\\froman\\fprq2\\fcharset204 Times New Roman;}"
                      "{\\f1\\fswiss\\fprq2\\fcharset204 Arial;}}\r\n"
@@ -273,12 +273,12 @@ int findPageSize(const QString& path, const QByteArray& key, const QString& tabl
 
 QString shortTitle(const QString& table)
 {
-    return classifierAt(FindClassifierIndex(table)).shortTitle;
+    return shortTitleOf(table);
 }
 
 void checkKnownTable(const QString& table)
 {
-    if (tableNameAt(FindClassifierIndex(table)) != table)
+    if (!findClassifier(table))
         throw AdminError(QStringLiteral("неизвестная таблица классификатора «%1»").arg(table));
 }
 

@@ -14,10 +14,10 @@ namespace
 
 int classifierOf(const QString& table)
 {
-    const int index = FindClassifierIndex(table);
-    if (tableNameAt(index) != table)
+    const std::optional<Classifier> classifier = findClassifier(table);
+    if (!classifier)
         throw AdminError(QStringLiteral("неизвестная таблица классификатора «%1»").arg(table));
-    return index;
+    return classifier->index();
 }
 
 const ColumnMapping* givenColumns(const PublisherTableOptions& options)
@@ -44,8 +44,8 @@ QString layoutDescription(const TableSource& source, const TableLayout& layout)
 
 bool hasPublisherRules(const QString& table)
 {
-    const int index = FindClassifierIndex(table);
-    return tableNameAt(index) == table && HierarchyRules::of(index) != nullptr;
+    const std::optional<Classifier> classifier = findClassifier(table);
+    return classifier && HierarchyRules::of(classifier->index()) != nullptr;
 }
 
 PublisherTablePreview previewPublisherTable(const QString& table, const QString& path,

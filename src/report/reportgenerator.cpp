@@ -101,6 +101,12 @@ QString reportOpenFolderCaption()
     return u("Открыть папку");
 }
 
+QString folderNotOpenedText()
+{
+    return u("Открыть папку не удалось: на компьютере не назначена программа для просмотра "
+             "папок. Путь к папке можно скопировать отсюда:");
+}
+
 QString reportWriteFailedText(int systemError, const QString& detail)
 {
     QString reason;
@@ -166,7 +172,7 @@ bool ReportGenerator::OpenReportQuery(const Database& db, const ReportInput& inp
 }
 
 ReportGenerator::Result ReportGenerator::generate(const Database& db, const ReportInput& input,
-                                                  const QString& workFolder)
+                                                  const QString& folderPath)
 {
     WaitGuard wait(m_status, reportWaitText());
     const auto resetProgress = qScopeGuard([this] {
@@ -187,25 +193,25 @@ ReportGenerator::Result ReportGenerator::generate(const Database& db, const Repo
         m_prompter.error(reportTooLargeText());
         return {Outcome::TooLarge, {}, {}};
     }
-    return write(query, input, workFolder);
+    return write(query, input, folderPath);
 }
 
 ReportGenerator::Result ReportGenerator::write(const RecordSet& rows, const ReportInput& input,
-                                               const QString& workFolder)
+                                               const QString& folderPath)
 {
-    if (workFolder.isEmpty()) {
-        const QString text = u("Рабочая папка не задана. Отчет не записан.");
+    if (folderPath.isEmpty()) {
+        const QString text = u("Папка для отчетов не задана. Отчет не записан.");
         m_prompter.error(text);
         return {Outcome::FolderError, {}, text};
     }
-    if (!QFileInfo(workFolder).isDir()) {
+    if (!QFileInfo(folderPath).isDir()) {
         const QString text =
-            u("Рабочая папка «%1» не найдена. Отчет не записан.").arg(folderText(workFolder));
+            u("Папка для отчетов «%1» не найдена. Отчет не записан.").arg(folderText(folderPath));
         m_prompter.error(text);
         return {Outcome::FolderError, {}, text};
     }
 
-    const QDir folder(workFolder);
+    const QDir folder(folderPath);
     const QDateTime at = m_now();
     const WorkbookLayout layout = layoutOf(input.choices);
     std::optional<Workbook> book;
@@ -219,21 +225,22 @@ ReportGenerator::Result ReportGenerator::write(const RecordSet& rows, const Repo
             }
         }
         if (!book) {
-            const QString text = u("Рабочая папка «%1»: нет свободного имени для отчета. Отчет не "
-                                   "записан.")
-                                     .arg(folderText(workFolder));
+            const QString text =
+                u("Папка для отчетов «%1»: нет свободного имени для отчета. Отчет не "
+                  "записан.")
+                    .arg(folderText(folderPath));
             m_prompter.error(text);
             return {Outcome::FolderError, {}, text};
         }
     } catch (const WorkbookError& e) {
         const int why = e.systemError();
         if (e.kind() == WorkbookError::Kind::CannotCreate && why != ENOSPC && why != EDQUOT) {
-            m_prompter.error(u("Невозможно создать файл отчета в рабочей папке «%1». Проверьте, "
+            m_prompter.error(u("Невозможно создать файл отчета в папке «%1». Проверьте, "
                                "что в папку разрешена запись.")
-                                 .arg(folderText(workFolder)));
+                                 .arg(folderText(folderPath)));
             return {Outcome::FolderError, {}, e.message()};
         }
-        m_prompter.error(reportWriteFailedText(why, e.message()), folderText(workFolder));
+        m_prompter.error(reportWriteFailedText(why, e.message()), folderText(folderPath));
         return {Outcome::WriteFailed, {}, e.message()};
     }
 

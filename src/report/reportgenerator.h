@@ -25,6 +25,8 @@ QString reportWrittenText(const QString& path);
 // with a button that opens the folder.
 QString reportNotOpenedText();
 QString reportOpenFolderCaption(); // "Открыть папку"
+// When the desktop cannot open the folder either: the path goes under it, to be copied.
+QString folderNotOpenedText();
 // A workbook that could not be written: the text names the reason (`systemError`, the error
 // number the system gave, 0 when unknown; `detail` is the writer's own message for that case).
 QString reportWriteFailedText(int systemError, const QString& detail);
@@ -37,9 +39,10 @@ bool exceedsReportRows(qint64 records);
 // `attempt` from 2 on goes before the extension ("..._14-05-09_2.xlsx").
 QString reportFileName(const QString& table, const QDateTime& at, int attempt = 1);
 
-// The report generation: selects the report rows, writes them as a workbook file into the work
-// folder and tells the user through the prompter when it cannot. While it runs it shows the
-// wait cursor, the waiting text and the progress; all three are taken back on every way out.
+// The report generation: selects the report rows, writes them as a workbook file into the given
+// folder (the user's) and tells the user through the prompter when it cannot. While it runs it
+// shows the wait cursor, the waiting text and the progress; all three are taken back on every way
+// out.
 class ReportGenerator
 {
   public:
@@ -47,7 +50,7 @@ class ReportGenerator
         Written,     // path holds the new workbook
         Empty,       // no rows (the user was told)
         TooLarge,    // more rows than a sheet holds (the user was told)
-        FolderError, // the work folder is missing or takes no file (the user was told)
+        FolderError, // the folder is missing or takes no file (the user was told)
         WriteFailed, // writing failed (the user was told); nothing was left behind; error is
                      // for the error log
     };
@@ -60,8 +63,8 @@ class ReportGenerator
     explicit ReportGenerator(Prompter& prompter, StatusSink* status = nullptr);
 
     // "Сформировать отчет": the rows of `input` from `db`, written to a new file in
-    // `workFolder`.
-    Result generate(const Database& db, const ReportInput& input, const QString& workFolder);
+    // `folder`.
+    Result generate(const Database& db, const ReportInput& input, const QString& folder);
 
     // Fills `query` with the report rows: the working list itself when the whole-list test
     // holds and all codes are chosen, otherwise the rows of the report statement. A statement
@@ -76,7 +79,7 @@ class ReportGenerator
     void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
 
   private:
-    Result write(const RecordSet& rows, const ReportInput& input, const QString& workFolder);
+    Result write(const RecordSet& rows, const ReportInput& input, const QString& folder);
 
     Prompter& m_prompter;
     StatusSink* m_status;

@@ -1,5 +1,6 @@
 #include "reportsettingswindow.h"
 
+#include "catalog/userfolder.h"
 #include "platform/config/errorlog.h"
 #include "platform/prompter.h"
 #include "platform/ui/helpwindow.h"
@@ -459,15 +460,15 @@ void ReportSettingsWindow::showEvent(QShowEvent* e)
 void ReportSettingsWindow::FormActivate()
 {
     const Session& s = m_host.session();
-    act([this, &s] { m_settings.reset(s.ClassifierIndex, s.ReportAllCodes); }, true);
+    act([this, &s] { m_settings.reset(s.classifier.index(), s.ReportAllCodes); }, true);
 }
 
 void ReportSettingsWindow::FormButtonClick()
 {
     Session& s = m_host.session();
     ReportInput input;
-    input.classifier = s.ClassifierIndex;
-    input.table = s.TableName;
+    input.classifier = s.classifier.index();
+    input.table = s.classifier.table();
     input.workingList = &s.list.records();
     input.unmarkedSet = s.list.unmarkedSet();
     input.markedSet = s.list.markedSet();
@@ -475,7 +476,9 @@ void ReportSettingsWindow::FormButtonClick()
     input.choices = m_settings.choices();
 
     ReportGenerator generator(m_host.prompter(), m_host.statusSink());
-    const ReportGenerator::Result result = generator.generate(s.classifierDb, input, s.WorkFolder);
+    // Reports go where the user finds them, not into the program's work folder.
+    const ReportGenerator::Result result =
+        generator.generate(s.classifierDb, input, UserFolder::current());
     // The count changes only when the report found rows.
     if (generator.ReportRowCount() > 0)
         m_reportRowCount = generator.ReportRowCount();
@@ -501,9 +504,12 @@ void ReportSettingsWindow::openWorkbook(const QString& path)
     // The desktop's opener says yes for a file that no program will show: ask first.
     if (m_hasProgram && m_hasProgram() && m_open(QUrl::fromLocalFile(path)))
         return;
-    if (m_host.prompter().offer(reportNotOpenedText(), QDir::toNativeSeparators(path),
-                                reportOpenFolderCaption()))
-        m_open(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    if (!m_host.prompter().offer(reportNotOpenedText(), QDir::toNativeSeparators(path),
+                                 reportOpenFolderCaption()))
+        return;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!m_open(QUrl::fromLocalFile(folder)))
+        m_host.prompter().error(folderNotOpenedText(), QDir::toNativeSeparators(folder));
 }
 
 void ReportSettingsWindow::BHelpClick()

@@ -53,9 +53,10 @@ class ReportSettingsWindow : public QDialog
     // The reset: the current classifier's levels, all checked; the first choices; the columns
     // emptied. Runs whenever the window is shown by the program.
     void FormActivate();
-    // "Сформировать отчет": writes the workbook into the work folder; when it was written the
-    // window closes, the status bar says where the file is, and the desktop's program opens
-    // it; when the desktop has none, a message names the file and offers to open its folder.
+    // "Сформировать отчет": writes the workbook into the user's folder (UserFolder::current());
+    // when it was written the window closes, the status bar says where the file is, and the
+    // desktop's program opens it; when the desktop has none, a message names the file and offers
+    // to open its folder, and when the folder cannot be opened either, says so with its path.
     void FormButtonClick();
     void BHelpClick();
 

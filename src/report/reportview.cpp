@@ -3,6 +3,7 @@
 #include "catalog/commententry.h"
 #include "catalog/commententrydialog.h"
 #include "catalog/savelist.h"
+#include "catalog/userfolder.h"
 #include "platform/config/errorlog.h"
 #include "platform/prompter.h"
 #include "platform/rtf/rtfloader.h"
@@ -201,15 +202,19 @@ void ReportView::saveReportAs(int reportRowCount)
     }
     m_reportPath = *file;
     Session& s = m_host.session();
-    CommentEntryDialog::ask(window(), s.catalogDb, s.TableName, m_host.prompter(),
+    CommentEntryDialog::ask(window(), s.catalogDb, s.classifier.table(), m_host.prompter(),
                             reportSaveEntry(*file, reportRowCount));
 }
 
 std::optional<QString> ReportView::chooseSaveFile() const
 {
-    // The same dialog as for a list, for rich-text files, proposing the shown file.
-    return m_host.prompter().chooseFile(listSaveChoice(
-        listSaveFolder(m_host.session().DatabasePath), QStringLiteral("rtf"), m_reportPath));
+    // The same dialog as for a list, for rich-text files, proposing the shown file's name; it
+    // opens in the user's folder, not in the folder the shown file came from.
+    std::optional<QString> file = m_host.prompter().chooseFile(listSaveChoice(
+        listSaveFolder(), QStringLiteral("rtf"), QFileInfo(m_reportPath).fileName()));
+    if (file)
+        UserFolder::remember(*file);
+    return file;
 }
 
 void ReportView::mousePressEvent(QMouseEvent* event)

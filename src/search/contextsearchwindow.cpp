@@ -183,7 +183,7 @@ void ContextSearchWindow::FormActivate()
     setExecEnabled(false);
     m_checks = initialFieldChecks();
     clearFound();
-    const SearchFields& fields = searchFields(m_host.session().ClassifierIndex);
+    const SearchFields& fields = searchFields(m_host.session().classifier.index());
     for (int i = 0; i < kSearchFieldCount; ++i) {
         const SearchField& f = fields[static_cast<size_t>(i)];
         QAction* a = m_fieldItems[static_cast<size_t>(i)];
@@ -235,8 +235,8 @@ void ContextSearchWindow::BSearchClick()
     }
     Session& s = m_host.session();
     ContextSearchRequest request;
-    request.table = s.TableName;
-    request.classifier = s.ClassifierIndex;
+    request.table = s.classifier.table();
+    request.classifier = s.classifier.index();
     request.checks = m_checks;
     request.method = MFOb->isChecked() ? SearchMethod::Union : SearchMethod::Intersection;
     request.inFound = SearchInFound;

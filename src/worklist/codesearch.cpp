@@ -74,7 +74,7 @@ void CodeSearch::findCodeFromDialog()
     QString typed;
     if (!startSearch(u("Поиск кода"), u("Код:"), typed))
         return;
-    findCode(NormalizeCodeInput(typed.toUpper(), m_session.ClassifierIndex));
+    findCode(NormalizeCodeInput(typed.toUpper(), m_session.classifier.index()));
 }
 
 void CodeSearch::FollowCodeLink(const QString& code)
@@ -110,7 +110,7 @@ bool CodeSearch::LocateInList(const QString& code)
 bool CodeSearch::ProbeCode(const QString& text, bool exact)
 {
     m_session.probe = m_session.classifierDb.query(sql::probeCode(
-        m_session.TableName, text, exact ? sql::CodeMatch::Exact : sql::CodeMatch::Part));
+        m_session.classifier.table(), text, exact ? sql::CodeMatch::Exact : sql::CodeMatch::Part));
     m_session.probe.first();
     return !m_session.probe.isEmpty();
 }
@@ -238,9 +238,9 @@ bool CodeSearch::ProbeNames(const QString& text, bool belowCurrent)
     const WorkingList& list = m_session.list;
     const QStringList lines =
         belowCurrent
-            ? sql::probeNamesBelow(m_session.TableName, text, m_session.ClassifierIndex,
+            ? sql::probeNamesBelow(m_session.classifier.table(), text, m_session.classifier.index(),
                                    list.currentCode(), list.currentLevel(), m_session.MaxLevel)
-            : sql::probeNames(m_session.TableName, text);
+            : sql::probeNames(m_session.classifier.table(), text);
     m_session.probe = m_session.classifierDb.query(lines);
     m_session.probe.first();
     return !m_session.probe.isEmpty();

@@ -103,7 +103,7 @@ bool LevelMoves::moveLevel(Direction direction)
         // probe, not its whole result (the new list reads the children anyway).
         Statement probe(
             m_session.classifierDb,
-            sql::childrenProbe(m_session.TableName, levelParent).join(QLatin1Char('\n')));
+            sql::childrenProbe(m_session.classifier.table(), levelParent).join(QLatin1Char('\n')));
         if (!probe.step()) {
             noLevel(true);
             return false;
@@ -114,7 +114,7 @@ bool LevelMoves::moveLevel(Direction direction)
         wait.emplace(m_host.statusSink());
         landing = list.currentParent();
         const RecordSet lookup =
-            m_session.classifierDb.query(sql::parentLookup(m_session.TableName, landing));
+            m_session.classifierDb.query(sql::parentLookup(m_session.classifier.table(), landing));
         levelParent = lookup.textAt(0, 0);
     }
 
@@ -131,7 +131,7 @@ bool LevelMoves::moveLevel(Direction direction)
         (down ? u("Переход на уровень ниже: %1") : u("Переход на уровень выше: %1"))
             .arg(down ? levelParent : landing));
     list.setCodeSets(QString(), list.markedSet());
-    if (!openLevel(sql::levelList(m_session.TableName, levelParent, list.markedSet()))) {
+    if (!openLevel(sql::levelList(m_session.classifier.table(), levelParent, list.markedSet()))) {
         rollBack(before);
         return false;
     }
@@ -162,7 +162,7 @@ void LevelMoves::ListAllBelow(Target target, bool marking)
         return;
     const QString code = list.currentCode();
     const int level = list.currentLevel();
-    const int classifier = m_session.ClassifierIndex;
+    const int classifier = m_session.classifier.index();
     if (!subtreeAllowed(classifier, level)) {
         m_host.prompter().error(subtreeRefusalMessage());
         return;
@@ -200,7 +200,7 @@ void LevelMoves::ListAllBelow(Target target, bool marking)
         });
 
         const RecordSet subtree = m_session.classifierDb.query(
-            sql::listAllBelow(m_session.TableName, classifier, level, code));
+            sql::listAllBelow(m_session.classifier.table(), classifier, level, code));
         if (subtree.recordCount() == 1) {
             noLevel(true);
             return;

@@ -4,6 +4,7 @@
 #include "platform/db/database.h"
 #include "worklist/codelinks.h"
 #include "worklist/history.h"
+#include "worklist/settingsdocument.h"
 #include "worklist/workinglist.h"
 
 #include <QString>
@@ -18,8 +19,10 @@ struct Session {
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    QString TableName;
-    int ClassifierIndex = 0;
+    // The current classifier: its table name and its row of the fixed table are one value. The
+    // start-up sets it before anything reads it (a start that cannot open one ends); a Session
+    // needs a value from its construction on, and this is the one a first start prefers.
+    Classifier classifier = OKVED;
     QString DatabasePath;
     int MaxLevel = 0;
     QString HelpPath;
@@ -49,21 +52,19 @@ struct Session {
     // classifiers side by side never take back each other's lists.
     QString undoSnapshotPath() const
     {
-        return WorkFolder + (TableName.isEmpty()
-                                 ? QStringLiteral("Undo.db")
-                                 : QStringLiteral("Undo.") + TableName + QStringLiteral(".db"));
+        return WorkFolder + undoSnapshotName(workingListKey(classifier));
     }
-    QString exitSnapshotPath() const { return WorkFolder + QStringLiteral("Exit.db"); }
+    QString exitSnapshotPath() const { return WorkFolder + lastSnapshotName(); }
 
     // What the current classifier's codes look like, so that code columns fit the longest.
-    const CodeShapes& codeShapes() { return shapesCache.of(classifierDb, TableName); }
+    const CodeShapes& codeShapes() { return shapesCache.of(classifierDb, classifier.table()); }
     CodeShapesCache shapesCache;
 
     // The reference index of the current classifier, built at its first use; null when it
     // cannot be built (the texts then show without links).
     const ReferenceIndex* references(StatusSink* sink)
     {
-        return codeLinks.index(classifierDb, ClassifierIndex, TableName, sink);
+        return codeLinks.index(classifierDb, classifier.index(), classifier.table(), sink);
     }
 
     void setUndoEnabled(bool on)

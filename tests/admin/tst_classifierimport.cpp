@@ -712,7 +712,7 @@ void TestClassifierImport::importsRealData()
              qPrintable(record->date));
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt(), rows);
     // Every side table is there; the ТН ВЭД data has no units file, so its units table is empty.
-    for (const SideTable& side : sideTables(FindClassifierIndex(table)))
+    for (const SideTable& side : sideTables(findClassifier(table)->index()))
         QVERIFY2(db.tableExists(table + side.suffix), qPrintable(table + side.suffix));
     if (table == QLatin1String("TNVDR")) {
         QCOMPARE(db.query(sql::extraUnits(table, QStringLiteral("0101210000"))).recordCount(), 0);

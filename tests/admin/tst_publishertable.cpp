@@ -488,7 +488,7 @@ void TestPublisherTable::guessesLayout()
     TableLayout layout;
     try {
         layout = guessTableLayout(tableRows(csv.toUtf8(), separator.at(0).toLatin1()),
-                                  FindClassifierIndex(table), QStringLiteral("t.csv"));
+                                  findClassifier(table)->index(), QStringLiteral("t.csv"));
     } catch (const AdminError& e) {
         QFAIL(e.what());
     }
@@ -533,7 +533,7 @@ void TestPublisherTable::readsGivenColumns()
     QFETCH(QString, table);
     QFETCH(QString, given);
     QFETCH(QString, expected);
-    const int index = FindClassifierIndex(table);
+    const int index = findClassifier(table)->index();
     ColumnMapping mapping;
     try {
         mapping = ColumnMapping::parse(given, index);
@@ -729,7 +729,8 @@ void TestPublisherTable::refusesBadTable()
     request.fromFile = path;
     request.replace = true;
     if (!columns.isEmpty())
-        request.tableOptions.columns = ColumnMapping::parse(columns, FindClassifierIndex(table));
+        request.tableOptions.columns =
+            ColumnMapping::parse(columns, findClassifier(table)->index());
     try {
         importAndInstall(request);
         QFAIL("a bad table was installed");

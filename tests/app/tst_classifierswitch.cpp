@@ -96,6 +96,8 @@ class TestClassifierSwitch : public QObject
     void switchFollowsTheAnswer();
     void eachClassifierGetsItsListBack();
     void olderInstallationKeepsItsList();
+    void killedRunIsFollowedByItsClassifier();
+    void classifierThatDoesNotOpenIsNotRecorded();
     void brokenClassifierIsRefusedAndTheRunGoesOn();
 
   private:
@@ -180,7 +182,7 @@ void TestClassifierSwitch::eachClassifierGetsItsListBack()
     {
         Run okpd(u("OKPD"), u("OKVED"));
         QVERIFY(okpd.ok);
-        QCOMPARE(okpd.form.session().TableName, u("OKPD"));
+        QCOMPARE(okpd.form.session().classifier.table(), u("OKPD"));
         QCOMPARE(okpd.listed(), (QStringList{u("A"), u("C")}));
         okpd.goDown(u("A"));
         okpd.goDown(u("01"));
@@ -203,7 +205,7 @@ void TestClassifierSwitch::eachClassifierGetsItsListBack()
         QVERIFY(okpd.form.close());
     }
     Run last;
-    QCOMPARE(last.form.session().TableName, u("OKPD"));
+    QCOMPARE(last.form.session().classifier.table(), u("OKPD"));
     QCOMPARE(last.listed(), (QStringList{u("01.1"), u("01.2*")}));
 }
 
@@ -241,6 +243,70 @@ void TestClassifierSwitch::olderInstallationKeepsItsList()
     QCOMPARE(back.listed(), QStringList{u("B 05")});
 }
 
+// A run started on another classifier that ends without its exit (killed, or the machine went
+// down) is followed by a start on that classifier: the choice is in the settings file from the
+// start on, not only from a save at exit. The list saved for the classifier before stays its own.
+void TestClassifierSwitch::killedRunIsFollowedByItsClassifier()
+{
+    {
+        Run okved;
+        QVERIFY(okved.ok);
+        okved.goDown(u("B"));
+        okved.prompts->answers.push_back(Prompter::Answer::Yes);
+        QVERIFY(okved.form.close());
+    }
+    {
+        Run okpd(u("OKPD"));
+        QVERIFY(okpd.ok);
+        okpd.goDown(u("A"));
+        // Gone without the exit: the window is destroyed unclosed.
+    }
+    Run next;
+    QVERIFY(next.ok);
+    QCOMPARE(next.form.session().classifier.table(), u("OKPD"));
+    QCOMPARE(next.form.windowTitle(), classifierAt(OKPD).fullTitle);
+    QCOMPARE(next.listed(), (QStringList{u("A"), u("C")}));
+    QVERIFY(next.prompts->log.isEmpty());
+    Run back(u("OKVED"));
+    QVERIFY(back.ok);
+    QCOMPARE(back.listed(), QStringList{u("B 05")});
+}
+
+// A start on a classifier whose database does not open ends with the message and names nothing:
+// the next start is on the classifier used before, with its list.
+void TestClassifierSwitch::classifierThatDoesNotOpenIsNotRecorded()
+{
+    {
+        Run okved;
+        QVERIFY(okved.ok);
+        okved.goDown(u("B"));
+        okved.prompts->answers.push_back(Prompter::Answer::Yes);
+        QVERIFY(okved.form.close());
+    }
+    QFile db(Registry().readString(classifierKey(u("OKPD")), u("Path")));
+    QVERIFY(db.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    db.write(QByteArray(2048, 'x'));
+    db.close();
+    const QString settings = configDir() + QStringLiteral("/Ravk.ini");
+    QFile ini(settings);
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    const QByteArray before = ini.readAll();
+    ini.close();
+    {
+        Run okpd(u("OKPD"));
+        QVERIFY(!okpd.ok);
+        QCOMPARE(okpd.prompts->log.size(), 1);
+        QVERIFY(okpd.prompts->log[0].startsWith(u("message: Завершение работы.")));
+    }
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QCOMPARE(ini.readAll(), before);
+    ini.close();
+    Run next;
+    QVERIFY(next.ok);
+    QCOMPARE(next.form.session().classifier.table(), u("OKVED"));
+    QCOMPARE(next.listed(), QStringList{u("B 05")});
+}
+
 void TestClassifierSwitch::brokenClassifierIsRefusedAndTheRunGoesOn()
 {
     Registry registry;
@@ -261,7 +327,7 @@ void TestClassifierSwitch::brokenClassifierIsRefusedAndTheRunGoesOn()
                       "(подробнее: ravk-admin --help).")});
     QVERIFY(run.restartArguments.isEmpty());
     QVERIFY(run.form.isVisible());
-    QCOMPARE(run.form.session().TableName, u("OKVED"));
+    QCOMPARE(run.form.session().classifier.table(), u("OKVED"));
 }
 
 QTEST_MAIN(TestClassifierSwitch)

@@ -314,7 +314,7 @@ void TestCodesExchange::saveCodesTable()
     QCOMPARE(dialog.kind, FileChoice::Kind::Save);
     QCOMPARE(dialog.name, u("CodesSave"));
     QCOMPARE(dialog.title, u("Сохранение кодов в таблицу"));
-    QCOMPARE(dialog.folder, inst.path());
+    QCOMPARE(dialog.folder, inst.userFolder());
     QCOMPARE(dialog.proposed, u("ОКЗ.xlsx"));
     QCOMPARE(dialog.suffix, u("xlsx"));
     QCOMPARE(dialog.filters, QStringList{u("*.xlsx")});

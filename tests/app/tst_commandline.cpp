@@ -1,9 +1,19 @@
 // The command line of the program: the options, the list of classifiers, a classifier that is
-// not installed; and the program itself answering them.
+// not installed; the program itself answering them; and a run started by them saving at exit.
 #include "app/commandline.h"
+#include "app/configstore.h"
+#include "app/forwardedrequests.h"
+#include "app/mainwindow.h"
+#include "classifier/classifiers.h"
 #include "platform/config/registry.h"
 #include "platform/utf8.h"
+#include "recordingprompter.h"
+#include "testfiles.h"
 #include "testinstallation.h"
+#include "worklist/codeset.h"
+#include "worklist/levelmoves.h"
+#include "worklist/listcommands.h"
+#include "worklist/settingsdocument.h"
 
 #include <QFile>
 #include <QProcess>
@@ -31,6 +41,7 @@ class TestCommandLine : public QObject
     void theProgramAnswers();
     void listWithNothingInstalled_data();
     void listWithNothingInstalled();
+    void requestedRunSavesTheListOnScreen();
 };
 
 void TestCommandLine::parse_data()
@@ -152,17 +163,27 @@ void TestCommandLine::classifierList()
     TestInstallation inst(u("OKVED"), smallOkved());
     QVERIFY2(inst.isValid(), qPrintable(inst.error()));
     QVERIFY(inst.addClassifier(u("OKPD"), {{u("A"), 1, QString(), u("ПРОДУКЦИЯ"), {}}}));
+    QVERIFY(inst.addClassifier(u("OKDP_VD"), {{u("A"), 1, QString(), u("СЕЛЬСКОЕ"), {}}}));
     const Registry registry;
-    // In the fixed order of the classifiers; without a settings file the first one is current.
+    // In the fixed order of the classifiers; without a settings file ОКВЭД is current, the one a
+    // first start opens, not the first of the table.
+    const QStringList okdp{u("  OKDP_VD\tОКДП виды деятельности\t") +
+                           classifierAt(OKDP_VD).fullTitle};
+    const QString okved =
+        u("OKVED\tОКВЭД\tОБЩЕРОССИЙСКИЙ КЛАССИФИКАТОР ВИДОВ ЭКОНОМИЧЕСКОЙ ДЕЯТЕЛЬНОСТИ");
+    const QString okpd = u("OKPD\tОКПД\tОбщероссийский классификатор продукции по видам "
+                           "экономической деятельности");
     QCOMPARE(classifierListText(registry).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
-             (QStringList{u("* OKVED\tОКВЭД\tОБЩЕРОССИЙСКИЙ КЛАССИФИКАТОР ВИДОВ ЭКОНОМИЧЕСКОЙ "
-                            "ДЕЯТЕЛЬНОСТИ"),
-                          u("  OKPD\tОКПД\tОбщероссийский классификатор продукции по видам "
-                            "экономической деятельности")}));
+             okdp + (QStringList{u("* ") + okved, u("  ") + okpd}));
+    // The one the settings file names when it was used last.
+    QVERIFY(writeBytes(configDir() + u("/Ravk.ini"), "[Work]\r\nBase=OKPD\r\n"));
+    QCOMPARE(classifierListText(registry).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+             okdp + (QStringList{u("  ") + okved, u("* ") + okpd}));
     for (const QString& name : {u("OKPD"), u("okpd"), u("ОКПД"), u("окпд")})
         QVERIFY2(requestedClassifierProblem(registry, name).isEmpty(), qPrintable(name));
     // Not installed, or no classifier at all: refused with the installed ones named.
-    const QString installed = u(" Установлены: OKVED (ОКВЭД), OKPD (ОКПД).");
+    const QString installed =
+        u(" Установлены: OKDP_VD (ОКДП виды деятельности), OKVED (ОКВЭД), OKPD (ОКПД).");
     QCOMPARE(requestedClassifierProblem(registry, u("okz")),
              u("Классификатор «ОКЗ» не установлен.") + installed);
     const QString unknown = requestedClassifierProblem(registry, u("NOPE"));
@@ -235,5 +256,55 @@ void TestCommandLine::listWithNothingInstalled()
              qPrintable(said));
 }
 
-QTEST_GUILESS_MAIN(TestCommandLine)
+// `ravk -c OKVED --code A 01.1`, then a level down and undo, and the exit with Yes: the settings
+// file holds the list on screen (the code found among the sections), as the exit snapshot does,
+// and names the classifier of the command line.
+void TestCommandLine::requestedRunSavesTheListOnScreen()
+{
+    TestInstallation inst(u("OKVED"), smallOkved());
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    QVERIFY(inst.addClassifier(u("OKPD"), {{u("A"), 1, QString(), u("ПРОДУКЦИЯ"), {}}}));
+    QVERIFY(writeBytes(configDir() + u("/Ravk.ini"), "[Work]\r\nBase=OKPD\r\n"));
+    const CommandLine command = parseCommandLine({u("-c"), u("OKVED"), u("--code"), u("A 01.1")});
+    QCOMPARE(command.action, CommandLine::Action::Run);
+    QVERIFY(requestedClassifierProblem(Registry(), command.classifier).isEmpty());
+
+    QStringList onScreen;
+    {
+        MainWindow form;
+        auto prompter = std::make_unique<RecordingPrompter>();
+        RecordingPrompter* prompts = prompter.get();
+        form.setPrompter(std::move(prompter));
+        form.setStartClassifier(startClassifier(Registry(), command.classifier));
+        QVERIFY(form.FormCreate());
+        ForwardedRequests requests(form);
+        requests.add(command);
+        requests.setReady();
+        QTRY_COMPARE(requests.pending(), 0);
+        WorkingList& list = form.session().list;
+        const auto listed = [&list] {
+            QStringList out;
+            for (int r = 0; r < list.count(); ++r)
+                out << list.codeAt(r);
+            return out;
+        };
+        QCOMPARE(listed(), (QStringList{u("A"), u("A 01.1"), u("B"), u("C")}));
+        list.setCurrentRow(0);
+        form.levelMoves().GoDown();
+        QCOMPARE(listed(), (QStringList{u("A 01"), u("A 02")}));
+        form.commands().undo();
+        onScreen = listed();
+        QCOMPARE(onScreen, (QStringList{u("A"), u("A 01.1"), u("B"), u("C")}));
+        prompts->answers.push_back(Prompter::Answer::Yes);
+        QVERIFY(form.close());
+        QVERIFY(prompts->log.contains(u("question: Сохранить текущий список?")));
+    }
+    const SettingsDocument settings;
+    QCOMPARE(settings.lastClassifierName(), u("OKVED"));
+    QCOMPARE(codeSetCodes(settings.lastList().unmarked), onScreen);
+    QCOMPARE(codeSetCodes(settings.keptList(u("OKVED")).unmarked), onScreen);
+    QCOMPARE(startClassifier(Registry()), u("OKVED"));
+}
+
+QTEST_MAIN(TestCommandLine)
 #include "tst_commandline.moc"

@@ -1,4 +1,5 @@
 #include "app/configstore.h"
+#include "app/workstart.h"
 #include "platform/config/errorlog.h"
 #include "platform/config/profile.h"
 #include "platform/config/registry.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -40,8 +42,12 @@ class TestConfigStore : public QObject
     void unusableClassifierLosesOnlyItsOwnList();
     void writeOnAFullDiskKeepsTheOldFile();
     void startClassifierReadsWithoutChanging();
+    void chosenClassifierIsRecordedAtTheStart_data();
+    void chosenClassifierIsRecordedAtTheStart();
+    void nothingIsWrittenBeforeTheCommit();
     void historyBounds_data();
     void historyBounds();
+    void lastFolder();
 
   private:
     // The registry with `tables` installed, each with a database path unless listed in `noPath`.
@@ -91,12 +97,25 @@ Registry TestConfigStore::makeRegistry(const QStringList& tables, const QStringL
     return Registry(m_dir->filePath(QStringLiteral("registry.ini")));
 }
 
+// A start as the program makes it: the choice, then the commit once the classifier has opened
+// (here: whenever one was chosen).
 WorkSettings TestConfigStore::readSettings(const Registry& reg)
 {
-    WorkSettings s;
-    ReadWorkSettings(reg, DetectInstalledClassifiers(reg), s);
-    return s;
+    WorkStart start(reg, DetectInstalledClassifiers(reg));
+    if (start.settings().classifier)
+        start.commit();
+    return start.settings();
 }
+
+namespace
+{
+
+QString tableOf(const WorkSettings& s)
+{
+    return s.classifier ? s.classifier->table() : QString();
+}
+
+} // namespace
 
 void TestConfigStore::choiceOfClassifier_data()
 {
@@ -105,43 +124,62 @@ void TestConfigStore::choiceOfClassifier_data()
     QTest::addColumn<QByteArray>("settings"); // empty: no settings file
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("databasePath");
-    QTest::addColumn<bool>("settingsKept");
+    // The lines of the settings file afterwards; none: no file.
+    QTest::addColumn<QStringList>("fileAfter");
 
     const QStringList okvedOkp = {u("OKVED"), u("OKP")};
-    QTest::newRow("no settings file: first installed by index")
-        << okvedOkp << QStringList() << QByteArray() << u("OKP") << u("/data/OKP.db") << false;
+    const QStringList okvedChosen = {u("[Work]"), u("Base=OKVED"), u("List="), u("Select=")};
+    // When none was used yet, or the one used last can no longer be used, ОКВЭД comes first,
+    // whatever stands before it in the fixed order.
+    QTest::newRow("no settings file: OKVED before OKP")
+        << okvedOkp << QStringList() << QByteArray() << u("OKVED") << u("/data/OKVED.db")
+        << okvedChosen;
+    QTest::newRow("no settings file, no OKVED: the first installed by index")
+        << QStringList{u("OKZ"), u("OKP")} << QStringList() << QByteArray() << u("OKP")
+        << u("/data/OKP.db") << QStringList{u("[Work]"), u("Base=OKP"), u("List="), u("Select=")};
     QTest::newRow("settings name an installed classifier")
-        << okvedOkp << QStringList() << QByteArray("[Work]\r\nBase=OKVED\r\nList=('A')\r\n")
-        << u("OKVED") << u("/data/OKVED.db") << true;
-    QTest::newRow("Base not installed: deleted, OKP before OKVED")
+        << okvedOkp << QStringList() << QByteArray("[Work]\r\nBase=OKP\r\nList=('01')\r\n")
+        << u("OKP") << u("/data/OKP.db")
+        << QStringList{u("[Work]"), u("Base=OKP"), u("List=('01')")};
+    QTest::newRow("Base not installed: its list goes, OKVED is chosen")
         << okvedOkp << QStringList() << QByteArray("[Work]\r\nBase=OKZ\r\nList=('1')\r\n")
-        << u("OKP") << u("/data/OKP.db") << false;
+        << u("OKVED") << u("/data/OKVED.db") << okvedChosen;
     QTest::newRow("empty Base") << okvedOkp << QStringList()
-                                << QByteArray("[Work]\r\nBase=\r\nList=('A')\r\n") << u("OKP")
-                                << u("/data/OKP.db") << false;
+                                << QByteArray("[Work]\r\nBase=\r\nList=('A')\r\n") << u("OKVED")
+                                << u("/data/OKVED.db") << okvedChosen;
     QTest::newRow("no Base at all")
-        << okvedOkp << QStringList() << QByteArray("[Work]\r\nList=('A')\r\n") << u("OKP")
-        << u("/data/OKP.db") << false;
-    QTest::newRow("unknown table name while index 0 is installed without a path")
-        << QStringList{u("OKDP_VD"), u("OKVED")} << QStringList{u("OKDP_VD")}
-        << QByteArray("[Work]\r\nBase=NOSUCH\r\n") << u("OKVED") << u("/data/OKVED.db") << false;
-    QTest::newRow("two installed, the first without Path")
-        << okvedOkp << QStringList{u("OKP")} << QByteArray() << u("OKVED") << u("/data/OKVED.db")
-        << false;
+        << okvedOkp << QStringList() << QByteArray("[Work]\r\nList=('A')\r\n") << u("OKVED")
+        << u("/data/OKVED.db") << okvedChosen;
+    // A name that is no classifier's is not the first row of the table.
+    QTest::newRow("unknown table name while index 0 is installed with a path")
+        << QStringList{u("OKDP_VD"), u("OKP")} << QStringList()
+        << QByteArray("[Work]\r\nBase=NOSUCH\r\n") << u("OKDP_VD") << u("/data/OKDP_VD.db")
+        << QStringList{u("[Work]"), u("Base=OKDP_VD"), u("List="), u("Select=")};
+    QTest::newRow("two installed, OKVED without Path")
+        << okvedOkp << QStringList{u("OKVED")} << QByteArray() << u("OKP") << u("/data/OKP.db")
+        << QStringList{u("[Work]"), u("Base=OKP"), u("List="), u("Select=")};
     QTest::newRow("settings name the one without Path")
         << okvedOkp << QStringList{u("OKP")} << QByteArray("[Work]\r\nBase=OKP\r\n") << u("OKVED")
-        << u("/data/OKVED.db") << false;
+        << u("/data/OKVED.db") << okvedChosen;
     // The classifier keys are named by the table names exactly: another spelling is no
     // classifier, although the registry compares key paths without regard to case.
-    QTest::newRow("Base in other capitals: deleted, the first installed")
-        << QStringList{u("OKDP_VD"), u("OKVED")} << QStringList()
-        << QByteArray("[Work]\r\nBase=okved\r\nList=('A')\r\n") << u("OKDP_VD")
-        << u("/data/OKDP_VD.db") << false;
+    QTest::newRow("Base in other capitals: the list goes, the first installed")
+        << QStringList{u("OKDP_VD"), u("OKP")} << QStringList()
+        << QByteArray("[Work]\r\nBase=okp\r\nList=('A')\r\n") << u("OKDP_VD")
+        << u("/data/OKDP_VD.db")
+        << QStringList{u("[Work]"), u("Base=OKDP_VD"), u("List="), u("Select=")};
+    // Sections the program does not know stay.
+    QTest::newRow("other sections stay")
+        << okvedOkp << QStringList()
+        << QByteArray("[History]\r\nSteps=20\r\n[Work]\r\nBase=OKZ\r\n") << u("OKVED")
+        << u("/data/OKVED.db") << QStringList{u("[History]"), u("Steps=20")} + okvedChosen;
+    // Nothing opens: nothing is written.
     QTest::newRow("nothing installed, no settings")
-        << QStringList() << QStringList() << QByteArray() << QString() << QString() << false;
+        << QStringList() << QStringList() << QByteArray() << QString() << QString()
+        << QStringList();
     QTest::newRow("nothing installed, settings present")
-        << QStringList() << QStringList() << QByteArray("[Work]\r\nBase=OKVED\r\n") << u("OKVED")
-        << QString() << false;
+        << QStringList() << QStringList() << QByteArray("[Work]\r\nBase=OKVED\r\n") << QString()
+        << QString() << QStringList{u("[Work]"), u("Base=OKVED")};
 }
 
 void TestConfigStore::choiceOfClassifier()
@@ -151,7 +189,7 @@ void TestConfigStore::choiceOfClassifier()
     QFETCH(QByteArray, settings);
     QFETCH(QString, table);
     QFETCH(QString, databasePath);
-    QFETCH(bool, settingsKept);
+    QFETCH(QStringList, fileAfter);
 
     const Registry reg = makeRegistry(installed, noPath);
     const QString ini = m_dir->filePath(QStringLiteral("Ravk.ini"));
@@ -160,9 +198,11 @@ void TestConfigStore::choiceOfClassifier()
 
     const WorkSettings s = readSettings(reg);
     QCOMPARE(s.SettingsPath, ini);
-    QCOMPARE(s.TableName, table);
+    QCOMPARE(tableOf(s), table);
     QCOMPARE(s.DatabasePath, databasePath);
-    QCOMPARE(QFile::exists(ini), settingsKept);
+    QCOMPARE(QFile::exists(ini), !fileAfter.isEmpty());
+    if (!fileAfter.isEmpty())
+        QCOMPARE(fileLines(ini), fileAfter);
 }
 
 void TestConfigStore::installedFlagsAndValues()
@@ -170,9 +210,7 @@ void TestConfigStore::installedFlagsAndValues()
     const Registry reg = makeRegistry({u("OKVED"), u("OKP"), u("OKPD")}, {u("OKPD")});
     const InstalledFlags flags = DetectInstalledClassifiers(reg);
     for (int i = 0; i < kClassifierCount; ++i) {
-        const bool expected = i == FindClassifierIndex(u("OKVED")) ||
-                              i == FindClassifierIndex(u("OKP")) ||
-                              i == FindClassifierIndex(u("OKPD"));
+        const bool expected = i == OKVED || i == OKP || i == OKPD;
         QCOMPARE(flags[static_cast<size_t>(i)], expected);
     }
     QCOMPARE(ReadClassifierValue(reg, u("OKP"), u("Path")), u("/data/OKP.db"));
@@ -183,34 +221,31 @@ void TestConfigStore::installedFlagsAndValues()
 void TestConfigStore::longListsSurviveARestart()
 {
     const Registry reg = makeRegistry({u("OKVED")});
-    WorkSettings out;
-    out.SettingsPath = settingsFilePath();
-    out.TableName = u("OKVED");
-    out.UnmarkedSet = longSet(500, u("Код"));
-    out.MarkedSet = longSet(300, u("A"));
-    QVERIFY(out.UnmarkedSet.size() >= 5000);
-    QVERIFY(out.MarkedSet.size() > profile::kMaxReadLength);
-    WriteWorkSettings(out, SettingsLock(out.SettingsPath));
+    const QString path = settingsFilePath();
+    CodeSets out{longSet(500, u("Код")), longSet(300, u("A"))};
+    QVERIFY(out.unmarked.size() >= 5000);
+    QVERIFY(out.marked.size() > profile::kMaxReadLength);
+    WriteWorkSettings(SettingsLock(path), OKVED, out);
 
     // One line per value, in the prescribed order; then the list kept for the classifier under
     // its own keys.
-    const QStringList lines = fileLines(out.SettingsPath);
-    QCOMPARE(lines, (QStringList{u("[Work]"), u("Base=OKVED"), u("List=") + out.UnmarkedSet,
-                                 u("Select=") + out.MarkedSet, u("[Work.OKVED]"),
-                                 u("Unmarked=") + out.UnmarkedSet, u("Marked=") + out.MarkedSet}));
+    const QStringList lines = fileLines(path);
+    QCOMPARE(lines, (QStringList{u("[Work]"), u("Base=OKVED"), u("List=") + out.unmarked,
+                                 u("Select=") + out.marked, u("[Work.OKVED]"),
+                                 u("Unmarked=") + out.unmarked, u("Marked=") + out.marked}));
 
     const WorkSettings in = readSettings(reg);
-    QCOMPARE(in.TableName, u("OKVED"));
-    QCOMPARE(in.UnmarkedSet.size(), out.UnmarkedSet.size());
-    QCOMPARE(in.UnmarkedSet, out.UnmarkedSet);
-    QCOMPARE(in.MarkedSet, out.MarkedSet);
-    QVERIFY(QFile::exists(out.SettingsPath));
+    QCOMPARE(tableOf(in), u("OKVED"));
+    QCOMPARE(in.UnmarkedSet.size(), out.unmarked.size());
+    QCOMPARE(in.UnmarkedSet, out.unmarked);
+    QCOMPARE(in.MarkedSet, out.marked);
+    // The start on the classifier used last changed nothing.
+    QCOMPARE(fileLines(path), lines);
 
     // Written again over the old file: the section is replaced, not doubled.
-    out.UnmarkedSet = u("('A 01')");
-    out.MarkedSet.clear();
-    WriteWorkSettings(out, SettingsLock(out.SettingsPath));
-    QCOMPARE(fileLines(out.SettingsPath),
+    out = {u("('A 01')"), QString()};
+    WriteWorkSettings(SettingsLock(path), OKVED, out);
+    QCOMPARE(fileLines(path),
              (QStringList{u("[Work]"), u("Base=OKVED"), u("List=('A 01')"), u("Select="),
                           u("[Work.OKVED]"), u("Unmarked=('A 01')"), u("Marked=")}));
     const WorkSettings again = readSettings(reg);
@@ -289,7 +324,7 @@ void TestConfigStore::malformedSetIsDropped()
     QCOMPARE(s.UnmarkedSet, QString());
     // The other set and the classifier are not affected.
     QCOMPARE(s.MarkedSet, u("('A 01')"));
-    QCOMPARE(s.TableName, u("OKVED"));
+    QCOMPARE(tableOf(s), u("OKVED"));
     QVERIFY(QFile::exists(settingsFilePath()));
 
     QFile log(errorLogName());
@@ -310,26 +345,26 @@ void TestConfigStore::garbageSettingsFile()
     bytes.replace("Base", "base"); // no accidental valid key
     QVERIFY(writeBytes(settingsFilePath(), bytes));
     const WorkSettings s = readSettings(reg);
-    QCOMPARE(s.TableName, u("OKVED"));
+    QCOMPARE(tableOf(s), u("OKVED"));
     QCOMPARE(s.DatabasePath, u("/data/OKVED.db"));
-    QVERIFY(!QFile::exists(settingsFilePath()));
+    QCOMPARE(SettingsDocument().lastClassifierName(), u("OKVED"));
+    QVERIFY(QFile::remove(settingsFilePath()));
 
-    // A folder in place of the settings file cannot be read: it counts as no settings file.
+    // A folder in place of the settings file cannot be read: it counts as no settings file, and
+    // it is left as it is.
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Ravk.ini")));
     const WorkSettings t = readSettings(reg);
-    QCOMPARE(t.TableName, u("OKVED"));
+    QCOMPARE(tableOf(t), u("OKVED"));
     QCOMPARE(t.DatabasePath, u("/data/OKVED.db"));
+    QVERIFY(QFileInfo(settingsFilePath()).isDir());
 }
 
 void TestConfigStore::writeKeepsOtherSections()
 {
     QVERIFY(
         writeBytes(settingsFilePath(), "[Other]\r\nKey=1\r\n[Work]\r\nBase=OKP\r\nExtra=x\r\n"));
-    WorkSettings out;
-    out.SettingsPath = settingsFilePath();
-    out.TableName = u("OKVED");
-    WriteWorkSettings(out, SettingsLock(out.SettingsPath));
-    QCOMPARE(fileLines(out.SettingsPath),
+    WriteWorkSettings(SettingsLock(settingsFilePath()), OKVED, CodeSets());
+    QCOMPARE(fileLines(settingsFilePath()),
              (QStringList{u("[Other]"), u("Key=1"), u("[Work]"), u("Base=OKVED"), u("List="),
                           u("Select="), u("[Work.OKVED]"), u("Unmarked="), u("Marked=")}));
 }
@@ -338,14 +373,12 @@ void TestConfigStore::writeFailureThrows()
 {
     // A folder in the file's place: neither creating nor rewriting it is possible.
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Ravk.ini")));
-    WorkSettings out;
-    out.SettingsPath = settingsFilePath();
-    out.TableName = u("OKVED");
     QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                             WriteWorkSettings(out, SettingsLock(out.SettingsPath)));
-    out.SettingsPath = m_dir->filePath(QStringLiteral("missing/Ravk.ini"));
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                             WriteWorkSettings(out, SettingsLock(out.SettingsPath)));
+                             WriteWorkSettings(SettingsLock(settingsFilePath()), OKVED, {}));
+    QVERIFY_THROWS_EXCEPTION(
+        std::runtime_error,
+        WriteWorkSettings(SettingsLock(m_dir->filePath(QStringLiteral("missing/Ravk.ini"))), OKVED,
+                          {}));
 }
 
 void TestConfigStore::unusableClassifierLosesOnlyItsOwnList_data()
@@ -384,17 +417,20 @@ void TestConfigStore::unusableClassifierLosesOnlyItsOwnList()
     for (const QString& name : snapshots)
         QVERIFY(writeBytes(work + name, name.toUtf8()));
 
-    WorkSettings s;
-    ReadWorkSettings(reg, DetectInstalledClassifiers(reg), s, QString(), work);
-    QCOMPARE(s.TableName, u("OKZ"));
+    WorkStart start(reg, DetectInstalledClassifiers(reg), std::nullopt, work);
+    const WorkSettings s = start.settings();
+    QCOMPARE(tableOf(s), u("OKZ"));
     QCOMPARE(s.UnmarkedSet, u("('2')"));
     QCOMPARE(s.MarkedSet, marks);
     QCOMPARE(s.SnapshotName, u("Exit.OKZ.db"));
     QVERIFY(s.ListSaved);
-    // The broken classifier's list is gone, section and snapshots; OKZ's stays as it was.
+    start.commit();
+    // The broken classifier's list is gone, section and snapshots; OKZ's stays as it was, and
+    // OKZ is now the classifier used last ("Work" and "Exit.db" are its list).
     QCOMPARE(fileLines(settingsFilePath()),
-             (QStringList{u("[Work.OKZ]"), u("Unmarked=('2')"), u("Marked=") + marks}));
-    QVERIFY(!QFile::exists(work + snapshots[0]));
+             (QStringList{u("[Work.OKZ]"), u("Unmarked=('2')"), u("Marked=") + marks, u("[Work]"),
+                          u("Base=OKZ"), u("List=('2')"), u("Select=") + marks}));
+    QCOMPARE(readBytes(work + snapshots[0]), QByteArray("Exit.OKZ.db"));
     QVERIFY(!QFile::exists(work + snapshots[1]));
     QCOMPARE(readBytes(work + snapshots[2]), QByteArray("Exit.OKZ.db"));
 }
@@ -408,41 +444,112 @@ void TestConfigStore::writeOnAFullDiskKeepsTheOldFile()
         QSKIP(qPrintable(disk.skipReason()));
     qputenv("RAVK_CONFIG_DIR", QFile::encodeName(disk.path()));
     const Registry reg = makeRegistry({u("OKVED")});
-    WorkSettings out;
-    out.SettingsPath = settingsFilePath();
-    out.TableName = u("OKVED");
-    out.UnmarkedSet = u("('A 01','A 02')");
-    out.MarkedSet = u("('A 02')");
-    WriteWorkSettings(out, SettingsLock(out.SettingsPath));
-    const QByteArray before = readBytes(out.SettingsPath);
+    const QString path = settingsFilePath();
+    WriteWorkSettings(SettingsLock(path), OKVED, {u("('A 01','A 02')"), u("('A 02')")});
+    const QByteArray before = readBytes(path);
 
     QVERIFY(disk.fill());
-    out.UnmarkedSet = longSet(500, u("B"));
-    out.MarkedSet.clear();
     try {
-        WriteWorkSettings(out, SettingsLock(out.SettingsPath));
+        WriteWorkSettings(SettingsLock(path), OKVED, {longSet(500, u("B")), QString()});
         QFAIL("the settings file was written on a full disk");
     } catch (const Error& e) {
         QCOMPARE(e.reason(), QString::fromLocal8Bit(std::strerror(ENOSPC)));
     }
-    QCOMPARE(readBytes(out.SettingsPath), before);
-    WorkSettings in;
-    ReadWorkSettings(reg, DetectInstalledClassifiers(reg), in);
+    QCOMPARE(readBytes(path), before);
+    const WorkSettings in = readSettings(reg);
     QCOMPARE(in.UnmarkedSet, u("('A 01','A 02')"));
     QCOMPARE(in.MarkedSet, u("('A 02')"));
 }
 
 void TestConfigStore::startClassifierReadsWithoutChanging()
 {
-    const Registry reg = makeRegistry({u("OKVED"), u("OKP"), u("OKZ")}, {u("OKZ")});
-    QCOMPARE(startClassifier(reg), u("OKP"));
-    QCOMPARE(startClassifier(reg, u("OKVED")), u("OKVED"));
-    QVERIFY(writeBytes(settingsFilePath(), "[Work]\r\nBase=OKVED\r\n"));
+    const Registry reg = makeRegistry({u("OKDP_VD"), u("OKP"), u("OKVED"), u("OKZ")}, {u("OKZ")});
     QCOMPARE(startClassifier(reg), u("OKVED"));
+    QCOMPARE(startClassifier(reg, u("OKP")), u("OKP"));
+    QVERIFY(writeBytes(settingsFilePath(), "[Work]\r\nBase=OKP\r\n"));
+    QCOMPARE(startClassifier(reg), u("OKP"));
     // A classifier that cannot be used is passed over, and nothing is removed for it yet.
     QVERIFY(writeBytes(settingsFilePath(), "[Work]\r\nBase=OKZ\r\n"));
-    QCOMPARE(startClassifier(reg), u("OKP"));
-    QVERIFY(QFile::exists(settingsFilePath()));
+    QCOMPARE(startClassifier(reg), u("OKVED"));
+    QCOMPARE(readBytes(settingsFilePath()), QByteArray("[Work]\r\nBase=OKZ\r\n"));
+}
+
+// The classifier a run starts with is the one used last from then on, before the run saves
+// anything: a run that is killed is followed by a start on the same classifier. "Work" and
+// "Exit.db" then describe its list; the list of the classifier used before stays kept for it.
+void TestConfigStore::chosenClassifierIsRecordedAtTheStart_data()
+{
+    QTest::addColumn<bool>("olderFile");   // only "Work" and "Exit.db", as an older version wrote
+    QTest::addColumn<bool>("okpdHasList"); // a list was kept for OKPD
+    QTest::newRow("both kept, OKPD with a list") << false << true;
+    QTest::newRow("both kept, OKPD without one") << false << false;
+    QTest::newRow("older file") << true << false;
+}
+
+void TestConfigStore::chosenClassifierIsRecordedAtTheStart()
+{
+    QFETCH(bool, olderFile);
+    QFETCH(bool, okpdHasList);
+    const Registry reg = makeRegistry({u("OKVED"), u("OKPD")});
+    const QString work = m_dir->path() + QStringLiteral("/work/");
+    QVERIFY(QDir().mkpath(work));
+    QByteArray text = "[Work]\r\nBase=OKVED\r\nList=('A')\r\nSelect=('B')\r\n";
+    QVERIFY(writeBytes(work + u("Exit.db"), "okved list"));
+    if (!olderFile) {
+        text += "[Work.OKVED]\r\nUnmarked=('A')\r\nMarked=('B')\r\n";
+        QVERIFY(writeBytes(work + u("Exit.OKVED.db"), "okved list"));
+    }
+    if (okpdHasList) {
+        text += "[Work.OKPD]\r\nUnmarked=('01')\r\nMarked=\r\n";
+        QVERIFY(writeBytes(work + u("Exit.OKPD.db"), "okpd list"));
+    }
+    QVERIFY(writeBytes(settingsFilePath(), text));
+
+    WorkStart start(reg, DetectInstalledClassifiers(reg), Classifier(OKPD), work);
+    const WorkSettings& s = start.settings();
+    QCOMPARE(tableOf(s), u("OKPD"));
+    QCOMPARE(s.UnmarkedSet, okpdHasList ? u("('01')") : QString());
+    QCOMPARE(s.ListSaved, okpdHasList);
+    start.commit();
+
+    SettingsDocument doc;
+    QCOMPARE(doc.lastClassifierName(), u("OKPD"));
+    QCOMPARE(doc.lastList().unmarked, okpdHasList ? u("('01')") : QString());
+    QCOMPARE(doc.lastList().marked, QString());
+    QVERIFY(doc.hasKeptList(u("OKVED")));
+    QCOMPARE(doc.keptList(u("OKVED")).unmarked, u("('A')"));
+    QCOMPARE(doc.keptList(u("OKVED")).marked, u("('B')"));
+    QCOMPARE(readBytes(work + u("Exit.OKVED.db")), QByteArray("okved list"));
+    QCOMPARE(QFile::exists(work + u("Exit.db")), okpdHasList);
+    if (okpdHasList)
+        QCOMPARE(readBytes(work + u("Exit.db")), QByteArray("okpd list"));
+
+    // The next start without a choice opens OKPD with its list, and changes nothing.
+    const QByteArray after = readBytes(settingsFilePath());
+    const WorkSettings next = readSettings(reg);
+    QCOMPARE(tableOf(next), u("OKPD"));
+    QCOMPARE(next.UnmarkedSet, okpdHasList ? u("('01')") : QString());
+    QCOMPARE(readBytes(settingsFilePath()), after);
+}
+
+// A start whose classifier does not open commits nothing: the settings file and the snapshots
+// stay as they were, and the next start goes back to the classifier used last.
+void TestConfigStore::nothingIsWrittenBeforeTheCommit()
+{
+    const Registry reg = makeRegistry({u("OKVED"), u("OKPD")});
+    const QString work = m_dir->path() + QStringLiteral("/work/");
+    QVERIFY(QDir().mkpath(work));
+    const QByteArray text = "[Work]\r\nBase=OKVED\r\nList=('A')\r\nSelect=\r\n";
+    QVERIFY(writeBytes(settingsFilePath(), text));
+    QVERIFY(writeBytes(work + u("Exit.db"), "okved list"));
+    {
+        WorkStart start(reg, DetectInstalledClassifiers(reg), Classifier(OKPD), work);
+        QCOMPARE(tableOf(start.settings()), u("OKPD"));
+    }
+    QCOMPARE(readBytes(settingsFilePath()), text);
+    QCOMPARE(readBytes(work + u("Exit.db")), QByteArray("okved list"));
+    QVERIFY(!QFile::exists(work + u("Exit.OKVED.db")));
+    QCOMPARE(startClassifier(reg), u("OKVED"));
 }
 
 void TestConfigStore::historyBounds_data()
@@ -468,9 +575,27 @@ void TestConfigStore::historyBounds()
     const QString path = dir.filePath(u("Ravk.ini"));
     if (!text.isEmpty())
         QVERIFY(writeBytes(path, text.toUtf8()));
-    const HistoryBounds bounds = readHistoryBounds(path);
+    const HistoryBounds bounds = SettingsDocument(path).historyBounds();
     QCOMPARE(bounds.steps, steps);
     QCOMPARE(bounds.bytes, megabytes * 1024 * 1024);
+}
+
+// The folder where the user last saved a file: kept in its own section, one line whatever it
+// holds, and left alone by the writes of the working list.
+void TestConfigStore::lastFolder()
+{
+    const QString path = settingsFilePath();
+    QCOMPARE(SettingsDocument(path).lastFolder(), QString());
+    {
+        SettingsDocument doc(path);
+        doc.setLastFolder(u("/home/user/Документы/RAVK"));
+        doc.save();
+    }
+    QCOMPARE(fileLines(path), (QStringList{u("[Files]"), u("Folder=/home/user/Документы/RAVK")}));
+    WriteWorkSettings(SettingsLock(path), OKVED, {u("('A')"), QString()});
+    QCOMPARE(SettingsDocument(path).lastFolder(), u("/home/user/Документы/RAVK"));
+    QCOMPARE(fileLines(path).mid(0, 2),
+             (QStringList{u("[Files]"), u("Folder=/home/user/Документы/RAVK")}));
 }
 
 QTEST_APPLESS_MAIN(TestConfigStore)

@@ -105,6 +105,8 @@ class InstallWindowTest : public QObject
     void importsRealDataFromTheRunningWindow();
     void faultyFolderIsRefusedAndNothingChanges();
     void replacingTheOpenClassifierRestartsOnIt();
+    void installingAnotherClassifierOffersTheSwitch_data();
+    void installingAnotherClassifierOffersTheSwitch();
     void classifierOpenInAnotherCopyIsNotReplaced();
 };
 
@@ -155,6 +157,7 @@ void InstallWindowTest::importsRealDataFromTheRunningWindow()
         });
         s.showActive();
         QCOMPARE(s.form.action(Cmd::InstallClassifier)->text(), u("Установить классификатор..."));
+        s.prompts->answers = {Prompter::Answer::No};
         Seen seen;
         installThroughWindow(s, QStringLiteral("OKVED"), folder, seen);
         QVERIFY(seen.shown);
@@ -168,8 +171,11 @@ void InstallWindowTest::importsRealDataFromTheRunningWindow()
                  qPrintable(seen.installedLabel));
         QVERIFY(seen.problems.isEmpty());
         QVERIFY(!seen.closedItself);
-        // Another classifier than the open one: no question, no restart.
-        QVERIFY(s.prompts->log.isEmpty());
+        // Another classifier than the open one: the user is asked whether to go over to it; no
+        // restart when the answer is No.
+        QCOMPARE(
+            s.prompts->log,
+            QStringList{u("question: Классификатор «ОКВЭД» установлен. Перейти к нему сейчас?")});
         QVERIFY(restarted.isEmpty());
         QVERIFY(s.form.isVisible());
     }
@@ -271,6 +277,56 @@ void InstallWindowTest::replacingTheOpenClassifierRestartsOnIt()
     QVERIFY(now);
     QCOMPARE(now->record.edition, u("okved2001"));
     QCOMPARE(now->path, admin::installationPaths().classifiersDir + QStringLiteral("/OKVED.db"));
+}
+
+void InstallWindowTest::installingAnotherClassifierOffersTheSwitch_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Yes: the program starts again on it") << int(Prompter::Answer::Yes);
+    QTest::newRow("No: the run stays") << int(Prompter::Answer::No);
+}
+
+// Once the installer window is closed after installing another classifier than the open one, the
+// program asks whether to go over to it; Yes ends this run as "Выбрать классификатор..." does
+// (the list may be saved first) and starts the program on the new classifier.
+void InstallWindowTest::installingAnotherClassifierOffersTheSwitch()
+{
+    QFETCH(int, answer);
+    TestInstallation inst(QStringLiteral("OKVED"), smallOkved());
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    const QString folder = inst.path() + QStringLiteral("/okz");
+    QVERIFY(QDir().mkpath(folder));
+    {
+        QFile csv(folder + QStringLiteral("/OKZ.csv"));
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write("K_O_D,NUM_UR,REL_KOD,INTERPRET,PRIM\r\n1,1,,x,\r\n11,2,1,y,\r\n");
+    }
+    StartedForm s;
+    QVERIFY(s.ok);
+    QStringList restarted;
+    s.form.setRestarter([&restarted](const QStringList& arguments) {
+        restarted = arguments;
+        return true;
+    });
+    s.showActive();
+    s.prompts->answers = {Prompter::Answer(answer), Prompter::Answer::No};
+    Seen seen;
+    installThroughWindow(s, QStringLiteral("OKZ"), folder, seen);
+    QVERIFY2(seen.problems.isEmpty(), qPrintable(seen.problems.join(u("\n"))));
+    QCOMPARE(seen.progress, 100);
+    QVERIFY(!seen.closedItself);
+    QStringList asked{u("question: Классификатор «ОКЗ» установлен. Перейти к нему сейчас?")};
+    if (Prompter::Answer(answer) == Prompter::Answer::No) {
+        QCOMPARE(s.prompts->log, asked);
+        QVERIFY(restarted.isEmpty());
+        QVERIFY(s.form.isVisible());
+        QCOMPARE(s.form.session().classifier.table(), u("OKVED"));
+        return;
+    }
+    asked << u("question: Сохранить текущий список?");
+    QCOMPARE(s.prompts->log, asked);
+    QCOMPARE(restarted, (QStringList{u("--classifier"), u("OKZ")}));
+    QVERIFY(!s.form.isVisible());
 }
 
 // Another running copy holds its classifier: the window refuses to replace it and says why; once

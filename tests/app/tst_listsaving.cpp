@@ -41,6 +41,7 @@ class TestListSaving : public MainWindowTest
     void discardedSaveLeavesNoFile_data();
     void discardedSaveLeavesNoFile();
     void saveDialogRefusesMissingFolder();
+    void saveDialogStartsInTheLastFolderUsed();
     void contextSearchSave_data();
     void contextSearchSave();
     void loadBack_data();
@@ -78,18 +79,20 @@ void TestListSaving::saveThenSaveAgain()
     QCOMPARE(dialog.kind, FileChoice::Kind::Save);
     QCOMPARE(dialog.name, u("LSave"));
     QCOMPARE(dialog.title, u("Запись списка на диск"));
-    QCOMPARE(dialog.folder, m_install->path()); // the folder of the classifier's database
+    // "RAVK" in the user's documents folder, made for it; not the folder of the databases.
+    QCOMPARE(dialog.folder, m_install->userFolder());
+    QVERIFY(QFileInfo(dialog.folder).isDir());
     QCOMPARE(dialog.suffix, u("lst"));
     QCOMPARE(dialog.filters, QStringList{u("*.lst")});
     QCOMPARE(dialog.proposed, QString());
 
-    const QString file = m_install->path() + u("/зерно.lst");
+    const QString file = m_install->userFolder() + u("/зерно.lst");
     ListFileSets sets = ReadListFile(file, u("OKVED"));
     QCOMPARE(sets.unmarked, u("('A','C')"));
     QCOMPARE(sets.marked, u("('B')"));
     std::vector<CatalogueRow> rows = catalogueRows();
     QCOMPARE(rows.size(), size_t(1));
-    QCOMPARE(rows[0].Path, m_install->path());
+    QCOMPARE(rows[0].Path, m_install->userFolder());
     QCOMPARE(rows[0].Name, u("зерно"));
     QCOMPARE(rows[0].Ext, u("lst"));
     QCOMPARE(rows[0].Comment, u("три раздела"));
@@ -122,7 +125,7 @@ void TestListSaving::cancelSavesNothing()
     m_main->click("TBSave");
     QCOMPARE(m_main->prompts->fileChoices.size(), size_t(1));
     QVERIFY(catalogueRows().empty());
-    QCOMPARE(QDir(m_install->path()).entryList({u("*.lst")}, QDir::Files), QStringList());
+    QCOMPARE(QDir(m_install->userFolder()).entryList({u("*.lst")}, QDir::Files), QStringList());
     QVERIFY(m_main->prompts->log.isEmpty());
 }
 
@@ -180,7 +183,7 @@ void TestListSaving::discardedSaveLeavesNoFile()
 // and the name chosen next is saved.
 void TestListSaving::saveDialogRefusesMissingFolder()
 {
-    const QString missing = m_install->path() + u("/no-such-folder");
+    const QString missing = m_install->userFolder() + u("/no-such-folder");
     m_main->prompts->files = {missing + u("/x.lst"), u("no-such-folder/x.lst")};
     const ModalWatch comment = answerSave(*m_main->prompts, u("x"), u("со второй попытки"));
     m_main->click("TBSave");
@@ -192,8 +195,44 @@ void TestListSaving::saveDialogRefusesMissingFolder()
     QVERIFY(!QFileInfo::exists(missing));
     const std::vector<CatalogueRow> rows = catalogueRows();
     QCOMPARE(rows.size(), size_t(1));
-    QCOMPARE(rows[0].Path, m_install->path());
+    QCOMPARE(rows[0].Path, m_install->userFolder());
     QCOMPARE(rows[0].Name, u("x"));
+}
+
+// The save dialog opens where the user saved last, also after a restart, while that folder is
+// there; once it is gone, in "RAVK" of the documents folder again, made anew.
+void TestListSaving::saveDialogStartsInTheLastFolderUsed()
+{
+    const QString elsewhere = m_install->path() + u("/мои списки");
+    QVERIFY(QDir().mkpath(elsewhere));
+    {
+        const ModalWatch comment = answerSave(*m_main->prompts, elsewhere + u("/a"), u("первый"));
+        m_main->click("TBSave");
+    }
+    {
+        const ModalWatch comment = answerSave(*m_main->prompts, u("b"), u("второй"));
+        m_main->click("TBSave");
+    }
+    QCOMPARE(m_main->prompts->fileChoices.size(), size_t(2));
+    QCOMPARE(m_main->prompts->fileChoices[0].folder, m_install->userFolder());
+    QCOMPARE(m_main->prompts->fileChoices[1].folder, elsewhere);
+    QVERIFY(QFileInfo::exists(elsewhere + u("/b.lst")));
+
+    // The next run starts there too.
+    m_main.reset();
+    m_main.emplace();
+    QVERIFY(m_main->ok);
+    m_main->prompts->files.push_back(QString());
+    m_main->click("TBSave");
+    QCOMPARE(m_main->prompts->fileChoices.back().folder, elsewhere);
+
+    QVERIFY(QDir(elsewhere).removeRecursively());
+    QVERIFY(QDir(m_install->userFolder()).removeRecursively());
+    m_main->prompts->files.push_back(QString());
+    m_main->click("TBSave");
+    QCOMPARE(m_main->prompts->fileChoices.back().folder, m_install->userFolder());
+    QVERIFY(QFileInfo(m_install->userFolder()).isDir());
+    QVERIFY(m_main->prompts->log.isEmpty());
 }
 
 void TestListSaving::contextSearchSave_data()

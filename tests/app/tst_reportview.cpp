@@ -263,8 +263,9 @@ void TestReportView::savingACopy()
     QCOMPARE(dialog.title, u("Запись списка на диск"));
     QCOMPARE(dialog.suffix, u("rtf"));
     QCOMPARE(dialog.filters, QStringList{u("*.rtf")});
-    QCOMPARE(dialog.proposed, shown);
-    QCOMPARE(dialog.folder, report.inst.path());
+    // The shown file's name, in the user's folder: not the folder the shown file lies in.
+    QCOMPARE(dialog.proposed, u("квартал.rtf"));
+    QCOMPARE(dialog.folder, report.inst.userFolder());
     QCOMPARE(s.prompts->log, QStringList());
     QCOMPARE(s.elements(), kReport);
     QCOMPARE(readBytes(shown), content);

@@ -14,11 +14,13 @@
 #include "platform/db/snapshot.h"
 #include "platform/utf8.h"
 #include "smalldisk.h"
+#include "testfiles.h"
 #include "testinstallation.h"
 #include "worklist/codeset.h"
 #include "worklist/levelmoves.h"
 #include "worklist/listcommands.h"
 #include "worklist/listgrid.h"
+#include "worklist/settingsdocument.h"
 
 #include <QAction>
 #include <QCommandLinkButton>
@@ -94,6 +96,8 @@ class StartupTest : public QObject
     void exitYesBringsListBack();
     void exitNoKeepsEarlierList();
     void exitCancelTouchesNothing();
+    void exitSavesTheListOnScreen_data();
+    void exitSavesTheListOnScreen();
     void snapshotWithoutSettingsIsIgnored();
     void settingsWithoutSnapshotShowTopLevel();
     void damagedSnapshotIsLoggedAndTopLevelShown();
@@ -227,14 +231,75 @@ void StartupTest::exitCancelTouchesNothing()
     QVERIFY2(inst.isValid(), qPrintable(inst.error()));
     Started s;
     s.form.show();
+    // The start named its classifier in the settings file; the exit that did not happen adds
+    // nothing.
+    const QByteArray settingsBefore = readBytes(settingsPath());
+    QVERIFY(!settingsBefore.isEmpty());
     s.form.levelMoves().goTop();
     s.prompts->answers.push_back(Prompter::Answer::Cancel);
     QVERIFY(!s.form.close());
     QVERIFY(s.form.isVisible());
-    QVERIFY(!QFile::exists(settingsPath()));
+    QCOMPARE(readBytes(settingsPath()), settingsBefore);
     QVERIFY(!QFile::exists(inst.workFolder() + QStringLiteral("Exit.db")));
     // No step for an exit that did not happen: the one step is the list before the move.
     QCOMPARE(s.form.session().history.steps().size(), size_t(1));
+}
+
+void StartupTest::exitSavesTheListOnScreen_data()
+{
+    QTest::addColumn<QStringList>("moves"); // after a search and a move down
+    QTest::newRow("undo") << QStringList{u("undo")};
+    QTest::newRow("undo, undo, redo") << QStringList{u("undo"), u("undo"), u("redo")};
+    QTest::newRow("return to the step of the search") << QStringList{u("step 1")};
+    QTest::newRow("undo, then a mark") << QStringList{u("undo"), u("mark C")};
+}
+
+// Whatever undo, redo or a return to a step did, the settings file and the exit snapshot saved
+// at exit both hold the list on screen: its codes and its marks.
+void StartupTest::exitSavesTheListOnScreen()
+{
+    QFETCH(QStringList, moves);
+    TestInstallation inst(QStringLiteral("OKVED"), smallOkved());
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    QStringList expectedCodes;
+    QStringList expectedMarks;
+    {
+        Started s;
+        QVERIFY(s.ok);
+        WorkingList& list = s.form.session().list;
+        s.mark(u("B"));
+        // "Найти код": the code found joins the list; then a level down from the first row.
+        s.form.codeSearch().FollowCodeLink(u("A 01.1"));
+        QCOMPARE(listedCodes(list), (QStringList{u("A"), u("A 01.1"), u("B"), u("C")}));
+        s.goDown(u("A"));
+        for (const QString& move : moves) {
+            if (move == u("undo"))
+                s.form.commands().undo();
+            else if (move == u("redo"))
+                s.form.commands().redo();
+            else if (move.startsWith(u("step ")))
+                s.form.commands().ReturnToStep(move.mid(5).toInt());
+            else if (move.startsWith(u("mark ")))
+                s.mark(move.mid(5));
+        }
+        expectedCodes = listedCodes(list);
+        expectedMarks = markedCodes(list);
+        QVERIFY(expectedCodes.contains(u("A 01.1")));
+        s.prompts->answers.push_back(Prompter::Answer::Yes);
+        QVERIFY(s.form.close());
+    }
+    QStringList unmarked = expectedCodes;
+    for (const QString& code : expectedMarks)
+        unmarked.removeOne(code);
+    const SettingsDocument settings;
+    for (const CodeSets& sets : {settings.lastList(), settings.keptList(u("OKVED"))}) {
+        QCOMPARE(codeSetCodes(sets.unmarked), unmarked);
+        QCOMPARE(codeSetCodes(sets.marked), expectedMarks);
+    }
+    Started again;
+    QVERIFY(again.ok);
+    QCOMPARE(listedCodes(again.form.session().list), expectedCodes);
+    QCOMPARE(markedCodes(again.form.session().list), expectedMarks);
 }
 
 void StartupTest::snapshotWithoutSettingsIsIgnored()
@@ -318,6 +383,8 @@ void StartupTest::failedSaveAtExitIsToldAndNoLeaves()
     Started s;
     QVERIFY(s.ok);
     s.form.show();
+    // What the start wrote (the classifier it opened) stays as it was.
+    const QByteArray settingsBefore = readBytes(settingsPath());
     // The work folder cannot hold files: a plain file stands where it should be.
     const QString work = inst.workFolder();
     QVERIFY(QDir(work).removeRecursively());
@@ -333,7 +400,7 @@ void StartupTest::failedSaveAtExitIsToldAndNoLeaves()
     QVERIFY2(s.prompts->log[1].startsWith(u("error: ")) &&
                  s.prompts->log[1].contains(work + QStringLiteral("Exit.OKVED.db")),
              qPrintable(s.prompts->log[1]));
-    QVERIFY(!QFile::exists(settingsPath()));
+    QCOMPARE(readBytes(settingsPath()), settingsBefore);
 
     s.prompts->answers.push_back(Prompter::Answer::No);
     QVERIFY(s.form.close());
@@ -612,7 +679,9 @@ void StartupTest::firstStartOnEmptyInstallation()
     Started s;
     QVERIFY(s.ok);
     QVERIFY(s.prompts->log.isEmpty());
-    QCOMPARE(s.form.windowTitle(), classifierAt(0).fullTitle);
+    // The most used classifier first, not the obsolete one at the head of the table.
+    QCOMPARE(s.form.session().classifier.table(), u("OKVED"));
+    QCOMPARE(s.form.windowTitle(), classifierAt(OKVED).fullTitle);
     QVERIFY(s.form.session().list.count() > 0);
     QVERIFY(s.form.session().catalogOpen);
 }

@@ -357,7 +357,7 @@ void CodeTreeTest::wholeRealTreeMatchesTheTable()
     for (QStringList& c : childrenOf)
         c.sort();
     SessionFixture f(classifier, rows);
-    const QString table = f.session.TableName;
+    const QString table = f.session.classifier.table();
     f.session.classifierDb.exec(u("CREATE INDEX REL ON ") + table + u("(REL_KOD)"));
     CodeTreeModel tree(f.session, f.host);
     tree.BuildCodeTree();

@@ -36,7 +36,7 @@ int saveAtExit(int variant)
     ravk::WorkingList& list = form.session().list;
     // Each variant leaves another list: the codes that do not end with its digit, every
     // variant-th of them marked.
-    list.open({QStringLiteral("SELECT * FROM ") + form.session().TableName +
+    list.open({QStringLiteral("SELECT * FROM ") + form.session().classifier.table() +
                    QStringLiteral(" WHERE K_O_D NOT LIKE '%%1'").arg(variant % 10),
                QStringLiteral(" ORDER BY K_O_D")});
     for (int r = 0; r < list.count(); r += variant)

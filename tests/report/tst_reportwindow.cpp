@@ -3,6 +3,7 @@
 // option to report every code disables, and "Сформировать отчет" writing a workbook into the
 // work folder and telling where it is.
 
+#include "catalog/userfolder.h"
 #include "classifier/classifiers.h"
 #include "fakewindowhost.h"
 #include "fixture.h"
@@ -11,6 +12,7 @@
 #include "report/reportgenerator.h"
 #include "report/reportsettingswindow.h"
 #include "report/workbookopen.h"
+#include "scopedenv.h"
 #include "testfiles.h"
 #include "xlsxfile.h"
 
@@ -107,23 +109,38 @@ std::vector<Row> okvedRows()
     };
 }
 
+// The user's folders of a test: the settings file and the documents folder, in a temporary folder.
+struct UserFolders {
+    QTemporaryDir home;
+    ScopedEnv env;
+    UserFolders()
+    {
+        env.set("RAVK_CONFIG_DIR", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+        env.set("XDG_DOCUMENTS_DIR", QFile::encodeName(home.filePath(QStringLiteral("documents"))));
+    }
+};
+
 // The window over a session on the table above, shown and activated, with its widgets.
 struct Window {
+    UserFolders folders;
     SessionFixture f{OKVED, okvedRows(), {QStringLiteral("GROUP_NAME"), QStringLiteral("ISKL")}};
     FakeWindowHost host{f};
     ReportSettingsWindow w{host, nullptr};
     QStringList opened;
-    bool opens = true;
+    bool opens = true;       // the desktop opens a file it is given
+    bool folderOpens = true; // and a folder
 
     // The desktop is replaced: it has a program for workbooks and opens what it is given.
     Window()
     {
         w.setFileOpener([this](const QUrl& url) {
             opened << url.toLocalFile();
-            return opens;
+            return QFileInfo(url.toLocalFile()).isDir() ? folderOpens : opens;
         });
         w.setProgramCheck([] { return true; });
     }
+    // Where the reports go: "RAVK" in the user's documents folder.
+    QDir reports() const { return QDir(UserFolder::programFolder()); }
     template <class T> T* get(const char* name) const
     {
         return w.findChild<T*>(QString::fromLatin1(name));
@@ -289,7 +306,7 @@ void TestReportWindow::setupKeptUntilReopened()
     // Opened again by the program, after the classifier changed: it starts afresh with the
     // classifier's levels; the margin and the check boxes keep what the user set.
     t.w.hide();
-    t.f.session.ClassifierIndex = OKZ;
+    t.f.session.classifier = OKZ;
     QVERIFY(t.show());
     QCOMPARE(t.list("Levels")->count(), 0);
     QCOMPARE(checkedCaption(t.get<QGroupBox>("RGCodes")), u("   Все"));
@@ -307,7 +324,7 @@ void TestReportWindow::setupKeptUntilReopened()
 
     // And on OKVED again, all levels checked.
     t.w.hide();
-    t.f.session.ClassifierIndex = OKVED;
+    t.f.session.classifier = OKVED;
     QVERIFY(t.show());
     QCOMPARE(checks(t.list("Levels")), QList<bool>(8, true));
     QCOMPARE(t.list("Parameters")->count(), 4);
@@ -444,7 +461,7 @@ void TestReportWindow::headingsAndWidthsApplied()
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(names->item(3)->text(), u("Искл."));
     QVERIFY(t.w.isVisible());
-    QVERIFY(QDir(t.f.session.WorkFolder).entryList(QDir::Files).isEmpty());
+    QVERIFY(t.reports().entryList(QDir::Files).isEmpty());
 
     // The choices a generation reads are those shown.
     const ReportChoices c = t.w.settings().choices();
@@ -499,10 +516,12 @@ void TestReportWindow::formButtonWritesWorkbookAndCloses()
     QCOMPARE(t.w.result(), int(QDialog::Accepted));
     QCOMPARE(t.f.host.prompts.log, QStringList());
     QCOMPARE(t.w.ReportRowCount(), 2);
-    const QStringList files = QDir(t.f.session.WorkFolder).entryList({QStringLiteral("*.xlsx")});
+    // In the user's documents folder, in "RAVK" made for it; the program's work folder gets none.
+    const QStringList files = t.reports().entryList({QStringLiteral("*.xlsx")});
     QCOMPARE(files.size(), 1);
     QVERIFY(files.first().startsWith(QStringLiteral("OKVED_")));
-    const QString path = QDir(t.f.session.WorkFolder).filePath(files.first());
+    QVERIFY(QDir(t.f.session.WorkFolder).entryList({QStringLiteral("*.xlsx")}).isEmpty());
+    const QString path = t.reports().filePath(files.first());
     QCOMPARE(t.opened, QStringList{path});
     // The status bar says where the file is.
     QCOMPARE(t.f.host.waitTexts.filter(u("Отчет записан")),
@@ -517,33 +536,43 @@ void TestReportWindow::formButtonWritesWorkbookAndCloses()
 // The workbook is written but nothing will open it (the desktop has no program for it, or its
 // opener fails): the window has closed, the status bar and a message name the file, and the
 // message's button opens its folder.
+// When the folder cannot be opened either (the desktop has no program for folders), the user is
+// told so with the folder's path to copy.
 void TestReportWindow::nothingOpensTheWorkbook_data()
 {
     QTest::addColumn<bool>("hasProgram");
     QTest::addColumn<bool>("openFolder");
-    QTest::newRow("no program, folder opened") << false << true;
-    QTest::newRow("no program, message closed") << false << false;
-    QTest::newRow("the opener fails") << true << true;
+    QTest::addColumn<bool>("folderOpens");
+    QTest::newRow("no program, folder opened") << false << true << true;
+    QTest::newRow("no program, message closed") << false << false << true;
+    QTest::newRow("the opener fails") << true << true << true;
+    QTest::newRow("no program, the folder does not open") << false << true << false;
 }
 
 void TestReportWindow::nothingOpensTheWorkbook()
 {
     QFETCH(bool, hasProgram);
     QFETCH(bool, openFolder);
+    QFETCH(bool, folderOpens);
     Window t;
     t.w.setProgramCheck([hasProgram] { return hasProgram; });
     t.opens = false;
+    t.folderOpens = folderOpens;
     t.f.host.prompts.answers = {openFolder ? Prompter::Answer::Yes : Prompter::Answer::No};
     QVERIFY(t.show());
     QTest::mouseClick(t.button("BRightAll"), Qt::LeftButton);
     QTest::mouseClick(t.button("FormButton"), Qt::LeftButton);
     QVERIFY(!t.w.isVisible());
-    const QStringList files = QDir(t.f.session.WorkFolder).entryList({QStringLiteral("*.xlsx")});
+    const QStringList files = t.reports().entryList({QStringLiteral("*.xlsx")});
     QCOMPARE(files.size(), 1);
-    const QString path = QDir(t.f.session.WorkFolder).filePath(files.first());
-    QCOMPARE(t.f.host.prompts.log,
-             QStringList{QStringLiteral("offer: ") + reportNotOpenedText() + QStringLiteral(" | ") +
-                         QDir::toNativeSeparators(path) + u(" | [Открыть папку]")});
+    const QString path = t.reports().filePath(files.first());
+    QStringList told{QStringLiteral("offer: ") + reportNotOpenedText() + QStringLiteral(" | ") +
+                     QDir::toNativeSeparators(path) + u(" | [Открыть папку]")};
+    if (openFolder && !folderOpens)
+        told << u("error: Открыть папку не удалось: на компьютере не назначена программа для "
+                  "просмотра папок. Путь к папке можно скопировать отсюда: | ") +
+                    QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+    QCOMPARE(t.f.host.prompts.log, told);
     QCOMPARE(t.f.host.waitTexts.filter(u("Отчет записан")), QStringList{reportWrittenText(path)});
     QStringList expected;
     if (hasProgram)
@@ -590,9 +619,9 @@ void TestReportWindow::desktopAskedThroughXdgMime()
     QCOMPARE(test::readBytes(asked).trimmed(),
              QByteArray("query default application/"
                         "vnd.openxmlformats-officedocument.spreadsheetml.sheet"));
-    const QStringList files = QDir(t.f.session.WorkFolder).entryList({QStringLiteral("*.xlsx")});
+    const QStringList files = t.reports().entryList({QStringLiteral("*.xlsx")});
     QCOMPARE(files.size(), 1);
-    const QString path = QDir(t.f.session.WorkFolder).filePath(files.first());
+    const QString path = t.reports().filePath(files.first());
     if (opened) {
         QCOMPARE(t.opened, QStringList{path});
         QCOMPARE(t.f.host.prompts.log, QStringList());
@@ -611,7 +640,7 @@ void TestReportWindow::windowStaysOpenWhenNothingIsWritten_data()
     QTest::addColumn<int>("rowCount");
     QTest::newRow("no marked code")
         << true << false << u("message: Отчет пустой... Проверьте Ваши установки.") << 0;
-    QTest::newRow("no work folder") << false << true << u("error: Рабочая папка") << 3;
+    QTest::newRow("no folder for reports") << false << true << u("error: Папка для отчетов «") << 3;
 }
 
 void TestReportWindow::windowStaysOpenWhenNothingIsWritten()
@@ -622,8 +651,9 @@ void TestReportWindow::windowStaysOpenWhenNothingIsWritten()
     QFETCH(int, rowCount);
     Window t;
     t.f.session.list.CaptureCodeSets();
+    // A file stands where the documents folder should be: no folder can be made there.
     if (missingFolder)
-        t.f.session.WorkFolder = t.f.dir.filePath(QStringLiteral("gone/"));
+        QVERIFY(test::writeBytes(UserFolder::documentsFolder(), "not a folder"));
     QVERIFY(t.show());
     if (marked)
         radio(t.get<QGroupBox>("RGCodes"), u("   Отмеченные"))->click();

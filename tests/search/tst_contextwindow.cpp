@@ -210,8 +210,7 @@ void ContextWindowTest::fieldItemsAcrossShowings()
 
     // The same window opened for ОКПД: its own captions, the names alone checked, the text and
     // the method kept.
-    t.f.session.TableName = tableNameAt(OKPD);
-    t.f.session.ClassifierIndex = OKPD;
+    t.f.session.classifier = OKPD;
     t.open();
     QCOMPARE(t.visibleItems(),
              (QStringList{u("Наименования группировок"), u("Группировка не включает"),

@@ -51,13 +51,12 @@ SessionFixture::SessionFixture(int classifier, const std::vector<Row>& rows,
                                const QStringList& textColumns)
     : commands(session, host), moves(session, host, commands), search(session, host, commands)
 {
-    session.TableName = tableNameAt(classifier);
-    session.ClassifierIndex = classifier;
+    session.classifier = static_cast<ClassifierId>(classifier);
     session.WorkFolder = dir.path() + QLatin1Char('/');
     session.classifierDb.openMemory();
-    createClassifierTable(session.classifierDb, session.TableName, textColumns, rows);
-    session.MaxLevel = QueryMaxLevel(session.classifierDb, session.TableName);
-    session.list.setConnection(&session.classifierDb, session.TableName);
+    createClassifierTable(session.classifierDb, session.classifier.table(), textColumns, rows);
+    session.MaxLevel = QueryMaxLevel(session.classifierDb, session.classifier.table());
+    session.list.setConnection(&session.classifierDb, session.classifier.table());
     session.list.setStatusSink(&host);
     session.LevelMoveIdle = true;
     session.list.ShowTopLevel();

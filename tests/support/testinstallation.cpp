@@ -22,6 +22,8 @@ TestInstallation::TestInstallation(const QString& table, const std::vector<Row>&
     m_oldCwd = QDir::currentPath();
     setEnv("RAVK_CONFIG_DIR", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
     setEnv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("data"))));
+    // Lists and reports go into the user's documents folder: here, never the real one.
+    setEnv("XDG_DOCUMENTS_DIR", QFile::encodeName(m_dir.filePath(QStringLiteral("documents"))));
     setEnv("RAVK_NO_SPLASH", QByteArrayLiteral("1"));
     QDir::setCurrent(m_dir.path());
 
@@ -40,9 +42,10 @@ bool TestInstallation::addClassifier(const QString& table, const std::vector<Row
     try {
         admin::ClassifierData data;
         data.table = table;
-        const int index = FindClassifierIndex(table);
-        const QStringList texts =
-            textColumns.isEmpty() && index >= 0 ? admin::demoTextColumnNames(index) : textColumns;
+        const std::optional<Classifier> classifier = findClassifier(table);
+        const QStringList texts = textColumns.isEmpty() && classifier
+                                      ? admin::demoTextColumnNames(classifier->index())
+                                      : textColumns;
         data.columns = QStringList{QStringLiteral("K_O_D"), QStringLiteral("NUM_UR"),
                                    QStringLiteral("REL_KOD"), QStringLiteral("INTERPRET")} +
                        texts;
@@ -87,6 +90,11 @@ void TestInstallation::setEnv(const char* name, const QByteArray& value)
 QString TestInstallation::workFolder() const
 {
     return admin::installationPaths().workFolder + QLatin1Char('/');
+}
+
+QString TestInstallation::userFolder() const
+{
+    return m_dir.filePath(QStringLiteral("documents/RAVK"));
 }
 
 QString TestInstallation::errorLogPath() const

@@ -14,8 +14,9 @@ namespace ravk::test
 // A real installation in a temporary folder for tests that start the main window: the
 // configuration folder, the data folder with its catalogue and work folder, and one encrypted
 // classifier database built from the given rows and registered in the registry. While it lives,
-// RAVK_CONFIG_DIR and XDG_DATA_HOME point into the folder, RAVK_NO_SPLASH is set and the current
-// directory is the folder (so Error.log lands there); all four are restored on destruction.
+// RAVK_CONFIG_DIR, XDG_DATA_HOME and XDG_DOCUMENTS_DIR (where lists and reports go) point into
+// the folder, RAVK_NO_SPLASH is set and the current directory is the folder (so Error.log lands
+// there); all of them are restored on destruction.
 class TestInstallation
 {
   public:
@@ -37,6 +38,8 @@ class TestInstallation
     // The work folder with a trailing slash, as the program joins file names to it.
     QString workFolder() const;
     QString errorLogPath() const;
+    // "RAVK" in the documents folder: where lists and reports go until the user saves elsewhere.
+    QString userFolder() const;
 
   private:
     struct SavedEnv {

@@ -20,8 +20,8 @@ const QString kLastLevel = QStringLiteral("message: ") + QString::fromUtf8("Эт
 // Opens the whole table (or the codes up to `maxLevel`) as the working list.
 void listUpTo(SessionFixture& f, int maxLevel)
 {
-    f.session.list.open({u("SELECT * FROM ") + f.session.TableName + u(" WHERE NUM_UR <= ") +
-                             QString::number(maxLevel),
+    f.session.list.open({u("SELECT * FROM ") + f.session.classifier.table() +
+                             u(" WHERE NUM_UR <= ") + QString::number(maxLevel),
                          u(" ORDER BY K_O_D")});
     f.session.list.setCurrentRow(0);
 }

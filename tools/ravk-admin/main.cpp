@@ -180,8 +180,7 @@ bool tableOption(const QMap<QString, QString>& options, QString& table, QString&
 
 QString titled(const QString& table)
 {
-    return QStringLiteral("%1 (%2)").arg(
-        ravk::classifierAt(ravk::FindClassifierIndex(table)).shortTitle, table);
+    return QStringLiteral("%1 (%2)").arg(ravk::shortTitleOf(table), table);
 }
 
 // A line on the terminal that says how far a long operation is. It appears only when standard
@@ -280,9 +279,14 @@ bool tableOptions(const QMap<QString, QString>& options, const QString& table,
         }
     }
     out.read.sheet = options.value(QStringLiteral("sheet"));
-    if (options.contains(QStringLiteral("columns")))
-        out.columns = ColumnMapping::parse(options[QStringLiteral("columns")],
-                                           ravk::FindClassifierIndex(table));
+    if (options.contains(QStringLiteral("columns"))) {
+        const std::optional<ravk::Classifier> classifier = ravk::findClassifier(table);
+        if (!classifier) {
+            error = QStringLiteral("неизвестная таблица классификатора «%1»").arg(table);
+            return false;
+        }
+        out.columns = ColumnMapping::parse(options[QStringLiteral("columns")], classifier->index());
+    }
     return true;
 }
 
