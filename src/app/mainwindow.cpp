@@ -14,7 +14,6 @@
 #include "catalog/savelist.h"
 #include "classifier/classifiers.h"
 #include "classifier/connection.h"
-#include "classifier/levelrules.h"
 #include "classifierchoicedialog.h"
 #include "configstore.h"
 #include "displayoptions.h"
@@ -39,6 +38,7 @@
 #include "worklist/codesearch.h"
 #include "worklist/codesearchdialog.h"
 #include "worklist/codeset.h"
+#include "worklist/codespellings.h"
 #include "worklist/historywindow.h"
 #include "worklist/levelmoves.h"
 #include "worklist/listcommands.h"
@@ -52,6 +52,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QSet>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -909,7 +910,7 @@ void MainWindow::bringToFront()
 void MainWindow::showCode(const QString& code)
 {
     leaveReportView();
-    m_search->FollowCodeLink(NormalizeCodeInput(code.toUpper(), m_session.ClassifierIndex));
+    m_search->showTypedCode(code);
     focusListGrid();
 }
 
@@ -923,9 +924,17 @@ void MainWindow::showCodes(const QString& path)
         m_prompter->error(error);
         return;
     }
+    // Each line read as "Найти код" reads a typed code, with the spellings it takes.
+    CodeSpellings spellings(m_session, m_status);
     CodeSetBuilder set;
-    for (const QString& code : codes)
-        set.append(NormalizeCodeInput(code.toUpper(), m_session.ClassifierIndex));
+    QSet<QString> seen;
+    for (const QString& line : codes) {
+        const QString code = spellings.codeOfLine(line);
+        if (code.isEmpty() || !isValidCode(code) || seen.contains(code))
+            continue;
+        seen.insert(code);
+        set.append(code);
+    }
     const QString none = u("В файле %1 нет кодов классификатора").arg(path);
     if (set.isEmpty()) {
         m_prompter->message(none);
