@@ -260,8 +260,9 @@ void MainWindow::buildCentral()
     pageLayout->addWidget(m_searchLine);
     pageLayout->addWidget(m_mainSplitter, 1);
     // A code chosen there is found as "Найти код" finds it.
-    connect(m_searchLine, &SearchLine::codeChosen, this,
-            [this](const QString& code) { m_search->FollowCodeLink(code); });
+    connect(m_searchLine, &SearchLine::codeChosen, this, [this](const QString& code) {
+        m_search->followCode(code, u("Строка поиска: %1").arg(code));
+    });
     connect(m_searchLine, &SearchLine::leaveRequested, this, &MainWindow::focusListGrid);
     action(Cmd::SearchLine)
         ->setShortcuts({action(Cmd::SearchLine)->shortcut(), QKeySequence(Qt::Key_Slash)});
