@@ -37,7 +37,7 @@ QString CodeSpellings::storedCode(const QString& typed)
 
 QString CodeSpellings::codeOfLine(const QString& line)
 {
-    const QString code = normalized(line.trimmed());
+    QString code = normalized(line.trimmed());
     const CodeReferenceFinder* f = finder();
     if (!f)
         return code; // the codes cannot be read: the line as "Найти код" reads it
