@@ -65,6 +65,7 @@ class TestCodeSearchWindow : public MainWindowTest
     void commandLineCodeTakesEverySpelling();
     void codesFileTakesEverySpelling_data();
     void codesFileTakesEverySpelling();
+    void codesFileListIsSavedAtExit();
     void partOfCodeAndFindNextInCodeOrder();
 };
 
@@ -169,6 +170,29 @@ void TestCodeSearchWindow::codesFileTakesEverySpelling()
     QTRY_COMPARE(requests.pending(), 0);
     QTRY_COMPARE(w.listed(), listed);
     QCOMPARE(w.prompts->log, said);
+}
+
+// The list a --codes file of official spellings made is the stored codes: saved at exit, it comes
+// back at the next start.
+void TestCodeSearchWindow::codesFileListIsSavedAtExit()
+{
+    startMainWindow(true);
+    const QString path = m_install->path() + u("/коды.txt");
+    QVERIFY(writeBytes(path, "01.2\nb05.1\nC\n"));
+    {
+        StartedForm& w = *m_main;
+        ForwardedRequests requests(w.form);
+        requests.setReady();
+        requests.addForwarded({{u("--codes"), path}, QDir::currentPath()});
+        QTRY_COMPARE(requests.pending(), 0);
+        QTRY_COMPARE(w.listed(), codes({"A 01.2", "B 05.1", "C"}));
+        w.prompts->answers.push_back(Prompter::Answer::Yes);
+        QVERIFY(w.form.close());
+    }
+    m_main.reset();
+    StartedForm again;
+    QVERIFY(again.ok);
+    QCOMPARE(again.listed(), codes({"A 01.2", "B 05.1", "C"}));
 }
 
 void TestCodeSearchWindow::partOfCodeAndFindNextInCodeOrder()
