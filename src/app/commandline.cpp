@@ -139,7 +139,7 @@ int listClassifiers(const Registry& registry, QTextStream& out, QTextStream& err
 {
     const QString list = classifierListText(registry);
     if (list.isEmpty()) {
-        err << u("Ни один классификатор не установлен. Установить классификаторы можно при "
+        err << u("ravk: Ни один классификатор не установлен. Установить классификаторы можно при "
                  "первом запуске программы ravk или командой ravk-admin (ravk-admin --help).\n");
         return 1;
     }

@@ -11,7 +11,41 @@
 namespace ravk
 {
 
-MainStatusBar::MainStatusBar(QStatusBar* bar) : QObject(bar), m_bar(bar)
+// A panel whose text is cut in the middle ("…") to the width it is given, so that a long path
+// never widens the window; the whole text is its tooltip.
+class NoticePanel : public QLabel
+{
+  public:
+    explicit NoticePanel(QWidget* parent) : QLabel(parent)
+    {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setMinimumWidth(0);
+    }
+    void setNotice(const QString& text)
+    {
+        m_text = text;
+        setToolTip(text);
+        fit();
+    }
+    const QString& notice() const { return m_text; }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        fit();
+    }
+
+  private:
+    void fit()
+    {
+        const int room = std::max(0, contentsRect().width() - 2 * margin() - 4);
+        setText(fontMetrics().elidedText(m_text, Qt::ElideMiddle, room));
+    }
+    QString m_text;
+};
+
+MainStatusBar::MainStatusBar(QStatusBar* bar) : QObject(bar)
 {
     bar->setSizeGripEnabled(false);
     const int widths[] = {80, 100, 200};
@@ -30,6 +64,19 @@ MainStatusBar::MainStatusBar(QStatusBar* bar) : QObject(bar), m_bar(bar)
     m_progress->setValue(0);
     m_progress->setTextVisible(false);
     bar->addWidget(m_progress, 1);
+    // Beside the progress bar, shown only while a notice stands; the bar keeps a third.
+    m_notice = new NoticePanel(bar);
+    m_notice->setObjectName(QStringLiteral("StatusNotice"));
+    m_notice->setFrameShape(QFrame::Panel);
+    m_notice->setFrameShadow(QFrame::Sunken);
+    bar->addWidget(m_notice, 2);
+    m_notice->hide();
+    m_noticeTimer = new QTimer(this);
+    m_noticeTimer->setSingleShot(true);
+    connect(m_noticeTimer, &QTimer::timeout, this, [this] {
+        m_notice->setNotice(QString());
+        m_notice->hide();
+    });
     m_clock = new QLabel(bar);
     m_clock->setObjectName(QStringLiteral("Clock"));
     m_clock->setFixedWidth(70);
@@ -80,7 +127,16 @@ void MainStatusBar::setProgress(int percent)
 
 void MainStatusBar::showNotice(const QString& text)
 {
-    m_bar->showMessage(text, 30000);
+    // Not QStatusBar::showMessage: that hides the panels, the progress bar and the clock.
+    m_notice->show();
+    m_notice->setNotice(text);
+    m_notice->repaint();
+    m_noticeTimer->start(kNoticeMs);
+}
+
+QString MainStatusBar::notice() const
+{
+    return m_notice->notice();
 }
 
 } // namespace ravk

@@ -14,7 +14,6 @@
 #include "catalog/savelist.h"
 #include "classifier/classifiers.h"
 #include "classifier/connection.h"
-#include "classifier/levelrules.h"
 #include "classifierchoicedialog.h"
 #include "configstore.h"
 #include "displayoptions.h"
@@ -40,6 +39,7 @@
 #include "worklist/codesearch.h"
 #include "worklist/codesearchdialog.h"
 #include "worklist/codeset.h"
+#include "worklist/codespellings.h"
 #include "worklist/historywindow.h"
 #include "worklist/levelmoves.h"
 #include "worklist/listcommands.h"
@@ -53,6 +53,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QSet>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -260,8 +261,9 @@ void MainWindow::buildCentral()
     pageLayout->addWidget(m_searchLine);
     pageLayout->addWidget(m_mainSplitter, 1);
     // A code chosen there is found as "Найти код" finds it.
-    connect(m_searchLine, &SearchLine::codeChosen, this,
-            [this](const QString& code) { m_search->FollowCodeLink(code); });
+    connect(m_searchLine, &SearchLine::codeChosen, this, [this](const QString& code) {
+        m_search->followCode(code, u("Строка поиска: %1").arg(code));
+    });
     connect(m_searchLine, &SearchLine::leaveRequested, this, &MainWindow::focusListGrid);
     action(Cmd::SearchLine)
         ->setShortcuts({action(Cmd::SearchLine)->shortcut(), QKeySequence(Qt::Key_Slash)});
@@ -932,7 +934,7 @@ void MainWindow::bringToFront()
 void MainWindow::showCode(const QString& code)
 {
     leaveReportView();
-    m_search->FollowCodeLink(NormalizeCodeInput(code.toUpper(), m_session.classifier.index()));
+    m_search->showTypedCode(code);
     focusListGrid();
 }
 
@@ -946,9 +948,17 @@ void MainWindow::showCodes(const QString& path)
         m_prompter->error(error);
         return;
     }
+    // Each line read as "Найти код" reads a typed code, with the spellings it takes.
+    CodeSpellings spellings(m_session, m_status);
     CodeSetBuilder set;
-    for (const QString& code : codes)
-        set.append(NormalizeCodeInput(code.toUpper(), m_session.classifier.index()));
+    QSet<QString> seen;
+    for (const QString& line : codes) {
+        const QString code = spellings.codeOfLine(line);
+        if (code.isEmpty() || !isValidCode(code) || seen.contains(code))
+            continue;
+        seen.insert(code);
+        set.append(code);
+    }
     const QString none = u("В файле %1 нет кодов классификатора").arg(path);
     if (set.isEmpty()) {
         m_prompter->message(none);

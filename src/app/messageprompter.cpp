@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -20,6 +21,30 @@ namespace
 QString title()
 {
     return QStringLiteral("RAVK");
+}
+
+// What a title bar holds beside the title: the window's icon and its buttons, with their gaps.
+constexpr int kTitleBarRoom = 180;
+
+// A box is made wide enough for its title and the title bar's icon and buttons: a box with a
+// short text is otherwise as narrow as the text, and the window manager cuts the title ("R…").
+void makeRoomForTitle(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    const QFontMetrics titleFont(QApplication::font("QMdiSubWindowTitleBar"));
+    const int width = titleFont.horizontalAdvance(box.windowTitle()) + kTitleBarRoom;
+    // A spacer under everything: the box's own sizing reads the layout's minimum width.
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+// Shows the box with room for its title; the button it was closed with.
+int execBox(QMessageBox& box)
+{
+    makeRoomForTitle(box);
+    return box.exec();
 }
 
 Prompter::Answer toAnswer(int button)
@@ -90,7 +115,7 @@ class FileDialog : public QFileDialog
 void MessagePrompter::message(const QString& text)
 {
     QMessageBox box(QMessageBox::NoIcon, title(), text, QMessageBox::Ok, m_parent);
-    box.exec();
+    execBox(box);
 }
 
 void MessagePrompter::error(const QString& text, const QString& details)
@@ -101,7 +126,7 @@ void MessagePrompter::error(const QString& text, const QString& details)
         box.setInformativeText(details);
         box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     }
-    box.exec();
+    execBox(box);
 }
 
 Prompter::Answer MessagePrompter::askYesNoCancel(const QString& text)
@@ -109,21 +134,21 @@ Prompter::Answer MessagePrompter::askYesNoCancel(const QString& text)
     QMessageBox box(QMessageBox::Question, title(), text,
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, m_parent);
     box.setDefaultButton(QMessageBox::Yes);
-    return toAnswer(box.exec());
+    return toAnswer(execBox(box));
 }
 
 Prompter::Answer MessagePrompter::askYesNo(const QString& text)
 {
     QMessageBox box(QMessageBox::Question, title(), text, QMessageBox::Yes | QMessageBox::No,
                     m_parent);
-    return toAnswer(box.exec());
+    return toAnswer(execBox(box));
 }
 
 Prompter::Answer MessagePrompter::askYesNoError(const QString& text)
 {
     QMessageBox box(QMessageBox::Critical, title(), text, QMessageBox::Yes | QMessageBox::No,
                     m_parent);
-    return toAnswer(box.exec());
+    return toAnswer(execBox(box));
 }
 
 bool MessagePrompter::offer(const QString& text, const QString& details, const QString& action)
@@ -135,7 +160,7 @@ bool MessagePrompter::offer(const QString& text, const QString& details, const Q
     }
     QPushButton* act = box.addButton(action, QMessageBox::ActionRole);
     box.setDefaultButton(QMessageBox::Ok);
-    box.exec();
+    execBox(box);
     return box.clickedButton() == act;
 }
 

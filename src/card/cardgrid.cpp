@@ -1,5 +1,6 @@
 #include "cardgrid.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -103,6 +104,33 @@ void CardGrid::setGridHeight(int height)
 {
     m_layoutHeight = height;
     resize(width(), height);
+}
+
+void CardGrid::setTitleTexts(const QStringList& titles)
+{
+    m_titles = titles;
+    fitTitles();
+}
+
+int CardGrid::titleWidth(const QString& title) const
+{
+    return fontMetrics().horizontalAdvance(title) + 2 + 2 + 1;
+}
+
+void CardGrid::fitTitles()
+{
+    int needed = 0;
+    for (const QString& title : std::as_const(m_titles))
+        needed = std::max(needed, titleWidth(title));
+    if (columnWidth(0) < needed)
+        setColumnWidth(0, needed);
+}
+
+void CardGrid::changeEvent(QEvent* event)
+{
+    QTableWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitTitles();
 }
 
 bool CardGrid::drawDataCell(QPainter*, const QRect&, int) const

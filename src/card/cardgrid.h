@@ -21,6 +21,13 @@ class CardGrid : public QTableWidget
     // The height the layout gives the grid; the splitter above the names panel uses it.
     void setGridHeight(int height);
     int layoutHeight() const { return m_layoutHeight; }
+    // The titles column 0 may show: the column is widened, where it is narrower, to show the
+    // longest of them whole in the grid's font, now and after a change of the font (a column
+    // the user widened is never narrowed).
+    void setTitleTexts(const QStringList& titles);
+    // The width column 0 needs for `title`: the text 2 pixels in, a blank of the same and the
+    // cell's edge line.
+    int titleWidth(const QString& title) const;
 
   signals:
     // A click on the data column of `row`.
@@ -28,6 +35,7 @@ class CardGrid : public QTableWidget
 
   protected:
     int m_layoutHeight = 0;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -45,6 +53,8 @@ class CardGrid : public QTableWidget
 
   private:
     friend class CardGridDelegate;
+    void fitTitles();
+    QStringList m_titles;
     int m_resizing = -1;
     int m_resizeStartX = 0;
     int m_resizeStartWidth = 0;

@@ -112,9 +112,12 @@ void CodeCard::applyLayout(int classifier)
 {
     const CardLayout& layout = cardLayout(classifier);
     m_hierarchy->applyLayout(layout);
+    m_hierarchy->setTitleTexts(levelTitles(classifier));
     m_hierarchy->setCodeShapes(m_session.codeShapes());
-    if (hasDescription(classifier))
+    if (hasDescription(classifier)) {
         m_description->applyLayout(layout);
+        m_description->setTitleTexts(descriptionTitles(classifier));
+    }
     m_descriptionRows = layout.descriptionRows;
     m_descriptionHeight = layout.descriptionHeight;
     m_pairedRow.reset();
@@ -203,6 +206,9 @@ void CodeCard::setDescriptionTicked(bool ticked)
             m_description->setRowHeight(0, 0);
             m_description->setGridHeight(29);
             placeGrids();
+        } else if (hasPairedRow()) {
+            // Only the other classifier's row stays in view.
+            fitPairedRow();
         } else {
             m_description->hide();
         }
@@ -210,6 +216,8 @@ void CodeCard::setDescriptionTicked(bool ticked)
     }
     if (!hasDescription(m_session.classifier.index()))
         return;
+    if (hasPairedRow())
+        fitPairedRow();
     m_description->show();
     if (okpdtr) {
         // Row 0 (the handbook issue or category) in view; the "ОКЗ" row by dragging the splitter.
@@ -267,8 +275,10 @@ void CodeCard::ShowCodeDescription()
         const ReferenceIndex* links = texts.isEmpty() ? nullptr : references();
         for (int r = 0; r < texts.size() && r < m_descriptionRows; ++r)
             m_description->setDescription(r, texts[r], links ? &links->finder() : nullptr);
-        showPairedRow();
     }
+    // The other classifier's row follows the code also while the grid's own rows are hidden:
+    // it is then the one row the grid shows.
+    showPairedRow();
     if (m_viewers[0] && m_viewers[0]->isVisible())
         ShowHierarchyRowText(m_path->viewerRow());
     for (int r = 0; r < 4; ++r) {
@@ -298,19 +308,38 @@ void CodeCard::showPairedRow()
     if (m_description->rowCount() <= row) {
         // One more row below the classifier's own, as high as each of them.
         m_description->setRows(row + 1);
-        m_description->setGridHeight(m_descriptionHeight + m_description->rowHeight(0) + 1);
+        m_description->setRowHeight(row, m_description->rowHeight(0));
         m_description->setText(row, 0, m_pairedRow->title);
-        // The title column widened, where it is narrower, to show the row's title whole.
-        const int titleWidth =
-            m_description->fontMetrics().horizontalAdvance(m_pairedRow->title) + 8;
-        if (m_description->columnWidth(0) < titleWidth)
-            m_description->setColumnWidth(0, titleWidth);
-        placeGrids();
+        // The title column shows the row's title whole too.
+        QStringList titles = descriptionTitles(m_session.classifier.index());
+        titles << m_pairedRow->title;
+        m_description->setTitleTexts(titles);
+        fitPairedRow();
     }
     if (m_pairedRow->linked)
         m_description->setRowLink(row, m_pairedRow->text);
     else
         m_description->setDescription(row, m_pairedRow->text, nullptr);
+}
+
+bool CodeCard::hasPairedRow() const
+{
+    return PairedClassifier::hasPair(m_session.classifier.index()) &&
+           m_description->rowCount() > m_descriptionRows;
+}
+
+void CodeCard::fitPairedRow()
+{
+    // Ticked: the classifier's rows and the other classifier's row below them. Not ticked: the
+    // other classifier's row alone, the grid one row high.
+    const int row = m_descriptionRows;
+    for (int r = 0; r < row; ++r)
+        m_description->setRowHidden(r, !m_descriptionTicked);
+    const int rowHeight = m_description->rowHeight(row);
+    m_description->setGridHeight(m_descriptionTicked ? m_descriptionHeight + rowHeight + 1
+                                                     : rowHeight + 5);
+    m_description->show();
+    placeGrids();
 }
 
 void CodeCard::StringGrid1SelectCell(int row)
@@ -366,9 +395,8 @@ void CodeCard::RefreshNamesPanel()
     if (m_session.QuickNames) {
         m_names->fillQuick(list.records(), std::max(0, list.currentRow()));
     } else {
-        emit progressShown(0);
-        m_names->fill(list.records(), 0, list.count());
-        emit progressShown(100);
+        m_names->fill(list.records(), 0, list.count(),
+                      [this](int percent) { emit progressShown(percent); });
         list.setCurrentRow(0);
     }
     m_names->scrollToTop();

@@ -113,6 +113,11 @@ class CodeCard : public QSplitter, public CardView
     // cannot be had (the texts then show without links).
     const ReferenceIndex* references();
     void showPairedRow();
+    // Whether the description grid holds the row of the other classifier of the pair.
+    bool hasPairedRow() const;
+    // Shows the description grid sized to its rows in view: all of them while the "Вид" item is
+    // ticked, else the other classifier's row alone.
+    void fitPairedRow();
 
     std::unique_ptr<PairedClassifier> m_paired = std::make_unique<PairedClassifier>();
     std::optional<PairedRow> m_pairedRow;

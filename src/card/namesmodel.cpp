@@ -20,7 +20,8 @@ int quickNamesCount(int clientHeight, int lineHeight, int currentRow, int rowCou
 
 NamesModel::NamesModel(QObject* parent) : QAbstractListModel(parent) {}
 
-void NamesModel::fill(const RecordSet& rows, int first, int count)
+void NamesModel::fill(const RecordSet& rows, int first, int count,
+                      const std::function<void(int percent)>& progress)
 {
     beginResetModel();
     m_rows = rows.clone();
@@ -29,9 +30,21 @@ void NamesModel::fill(const RecordSet& rows, int first, int count)
     m_entries.clear();
     const int last = std::min(first + std::max(count, 0), m_rows.recordCount());
     if (first >= 0 && first < last) {
-        m_entries.reserve(static_cast<size_t>(last - first));
-        for (int r = first; r < last; ++r)
+        const qint64 n = last - first;
+        m_entries.reserve(static_cast<size_t>(n));
+        int shown = -1;
+        for (int r = first; r < last; ++r) {
             m_entries.push_back(r);
+            if (!progress)
+                continue;
+            // The share after this code, told when it changes: a long list tells each percent
+            // once, not once per code.
+            const int percent = static_cast<int>((r - first + 1) * 100LL / n);
+            if (percent != shown) {
+                shown = percent;
+                progress(percent);
+            }
+        }
     }
     m_entryOfCode.clear();
     m_indexed = false;

@@ -3,6 +3,7 @@
 #include "platform/db/recordset.h"
 
 #include <QAbstractListModel>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -26,8 +27,10 @@ class NamesModel : public QAbstractListModel
 
     explicit NamesModel(QObject* parent = nullptr);
 
-    // Shows `count` rows of `rows` from row `first` on.
-    void fill(const RecordSet& rows, int first, int count);
+    // Shows `count` rows of `rows` from row `first` on. `progress`, when given, is told after
+    // each code the share done, (codes done + 1) * 100 / count, each value once.
+    void fill(const RecordSet& rows, int first, int count,
+              const std::function<void(int percent)>& progress = {});
     void clear();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

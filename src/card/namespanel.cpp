@@ -109,9 +109,10 @@ void NamesPanel::fitLines(int first, int last)
     scheduleDelayedItemsLayout();
 }
 
-void NamesPanel::fill(const RecordSet& rows, int first, int count)
+void NamesPanel::fill(const RecordSet& rows, int first, int count,
+                      const std::function<void(int percent)>& progress)
 {
-    m_model->fill(rows, first, count);
+    m_model->fill(rows, first, count, progress);
     forgetWidths();
     // The first screenful now, the others when they come into view.
     fitLines(0, visibleLines());
@@ -158,7 +159,9 @@ void NamesPanel::scrollToCode(const QString& code)
     if (line < 0)
         return;
     const QModelIndex index = m_model->index(line, 0);
-    setCurrentIndex(index);
+    // The caret goes to the line without selecting it: a selected line would show in the
+    // selection's colours instead of the code's red.
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     scrollTo(index, QAbstractItemView::PositionAtTop);
 }
 

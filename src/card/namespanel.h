@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QListView>
+#include <functional>
 #include <vector>
 
 namespace ravk
@@ -31,9 +32,12 @@ class NamesPanel : public QListView
     // bar shows and the codes are counted in the height above it; so the count and the bar do not
     // change each other back and forth. Returns the number of codes shown.
     int fillQuick(const RecordSet& rows, int first);
-    // Shows `count` rows from row `first` on, with a horizontal scroll bar as the lines need it.
-    void fill(const RecordSet& rows, int first, int count);
-    // Makes the code line of `code` the first visible line (or as near the top as the end allows).
+    // Shows `count` rows from row `first` on, with a horizontal scroll bar as the lines need it;
+    // `progress` as NamesModel::fill() tells it.
+    void fill(const RecordSet& rows, int first, int count,
+              const std::function<void(int percent)>& progress = {});
+    // Makes the code line of `code` the first visible line (or as near the top as the end
+    // allows), with the caret on it; the line stays unselected, so that it shows in red.
     void scrollToCode(const QString& code);
     void setPanelFont(const QFont& font);
     // The width of the widest line measured, its cell's margins included: every line's cell is

@@ -3,6 +3,7 @@
 #include "classifier/classifiers.h"
 #include "platform/utf8.h"
 #include "worklist/codeset.h"
+#include "worklist/codespellings.h"
 #include "worklist/listcommands.h"
 #include "worklist/windowhost.h"
 
@@ -127,13 +128,31 @@ ListLoad readListForView(const QString& path, const QString& keyword)
     return load;
 }
 
+namespace
+{
+
+// The operation's name as the first status panel gives it after "Режим: ".
+QString modeName(ListOperation mode)
+{
+    return loadModeText(mode).section(u(": "), 1);
+}
+
+} // namespace
+
 ListLoad combineWithList(WindowHost& host, const QString& listUnmarked, const QString& listMarked,
                          ListOperation mode)
 {
+    const size_t codes =
+        codeSetCodeViews(listUnmarked).size() + codeSetCodeViews(listMarked).size();
+    return combineWithList(host, listUnmarked, listMarked, mode,
+                           u("Вставка кодов (%1): %2").arg(modeName(mode)).arg(codes));
+}
+
+ListLoad combineWithList(WindowHost& host, const QString& listUnmarked, const QString& listMarked,
+                         ListOperation mode, const QString& label)
+{
     ListLoad load;
-    switch (host.listCommands().combineWith(
-        mode, listUnmarked, listMarked,
-        u("Загрузка списка (%1)").arg(loadModeText(mode).section(u(": "), 1)))) {
+    switch (host.listCommands().combineWith(mode, listUnmarked, listMarked, label)) {
     case ListChange::Combined:
         break;
     case ListChange::EmptyResult:
@@ -150,7 +169,13 @@ ListLoad LoadList(WindowHost& host, const QString& path, const QString& keyword,
     // A file that gives no codes is not taken for an empty list: the working list stays.
     if (!read.message.isEmpty())
         return read;
-    ListLoad load = combineWithList(host, read.sets.unmarked, read.sets.marked, mode);
+    // A list written by hand or by another program may spell its codes as users type them
+    // ("62.01" for J 62.01): they are read as "Найти код" reads them.
+    CodeSpellings spellings(host.session(), host.statusSink());
+    read.sets.unmarked = spellings.storedSet(read.sets.unmarked);
+    read.sets.marked = spellings.storedSet(read.sets.marked);
+    ListLoad load = combineWithList(host, read.sets.unmarked, read.sets.marked, mode,
+                                    u("Загрузка списка (%1)").arg(modeName(mode)));
     load.sets = read.sets;
     return load;
 }

@@ -54,8 +54,13 @@ struct ListLoad {
 };
 
 // Combines the working list with a list given by its two sets, by `mode`, on the road every list
-// change takes (ListCommands::combineWith), as a step of the list's history. The main window has
-// captured the working list into its sets before.
+// change takes (ListCommands::combineWith), as a step of the list's history named `label`. The
+// main window has captured the working list into its sets before.
+ListLoad combineWithList(WindowHost& host, const QString& listUnmarked, const QString& listMarked,
+                         ListOperation mode, const QString& label);
+// The same for codes found in a text (the codes window of "Вставить коды" and "Коды из
+// файла..."): the step is named "Вставка кодов (Объединить): 3", the operation and the number
+// of codes.
 ListLoad combineWithList(WindowHost& host, const QString& listUnmarked, const QString& listMarked,
                          ListOperation mode);
 

@@ -152,10 +152,14 @@ QStringList listAllBelow(const QString& table, int classifier, int level, const 
 QStringList probeCode(const QString& table, const QString& text, CodeMatch match)
 {
     QStringList lines{s("SELECT K_O_D"), s(" FROM ") + table};
-    if (match == CodeMatch::Exact)
+    if (match == CodeMatch::Exact) {
         lines << s(" WHERE K_O_D = ") + quote(text);
-    else
-        lines << s(" WHERE K_O_D LIKE ") + quote(QLatin1Char('%') + text + QLatin1Char('%'));
+    } else {
+        // Find next adds the matches one by one in this order: code order, as in the list, not
+        // the order of whichever index the engine walks (level and parent).
+        lines << s(" WHERE K_O_D LIKE ") + quote(QLatin1Char('%') + text + QLatin1Char('%'))
+              << s(" ORDER BY K_O_D");
+    }
     return lines;
 }
 

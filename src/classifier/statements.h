@@ -73,7 +73,8 @@ QStringList listAllBelow(const QString& table, int classifier, int level, const 
 
 // --- code search
 enum class CodeMatch { Exact, Part };
-// SELECT K_O_D / FROM table / WHERE K_O_D = 'text' (Exact) or LIKE '%text%' (Part).
+// SELECT K_O_D / FROM table / WHERE K_O_D = 'text' (Exact) or LIKE '%text%' / ORDER BY K_O_D
+// (Part).
 QStringList probeCode(const QString& table, const QString& text, CodeMatch match);
 // SELECT K_O_D, INTERPRET / FROM table / WHERE INTERPRET LIKE '%text%' over the whole table.
 QStringList probeNames(const QString& table, const QString& text);

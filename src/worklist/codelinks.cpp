@@ -27,10 +27,37 @@ const ReferenceIndex* CodeLinks::index(const Database& db, int classifier, const
     }
 }
 
+const CodeReferenceFinder* CodeLinks::codeFinder(const Database& db, int classifier,
+                                                 const QString& table, StatusSink* sink)
+{
+    if (m_index.isBuiltFor(classifier, table))
+        return &m_index.finder();
+    if (m_codes.classifier() == classifier && m_codesTable == table && !m_codes.codes().isEmpty())
+        return &m_codes;
+    if (!db.isOpen())
+        return nullptr;
+    try {
+        WaitGuard wait(sink, u("Чтение кодов классификатора. Ждите..."));
+        QStringList codes;
+        Statement st(db, QStringLiteral("SELECT K_O_D FROM ") + table +
+                             QStringLiteral(" ORDER BY K_O_D"));
+        while (st.step())
+            codes << st.value(0).toString();
+        m_codes = CodeReferenceFinder(classifier, std::move(codes));
+        m_codesTable = table;
+        return &m_codes;
+    } catch (const DatabaseError& e) {
+        appendErrorLog(e.message());
+        return nullptr;
+    }
+}
+
 void CodeLinks::clear()
 {
     m_index.clear();
     m_failed = false;
+    m_codes = CodeReferenceFinder();
+    m_codesTable.clear();
 }
 
 } // namespace ravk

@@ -21,6 +21,11 @@ class CodeLinks
     // the error log once, and the texts show without links until clear().
     const ReferenceIndex* index(const Database& db, int classifier, const QString& table,
                                 StatusSink* sink);
+    // Every code of `table`, for reading codes as users type them (typedcode.h): the finder of
+    // the reference index when that is built, else one of its own, read once (the codes alone,
+    // without the texts). Null when the codes cannot be read (the error log says why).
+    const CodeReferenceFinder* codeFinder(const Database& db, int classifier, const QString& table,
+                                          StatusSink* sink);
     // The connection changed: the index is built again at its next use.
     void clear();
     bool failed() const { return m_failed; }
@@ -28,6 +33,8 @@ class CodeLinks
   private:
     ReferenceIndex m_index;
     bool m_failed = false;
+    CodeReferenceFinder m_codes;
+    QString m_codesTable;
 };
 
 } // namespace ravk

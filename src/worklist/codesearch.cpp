@@ -1,9 +1,9 @@
 #include "codesearch.h"
 
 #include "cardview.h"
-#include "classifier/levelrules.h"
 #include "classifier/statements.h"
 #include "codeset.h"
+#include "codespellings.h"
 #include "listcommands.h"
 #include "listhost.h"
 #include "platform/db/unicodelike.h"
@@ -43,9 +43,10 @@ CodeSearch::CodeSearch(Session& session, ListHost& host, ListCommands& commands)
 {
 }
 
-QString CodeSearch::codeNotFoundMessage()
+QString CodeSearch::codeNotFoundMessage(const QString& searched)
 {
-    return u("Код не найден");
+    const QString shown = searched.trimmed();
+    return shown.isEmpty() ? u("Код не найден") : u("Код не найден\n") + shown;
 }
 
 QString CodeSearch::contextNotFoundMessage()
@@ -74,26 +75,51 @@ void CodeSearch::findCodeFromDialog()
     QString typed;
     if (!startSearch(u("Поиск кода"), u("Код:"), typed))
         return;
-    findCode(NormalizeCodeInput(typed.toUpper(), m_session.classifier.index()));
+    findTypedCode(typed);
+}
+
+void CodeSearch::showTypedCode(const QString& typed)
+{
+    m_session.list.CaptureCodeSets();
+    m_commands.SaveUndoSnapshot(u("Код из командной строки: %1").arg(typed.trimmed()));
+    findTypedCode(typed);
 }
 
 void CodeSearch::FollowCodeLink(const QString& code)
 {
-    m_session.list.CaptureCodeSets();
-    m_commands.SaveUndoSnapshot(u("Переход по ссылке: %1").arg(code));
-    findCode(code);
+    followCode(code, u("Переход по ссылке: %1").arg(code));
 }
 
-void CodeSearch::findCode(const QString& code)
+void CodeSearch::followCode(const QString& code, const QString& label)
+{
+    m_session.list.CaptureCodeSets();
+    m_commands.SaveUndoSnapshot(label);
+    if (!findCode(code))
+        m_host.prompter().message(codeNotFoundMessage(code));
+}
+
+bool CodeSearch::findCode(const QString& code)
 {
     SearchMode = 0;
     SearchText = code;
     if (LocateInList(SearchText))
+        return true;
+    if (!ProbeCode(SearchText, true))
+        return false;
+    AddFoundCode(SearchText);
+    return true;
+}
+
+void CodeSearch::findTypedCode(const QString& typed)
+{
+    // The typed code as it has always been read; where the table holds no such code, the
+    // spellings the search line takes ("62.01" for J 62.01, "B" for the section B).
+    CodeSpellings spellings(m_session, m_host.statusSink());
+    if (findCode(spellings.normalized(typed)))
         return;
-    if (ProbeCode(SearchText, true))
-        AddFoundCode(SearchText);
-    else
-        m_host.prompter().message(codeNotFoundMessage());
+    const QString stored = spellings.storedCode(typed);
+    if (stored.isEmpty() || !findCode(stored))
+        m_host.prompter().message(codeNotFoundMessage(typed));
 }
 
 bool CodeSearch::LocateInList(const QString& code)
@@ -187,7 +213,7 @@ void CodeSearch::findCodePart()
         m_session.probe.next();
         return;
     }
-    m_host.prompter().message(codeNotFoundMessage());
+    m_host.prompter().message(codeNotFoundMessage(typed));
 }
 
 bool CodeSearch::NextPartMatch(const QString& text)
@@ -300,7 +326,8 @@ void CodeSearch::NextFoundCode()
     while (!probe.atEnd() && probe.position() >= 0 && listed.contains(probe.text(codeColumn)))
         probe.next();
     if (probe.atEnd() || probe.position() < 0) {
-        m_host.prompter().message(codeNotFoundMessage());
+        // The part of a code is named; a text of the names is no code.
+        m_host.prompter().message(codeNotFoundMessage(SearchMode == 1 ? SearchText : QString()));
         return;
     }
     AddFoundCode(probe.text(codeColumn));

@@ -22,9 +22,15 @@ class CodeSearch
     CodeSearch(Session& session, ListHost& host, ListCommands& commands);
 
     void findCodeFromDialog();
+    // A code given on the command line (--code): what "Найти код" does with it typed, with undo
+    // as for a search.
+    void showTypedCode(const QString& typed);
     // A click on a code named in a description: what "Найти код" does when that code is typed.
     // The code is one the classifier holds, written as stored, so it is searched as it stands.
     void FollowCodeLink(const QString& code);
+    // The same for a code chosen elsewhere (the search line); `label` names the step in the
+    // list's history.
+    void followCode(const QString& code, const QString& label);
     void findCodePart();
     void SearchNames(bool belowCurrent);
     void findNext();
@@ -45,13 +51,18 @@ class CodeSearch
     // The queue of listed codes find next has not visited, as a set text without its brackets.
     QString searchQueueText() const;
 
-    static QString codeNotFoundMessage();
+    // "Код не найден", and on a second line what was searched for when that is known.
+    static QString codeNotFoundMessage(const QString& searched = QString());
     static QString contextNotFoundMessage();
     static QString lastLevelMessage();
 
   private:
-    // The search of "Найти код" for a normalised code, after the undo snapshot.
-    void findCode(const QString& code);
+    // The search of "Найти код" for a code as stored, after the undo snapshot: the listed code
+    // becomes current, or the table's is added. False when the table does not hold it.
+    bool findCode(const QString& code);
+    // The search of "Найти код" for a typed text: as the typed code is normalised, then by the
+    // other spellings of a code; says "Код не найден" when neither names a code.
+    void findTypedCode(const QString& typed);
     bool startSearch(const QString& caption, const QString& label, QString& text);
     void fillQueueFromList();
     // Takes the next code off the queue; false when it is empty.

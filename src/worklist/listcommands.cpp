@@ -10,6 +10,7 @@
 #include "platform/waitguard.h"
 #include "session.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QScopedValueRollback>
 
@@ -193,7 +194,13 @@ void ListCommands::ReturnToStep(int index)
     const auto& steps = m_session.history.steps();
     if (index < 0 || index >= static_cast<int>(steps.size()))
         return;
-    const QString label = u("Возврат к шагу: %1").arg(steps[static_cast<size_t>(index)].label);
+    // Named by the step's time, as the history window lists it (with its date when that is not
+    // today), so that the name of a return to a return does not grow.
+    const QDateTime time = steps[static_cast<size_t>(index)].time;
+    const QString label = u("Возврат к шагу %1")
+                              .arg(time.toString(time.date() == QDate::currentDate()
+                                                     ? QStringLiteral("HH:mm:ss")
+                                                     : QStringLiteral("dd.MM.yyyy HH:mm:ss")));
     stepThroughHistory(
         u("Возврат списка. Ждите..."),
         [&] { return m_session.history.returnTo(index, m_session.list, label); },

@@ -38,6 +38,9 @@ class AdminCommandTest : public QObject
     void refusalsNameFileAndLine();
     void importsPublishersTable();
     void progressLineOnlyOnATerminal();
+    void helpFileAndItsOlderSpelling_data();
+    void helpFileAndItsOlderSpelling();
+    void manPageSynopsisHasEveryOption();
 
   private:
     Run admin(const QStringList& arguments,
@@ -96,10 +99,14 @@ void AdminCommandTest::commandHelp_data()
         QTest::addRow("help %s", command)
             << QStringList{u("help"), name} << 0 << u("Использование: ravk-admin ") + name;
     }
-    // install's --help followed by a file is the classifier's documentation, not a request.
+    // install's --help followed by a file is the older spelling of --help-file, not a request.
     QTest::newRow("install --help FILE")
         << QStringList{u("install"),    u("--table"), u("OKVED"),   u("--db"),
                        u("nowhere.db"), u("--help"),  u("doc.html")}
+        << 1 << u("nowhere.db: файл базы данных не найден");
+    QTest::newRow("install --help-file FILE")
+        << QStringList{u("install"),    u("--table"),     u("OKVED"),   u("--db"),
+                       u("nowhere.db"), u("--help-file"), u("doc.html")}
         << 1 << u("nowhere.db: файл базы данных не найден");
     QTest::newRow("unknown command")
         << QStringList{u("instal")} << 1 << u("неизвестная команда «instal»");
@@ -311,6 +318,69 @@ void AdminCommandTest::progressLineOnlyOnATerminal()
     // The line is wiped before the result is printed.
     QVERIFY2(shown.contains(QRegularExpression(u("\r +\r"))), qPrintable(shown));
     QVERIFY2(shown.contains(u("ОКВЭД (OKVED): записано кодов: 1")), qPrintable(shown));
+}
+
+void AdminCommandTest::helpFileAndItsOlderSpelling_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::newRow("--help-file") << u("--help-file");
+    QTest::newRow("--help, the older spelling") << u("--help");
+}
+
+// The classifier's documentation is registered under either spelling of the option.
+void AdminCommandTest::helpFileAndItsOlderSpelling()
+{
+    QFETCH(QString, option);
+    QCOMPARE(admin({u("init")}).exitCode, 0);
+    const QString folder = writeOkvedFolder(u("okved"), QByteArray());
+    const QString db = m_root->filePath(u("okved.db"));
+    QCOMPARE(admin({u("import"), u("--table"), u("OKVED"), u("--from"), folder, u("--output"), db})
+                 .exitCode,
+             0);
+    const QString doc = m_root->filePath(u("документация-оквэд.html"));
+    QFile docFile(doc);
+    QVERIFY(docFile.open(QIODevice::WriteOnly));
+    docFile.write("<html><body>ОКВЭД</body></html>");
+    docFile.close();
+    const Run run = admin({u("install"), u("--table"), u("OKVED"), u("--db"), db, option, doc});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+    QVERIFY2(run.out.contains(u("ОКВЭД (OKVED) зарегистрирован")), qPrintable(run.out + run.err));
+    QFile registry(m_root->filePath(u("config/registry.ini")));
+    QVERIFY(registry.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(registry.readAll());
+    QVERIFY2(text.contains(u("документация-оквэд.html")), qPrintable(text));
+}
+
+// The synopsis of the manual page lists, for each command, every option the command's own help
+// lists.
+void AdminCommandTest::manPageSynopsisHasEveryOption()
+{
+    QFile man(QStringLiteral(RAVK_TESTS_DIR "/../resources/man/ravk-admin.1"));
+    QVERIFY(man.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(man.readAll()).replace(u("\\-"), u("-"));
+    const QString synopsis = page.section(u(".SH ОБЗОР"), 1).section(u(".SH "), 0, 0);
+    QVERIFY(!synopsis.isEmpty());
+    const QRegularExpression optionLine(u("^  (--[a-z][a-z-]*)"),
+                                        QRegularExpression::MultilineOption);
+    for (const char* command : {"init", "import", "install", "demo", "status"}) {
+        const QString name = QString::fromLatin1(command);
+        const Run help = admin({name, u("--help")});
+        QCOMPARE(help.exitCode, 0);
+        // The command's lines of the synopsis: from its name to the next line break, for each
+        // of its forms (import reads a folder or a file).
+        const QString start = u(".B ravk-admin ") + name;
+        QVERIFY2(synopsis.contains(start), command);
+        QString lines;
+        const QStringList forms = synopsis.split(start);
+        for (qsizetype i = 1; i < forms.size(); ++i)
+            lines += forms[i].section(u(".br"), 0, 0);
+        auto options = optionLine.globalMatch(help.out);
+        while (options.hasNext()) {
+            const QString option = options.next().captured(1);
+            QVERIFY2(lines.contains(option),
+                     qPrintable(QStringLiteral("%1: %2 is not in the synopsis").arg(name, option)));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(AdminCommandTest)

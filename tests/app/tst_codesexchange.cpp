@@ -18,7 +18,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStatusBar>
 #include <QTableView>
 #include <QtTest>
 
@@ -326,7 +325,7 @@ void TestCodesExchange::saveCodesTable()
                              "0302110000\tФорель\t%1\r\n")
                                .arg(levelTitles(OKZ)[1]));
     QCOMPARE(sheet.numberFormatOf(sheet.rows[1][0]), 49);
-    QCOMPARE(s.form.statusBar()->currentMessage(), codesTableWrittenNote(path));
+    QCOMPARE(child<QLabel>(&s.form, "StatusNotice")->toolTip(), codesTableWrittenNote(path));
 }
 
 QTEST_MAIN(TestCodesExchange)

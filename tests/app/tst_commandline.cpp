@@ -251,7 +251,7 @@ void TestCommandLine::listWithNothingInstalled()
     QCOMPARE(program.exitCode(), 1);
     QCOMPARE(program.readAllStandardOutput(), QByteArray());
     const QString said = QString::fromUtf8(program.readAllStandardError());
-    QVERIFY2(said.startsWith(u("Ни один классификатор не установлен. ")) &&
+    QVERIFY2(said.startsWith(u("ravk: Ни один классификатор не установлен. ")) &&
                  said.contains(u("ravk-admin")),
              qPrintable(said));
 }

@@ -46,6 +46,8 @@ class TestMessagePrompter : public QObject
     void dialogOfEachKind();
     void saveTakesNameOnlyInExistingFolder();
     void cancelChoosesNothing();
+    void boxesHaveRoomForTheirTitle_data();
+    void boxesHaveRoomForTheirTitle();
 };
 
 void TestMessagePrompter::dialogOfEachKind_data()
@@ -170,6 +172,47 @@ void TestMessagePrompter::cancelChoosesNothing()
     MessagePrompter prompter(nullptr);
     QCOMPARE(prompter.chooseFile(choice), std::optional<QString>());
     QVERIFY(shown);
+}
+
+void TestMessagePrompter::boxesHaveRoomForTheirTitle_data()
+{
+    QTest::addColumn<int>("kind"); // 0 message, 1 error, 2 question
+    QTest::addColumn<QString>("text");
+    QTest::newRow("message") << 0 << u("Код не найден\n77.7");
+    QTest::newRow("short message") << 0 << u("Нет");
+    QTest::newRow("error") << 1 << u("Ошибка");
+    QTest::newRow("question") << 2 << u("Да?");
+}
+
+// A box with a short text is as narrow as its text; the title bar then has no room for the
+// title beside its icon and buttons, and the title is cut ("R…").
+void TestMessagePrompter::boxesHaveRoomForTheirTitle()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    QWidget parent;
+    MessagePrompter prompter(&parent);
+    int width = 0;
+    QString title;
+    const ModalWatch box = whenModal<QMessageBox>([&](QMessageBox* b) {
+        QTRY_VERIFY(b->isVisible());
+        width = b->width();
+        title = b->windowTitle();
+        QCOMPARE(b->text(), text);
+        b->reject();
+        if (b->isVisible())
+            b->done(0);
+    });
+    if (kind == 0)
+        prompter.message(text);
+    else if (kind == 1)
+        prompter.error(text);
+    else
+        prompter.askYesNo(text);
+    QCOMPARE(title, u("RAVK"));
+    // The title, the window's icon and three buttons of a title bar, with their gaps.
+    const QFontMetrics titleFont(QApplication::font("QMdiSubWindowTitleBar"));
+    QVERIFY2(width >= titleFont.horizontalAdvance(title) + 150, qPrintable(QString::number(width)));
 }
 
 QTEST_MAIN(TestMessagePrompter)

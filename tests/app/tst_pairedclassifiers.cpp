@@ -45,7 +45,8 @@ struct Window {
     QList<QStringList> started;
     bool ok = false;
 
-    explicit Window(const QString& table)
+    // `tick`: the description grid's "Вид" item ticked, as a user ticks it.
+    explicit Window(const QString& table, bool tick = true)
     {
         auto p = std::make_unique<RecordingPrompter>();
         prompts = p.get();
@@ -60,7 +61,7 @@ struct Window {
             return;
         form.resize(1000, 700);
         form.show();
-        if (!form.action(Cmd::ShowDescription)->isChecked())
+        if (tick && !form.action(Cmd::ShowDescription)->isChecked())
             form.action(Cmd::ShowDescription)->trigger();
         QCoreApplication::processEvents();
     }
@@ -107,6 +108,7 @@ class TestPairedClassifiers : public QObject
     void secondCopyTakesTheCodes();
     void nothingWithTheOldEdition();
     void otherNotInstalledOrBroken();
+    void rowShownWithoutTheTick();
 };
 
 void TestPairedClassifiers::groupCountWords_data()
@@ -318,6 +320,65 @@ void TestPairedClassifiers::otherNotInstalledOrBroken()
     }
     QCOMPARE(logLines(inst, kLogWords), 1);
     QCOMPARE(logLines(inst, u("OKVED cannot be opened")), 1);
+}
+
+// The description grid's item is off by default: the other classifier's row is shown all the
+// same, alone, the grid one row high; ticked, the classifier's own rows come above it.
+void TestPairedClassifiers::rowShownWithoutTheTick()
+{
+    TestInstallation inst(u("OKPD"), {{u("A"), 1, QString(), u("ПРОДУКЦИЯ"), {}},
+                                      {u("01"), 3, u("A"), u("Продукция"), {}},
+                                      {u("01.1"), 4, u("01"), u("Культуры"), {}},
+                                      {u("01.11"), 5, u("01.1"), u("Зерновые"), {}}});
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    {
+        // Without the other classifier: the grid stays hidden until it is ticked.
+        Window w(u("OKPD"), false);
+        QVERIFY(w.ok);
+        w.show(u("01.11"));
+        QVERIFY(!w.grid()->isVisible());
+    }
+    QVERIFY(inst.addClassifier(u("OKVED"), {{u("A"), 1, QString(), u("СЕЛЬСКОЕ ХОЗЯЙСТВО"), {}},
+                                            {u("A 01"), 2, u("A"), u("Растениеводство"), {}},
+                                            {u("A 01.1"), 3, u("A 01"), u("Культуры"), {}},
+                                            {u("A 01.11"), 4, u("A 01.1"), u("Зерновые"), {}}}));
+    Window w(u("OKPD"), false);
+    QVERIFY(w.ok);
+    QAction* item = w.form.action(Cmd::ShowDescription);
+    QVERIFY(!item->isChecked());
+    const auto onlyThePairedRow = [&] {
+        QVERIFY(w.grid()->isVisible());
+        QCOMPARE(w.grid()->rowCount(), 3);
+        QVERIFY(w.grid()->isRowHidden(0));
+        QVERIFY(w.grid()->isRowHidden(1));
+        QVERIFY(!w.grid()->isRowHidden(2));
+        QCOMPARE(w.grid()->layoutHeight(), w.grid()->rowHeight(2) + 5);
+    };
+    w.show(u("01.11"));
+    QCOMPARE(w.list().currentCode(), u("01.11"));
+    onlyThePairedRow();
+    QCOMPARE(w.grid()->text(2, 0), u("Вид деятельности (ОКВЭД2)"));
+    QCOMPARE(w.grid()->text(2, 1), u("A 01.11 Зерновые"));
+    QVERIFY(w.grid()->isRowLink(2));
+    w.clickRowText(2);
+    QCOMPARE(w.started, (QList<QStringList>{{u("-c"), u("OKVED"), u("--code"), u("A 01.11")}}));
+
+    // Ticked: the product's own rows above it, the grid sized to all three.
+    item->trigger();
+    QVERIFY(item->isChecked());
+    QVERIFY(!w.grid()->isRowHidden(0));
+    QVERIFY(!w.grid()->isRowHidden(1));
+    QCOMPARE(w.grid()->layoutHeight(),
+             cardLayout(OKPD).descriptionHeight + w.grid()->rowHeight(2) + 1);
+    // Off again: the row alone.
+    item->trigger();
+    onlyThePairedRow();
+    // It follows the current code while the item is off.
+    w.show(u("01.1"));
+    QCOMPARE(w.list().currentCode(), u("01.1"));
+    QCOMPARE(w.grid()->text(2, 1), QString());
+    onlyThePairedRow();
+    QVERIFY(w.prompts->log.isEmpty());
 }
 
 QTEST_MAIN(TestPairedClassifiers)

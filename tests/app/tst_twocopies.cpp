@@ -176,11 +176,18 @@ void TestTwoCopies::laterRunShowsItsCodeInTheFirst()
     first.form.commands().undo();
     QCOMPARE(first.listed(), (QStringList{u("A"), u("B"), u("C")}));
 
-    // A code the classifier does not hold: the search's own message.
+    // The official spelling of a code, without its section letter, as the search line takes it.
+    Program official({u("--code"), u("05.1")});
+    QVERIFY(finished(official.process));
+    QCOMPARE(official.process.exitCode(), 0);
+    QTRY_COMPARE(first.list().currentCode(), u("B 05.1"));
+    QVERIFY(first.prompts->log.isEmpty());
+
+    // A code the classifier does not hold: the search's own message, naming it.
     Program unknown({u("-c"), u("OKVED"), u("--code"), u("Z 99")});
     QVERIFY(finished(unknown.process));
     QCOMPARE(unknown.process.exitCode(), 0);
-    QTRY_COMPARE(first.prompts->log, QStringList{u("message: Код не найден")});
+    QTRY_COMPARE(first.prompts->log, QStringList{u("message: Код не найден\nZ 99")});
 }
 
 // A request that comes while a dialog of the window is open waits until it closes.

@@ -3,6 +3,7 @@
 
 #include "app/mainwindow.h"
 #include "card/codecard.h"
+#include "card/descriptiongrid.h"
 #include "card/hierarchygrid.h"
 #include "card/namesmodel.h"
 #include "card/namespanel.h"
@@ -17,7 +18,11 @@
 #include "worklist/listgrid.h"
 
 #include <QAction>
+#include <QBrush>
+#include <QProgressBar>
+#include <QScopeGuard>
 #include <QTest>
+#include <optional>
 
 using namespace ravk;
 using namespace ravk::test;
@@ -65,6 +70,10 @@ class CardPanelsTest : public QObject
     void escClosesAViewer();
     void unitsOfMeasureForFullCommodityCodes();
     void namesPanelFullModeDeletesExactlyTwoLines();
+    void namesPanelFullModeProgress();
+    void namesPanelCurrentLineStaysRed();
+    void titleColumnsShowTheirLongestTitle_data();
+    void titleColumnsShowTheirLongestTitle();
 };
 
 void CardPanelsTest::quickModeCount_data()
@@ -279,6 +288,118 @@ void CardPanelsTest::namesPanelFullModeDeletesExactlyTwoLines()
     QCOMPARE(w.form.statusText(0), u("Кодов: 29"));
     // The panel scrolled to the new current code.
     QCOMPARE(w.form.card()->namesPanel()->currentIndex().row(), 10);
+}
+
+namespace
+{
+
+// The window in full mode on the level below A 02, 30 codes.
+struct FullModeWindow {
+    std::vector<Row> rows = [] {
+        std::vector<Row> r = smallOkved();
+        for (int i = 0; i < 30; ++i)
+            r.push_back(Row{QStringLiteral("A 02.%1").arg(i, 2, 10, QLatin1Char('0')),
+                            3,
+                            u("A 02"),
+                            QStringLiteral("name %1").arg(i),
+                            {}});
+        return r;
+    }();
+    TestInstallation inst{QStringLiteral("OKVED"), rows};
+    std::optional<Window> w;
+
+    bool start()
+    {
+        if (!inst.isValid())
+            return false;
+        w.emplace();
+        w->go(u("A"));
+        w->form.levelMoves().GoDown();
+        w->go(u("A 02"));
+        w->form.levelMoves().GoDown();
+        w->form.session().QuickNames = false;
+        w->form.card()->namesPanel()->setQuickMode(false);
+        return w->ok && w->list().count() == 30;
+    }
+};
+
+} // namespace
+
+void CardPanelsTest::namesPanelFullModeProgress()
+{
+    FullModeWindow f;
+    QVERIFY(f.start());
+    // The progress bar after each code: (codes done + 1) * 100 / 30, then back to 0.
+    auto* progress = child<QProgressBar>(&f.w->form, "ProgressBar1");
+    QList<int> shown;
+    const auto connection = QObject::connect(progress, &QProgressBar::valueChanged,
+                                             [&shown](int value) { shown << value; });
+    const auto disconnect = qScopeGuard([connection] { QObject::disconnect(connection); });
+    f.w->form.RefreshNamesPanel();
+    QList<int> expected;
+    for (int done = 0; done < 30; ++done)
+        expected << (done + 1) * 100 / 30;
+    expected << 0;
+    QCOMPARE(shown, expected);
+}
+
+void CardPanelsTest::namesPanelCurrentLineStaysRed()
+{
+    FullModeWindow f;
+    QVERIFY(f.start());
+    Window& w = *f.w;
+    w.form.RefreshNamesPanel();
+    // The current code's line has the caret and stays unselected, so it shows in red.
+    w.list().setCurrentRow(5);
+    w.form.ShowCurrentCode();
+    w.form.card()->FollowCurrentRow();
+    NamesPanel* panel = w.form.card()->namesPanel();
+    const QModelIndex line = panel->currentIndex();
+    QCOMPARE(line.row(), 10);
+    QCOMPARE(line.data().toString(), u("  \u2022  A 02.05"));
+    QVERIFY(panel->selectionModel()->selectedIndexes().isEmpty());
+    QCOMPARE(line.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+}
+
+void CardPanelsTest::titleColumnsShowTheirLongestTitle_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("hierarchy"); // else the description grid
+    QTest::addColumn<QString>("title");
+    QTest::newRow("ТН ВЭД РФ levels") << u("TNVDR") << u("01") << true << u("-- Подсубпозиция");
+    QTest::newRow("ОКЗ levels") << u("OKZ") << u("1") << true << u("Укрупненная группа");
+    QTest::newRow("ОКВЭД description")
+        << u("OKVED") << u("A") << false << u("Описание группировки");
+    QTest::newRow("ОКДП виды деятельности description")
+        << u("OKDP_VD") << u("A") << false << u("Описание группировки");
+    QTest::newRow("ОКОНХ description")
+        << u("OKONX") << u("10000") << false << u("Описание группировки");
+    QTest::newRow("ЕКПС description") << u("EKPS") << u("10") << false << u("Описание группировки");
+}
+
+void CardPanelsTest::titleColumnsShowTheirLongestTitle()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, code);
+    QFETCH(bool, hierarchy);
+    QFETCH(QString, title);
+    TestInstallation inst(table, {{code, 1, QString(), u("Группировка"), {}}});
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    Window w;
+    QVERIFY(w.ok);
+    CardGrid* grid = hierarchy ? static_cast<CardGrid*>(w.form.card()->hierarchyGrid())
+                               : static_cast<CardGrid*>(w.form.card()->descriptionGrid());
+    // The title is drawn 2 pixels in from the cell's edge: the column shows it whole.
+    const auto fits = [&] {
+        return grid->columnWidth(0) >= grid->fontMetrics().horizontalAdvance(title) + 2;
+    };
+    QVERIFY2(fits(), qPrintable(QString::number(grid->columnWidth(0))));
+    // A larger font chosen for the lists widens the column with it.
+    QFont large = grid->font();
+    large.setPixelSize(22);
+    w.form.card()->ApplyFont(large);
+    QVERIFY2(fits(), qPrintable(QString::number(grid->columnWidth(0))));
 }
 
 QTEST_MAIN(CardPanelsTest)

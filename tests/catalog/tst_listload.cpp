@@ -84,6 +84,11 @@ void TestListLoad::operations_data()
     QTest::newRow("exclude: the working list's marks stay")
         << okved << un << mk << ListOperation::Exclude << true << codes({"A 01.1"})
         << codes({"A 01.1"});
+    // A list written by hand: its codes as users type them are read as "Найти код" reads them.
+    QTest::newRow("replace: codes spelled as typed")
+        << okved << codes({"01.2", "b05.1", "С", "A 01.2"}) << codes({"a02"})
+        << ListOperation::Replace << true << codes({"A 01.2", "A 02", "B 05.1", "C"})
+        << codes({"A 02"});
     QTest::newRow("intersect with nothing in common: the list as it was")
         << okved << codes({"C"}) << QStringList() << ListOperation::Intersect << false
         << codes({"A 01.1", "A 01.2", "B 05.1"}) << codes({"A 01.1", "A 01.2"});

@@ -192,10 +192,12 @@ void TestStatements::prescribedLines_data()
                                                 u(" WHERE K_O_D = '01 1111'")};
     QTest::newRow("probe part") << sql::probeCode(u("OKP"), u("111"), sql::CodeMatch::Part)
                                 << QStringList{u("SELECT K_O_D"), u(" FROM OKP"),
-                                               u(" WHERE K_O_D LIKE '%111%'")};
+                                               u(" WHERE K_O_D LIKE '%111%'"),
+                                               u(" ORDER BY K_O_D")};
     QTest::newRow("probe part, quote doubled")
         << sql::probeCode(u("OKP"), u("1'1"), sql::CodeMatch::Part)
-        << QStringList{u("SELECT K_O_D"), u(" FROM OKP"), u(" WHERE K_O_D LIKE '%1''1%'")};
+        << QStringList{u("SELECT K_O_D"), u(" FROM OKP"), u(" WHERE K_O_D LIKE '%1''1%'"),
+                       u(" ORDER BY K_O_D")};
     QTest::newRow("names whole") << sql::probeNames(u("OKVED"), u("зерн"))
                                  << QStringList{u("SELECT K_O_D, INTERPRET"), u(" FROM OKVED"),
                                                 u(" WHERE INTERPRET LIKE '%зерн%'")};

@@ -13,6 +13,11 @@ namespace
 {
 
 const QString kCodeNotFound = QStringLiteral("message: ") + QString::fromUtf8("Код не найден");
+// The box of a code search that names what it looked for on a second line.
+QString codeNotFound(const QString& searched)
+{
+    return kCodeNotFound + QLatin1Char('\n') + searched;
+}
 const QString kContextNotFound =
     QStringLiteral("message: ") + QString::fromUtf8("Контекст не найден");
 const QString kLastLevel = QStringLiteral("message: ") + QString::fromUtf8("Это последний уровень");
@@ -100,6 +105,8 @@ void TestCodeSearch::findCodeNormalisesInput_data()
     QTest::newRow("OKOF") << int(OKOF) << u("110000000") << u("11 0000000");
     QTest::newRow("OKONX unchanged") << int(OKONX) << u("11100") << u("11100");
     QTest::newRow("OKZ unchanged") << int(OKZ) << u("11") << u("11");
+    // Where the typed code as normalised is none, every spelling the search line takes.
+    QTest::newRow("OKVED official spelling") << int(OKVED) << u("01") << u("A 01");
     QTest::newRow("OKVED not in table") << int(OKVED) << u("Z99") << QString();
 }
 
@@ -115,7 +122,7 @@ void TestCodeSearch::findCodeNormalisesInput()
     f.search.findCodeFromDialog();
     QVERIFY(f.host.calls.contains(u("dialog Поиск кода Код:")));
     if (found.isEmpty()) {
-        QCOMPARE(f.host.prompts.log, QStringList{kCodeNotFound});
+        QCOMPARE(f.host.prompts.log, QStringList{codeNotFound(typed)});
         QCOMPARE(f.codes(), before);
     } else {
         QVERIFY(f.host.prompts.log.isEmpty());
@@ -171,7 +178,8 @@ void TestCodeSearch::followCodeLink_data()
     QTest::newRow("only in the table: added unmarked")
         << u("A 01.1") << QStringList{u("A"), u("A 01.1"), u("B"), u("C")} << u("A 01.1")
         << QStringList();
-    QTest::newRow("not in the table") << u("Z 99") << top << u("C") << QStringList{kCodeNotFound};
+    QTest::newRow("not in the table")
+        << u("Z 99") << top << u("C") << QStringList{codeNotFound(u("Z 99"))};
 }
 
 void TestCodeSearch::followCodeLink()
@@ -221,11 +229,11 @@ void TestCodeSearch::findPartWalksListThenTable()
     // The listed matches in list order, then one table match per press, in table order.
     QCOMPARE(visited,
              (QStringList{u("A 01"), u("A 02"), u("B 05"), u("A 01.1"), u("A 01.2"), u("B 05.1")}));
-    QCOMPARE(f.host.prompts.log, QStringList{kCodeNotFound});
+    QCOMPARE(f.host.prompts.log, QStringList{codeNotFound(u("0"))});
     QCOMPARE(f.codes().size(), 9);
     // Still nothing further.
     f.search.findNext();
-    QCOMPARE(f.host.prompts.log, (QStringList{kCodeNotFound, kCodeNotFound}));
+    QCOMPARE(f.host.prompts.log, (QStringList{codeNotFound(u("0")), codeNotFound(u("0"))}));
     QCOMPARE(f.session.list.currentCode(), u("B 05.1"));
 }
 
@@ -358,8 +366,9 @@ void TestCodeSearch::quotesAreSearchedFor_data()
 
     QTest::newRow("name with a quote") << 2 << u("кафе 'ромашка'") << u("B 05") << QString();
     QTest::newRow("name with a lone quote") << 2 << u("'") << u("B 05") << QString();
-    QTest::newRow("code with a quote") << 0 << u("A' OR '1'='1") << QString() << kCodeNotFound;
-    QTest::newRow("part with a quote") << 1 << u("'") << QString() << kCodeNotFound;
+    QTest::newRow("code with a quote")
+        << 0 << u("A' OR '1'='1") << QString() << codeNotFound(u("A' OR '1'='1"));
+    QTest::newRow("part with a quote") << 1 << u("'") << QString() << codeNotFound(u("'"));
 }
 
 void TestCodeSearch::quotesAreSearchedFor()

@@ -258,7 +258,7 @@ void TestHistory::returnToStepKeepsTheLaterOnes()
     CHECK_SHOWN(f, top);
     QCOMPARE(f.session.history.steps().size(), size_t(4));
     QCOMPARE(f.session.history.steps()[3].label,
-             u("Возврат к шагу: ") + f.session.history.steps()[0].label);
+             u("Возврат к шагу ") + f.session.history.steps()[0].time.toString(u("HH:mm:ss")));
     f.commands.undo();
     CHECK_SHOWN(f, deleted);
     f.commands.undo();

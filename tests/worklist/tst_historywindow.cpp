@@ -56,6 +56,7 @@ class TestHistoryWindow : public QObject
     void stepsNewestFirst();
     void enterReturnsToTheStepAsANewStep_data();
     void enterReturnsToTheStepAsANewStep();
+    void returnToAReturnIsNamedByItsTime();
     void saveGivesTheStepsListToTheSaveDialog();
 
   private:
@@ -92,6 +93,7 @@ void TestHistoryWindow::enterReturnsToTheStepAsANewStep()
     HistoryWindow w(t.host);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QDateTime chosen = t.f.session.history.steps()[size_t(w.stepOfRow(3))].time;
     w.table()->setCurrentIndex(w.table()->model()->index(3, 0));
     if (doubleClick) {
         const QRect cell = w.table()->visualRect(w.table()->currentIndex());
@@ -107,10 +109,35 @@ void TestHistoryWindow::enterReturnsToTheStepAsANewStep()
     CHECK_MARKS(t.f);
     const auto& steps = t.f.session.history.steps();
     QCOMPARE(steps.size(), size_t(6));
-    QCOMPARE(steps.back().label, u("Возврат к шагу: Переход на уровень ниже: A"));
+    // Named by the time of the step returned to, as the window lists it.
+    QCOMPARE(steps.back().label, u("Возврат к шагу ") + chosen.toString(u("HH:mm:ss")));
     // The steps after the one returned to stay: undo goes back to the list before the return.
     t.f.commands.undo();
     QCOMPARE(t.f.codes(), codes({"B 05"}));
+}
+
+void TestHistoryWindow::returnToAReturnIsNamedByItsTime()
+{
+    Windowed t;
+    t.f.commands.ReturnToStep(1); // the level below A
+    t.f.moves.goTop();
+    t.f.commands.RecordListStep(QString());
+    const auto& steps = t.f.session.history.steps();
+    const int firstReturn = int(steps.size()) - 2;
+    QVERIFY2(steps[size_t(firstReturn)].label.startsWith(u("Возврат к шагу ")),
+             qPrintable(steps[size_t(firstReturn)].label));
+    const QDateTime time = steps[size_t(firstReturn)].time;
+
+    HistoryWindow w(t.host);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.table()->setCurrentIndex(w.table()->model()->index(1, 0));
+    QCOMPARE(w.stepOfRow(1), firstReturn);
+    QTest::keyClick(w.table(), Qt::Key_Return);
+    QCOMPARE(t.f.codes(), codes({"A 01", "A 02"}));
+    // Not "Возврат к шагу: Возврат к шагу: ...".
+    QCOMPARE(t.f.session.history.steps().back().label,
+             u("Возврат к шагу ") + time.toString(u("HH:mm:ss")));
 }
 
 void TestHistoryWindow::saveGivesTheStepsListToTheSaveDialog()

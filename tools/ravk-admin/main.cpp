@@ -76,14 +76,15 @@ const char kImportHelp[] =
     "На терминале импорт дольше секунды показывает строку хода работы.\n";
 
 const char kInstallHelp[] =
-    "Использование: ravk-admin install --table КЛАССИФИКАТОР --db ФАЙЛ [--help ФАЙЛ] "
+    "Использование: ravk-admin install --table КЛАССИФИКАТОР --db ФАЙЛ [--help-file ФАЙЛ] "
     "[--replace]\n"
     "Регистрирует базу данных классификатора (она должна открываться ключом этой установки)\n"
     "и переносит в реестр записанные в нее при импорте метку редакции, дату и папку\n"
     "источника.\n"
     "  --table КЛАССИФИКАТОР  имя таблицы или краткое название классификатора\n"
     "  --db ФАЙЛ              база данных, собранная командой import\n"
-    "  --help ФАЙЛ            документация классификатора (команда программы «Документация»)\n"
+    "  --help-file ФАЙЛ       документация классификатора (команда программы «Документация»;\n"
+    "                         прежнее написание --help ФАЙЛ тоже принимается)\n"
     "  --replace              заменить уже установленный классификатор; без этого параметра\n"
     "                         установленный классификатор не заменяется\n"
     "Классификатор, открытый в работающей программе, не заменяется.\n";
@@ -374,9 +375,14 @@ int runInstall(const QStringList& rest)
 {
     QMap<QString, QString> options;
     QString error;
-    if (!parseOptions(rest, {QStringLiteral("table"), QStringLiteral("db"), QStringLiteral("help")},
+    // The documentation is --help-file; --help FILE, its older spelling, still works.
+    if (!parseOptions(rest,
+                      {QStringLiteral("table"), QStringLiteral("db"), QStringLiteral("help-file"),
+                       QStringLiteral("help")},
                       {QStringLiteral("replace")}, options, error))
         return fail(error);
+    const QString helpFile =
+        options.value(QStringLiteral("help-file"), options.value(QStringLiteral("help")));
     if (options.value(QStringLiteral("table")).isEmpty() ||
         options.value(QStringLiteral("db")).isEmpty())
         return fail(QStringLiteral("для install нужны параметры --table и --db"));
@@ -384,8 +390,7 @@ int runInstall(const QStringList& rest)
     if (!tableOption(options, table, error))
         return fail(error);
     try {
-        installClassifier(table, options[QStringLiteral("db")],
-                          options.value(QStringLiteral("help")), 0,
+        installClassifier(table, options[QStringLiteral("db")], helpFile, 0,
                           options.contains(QStringLiteral("replace")));
     } catch (const AlreadyInstalled& e) {
         return refusedReplace(e);
@@ -445,7 +450,8 @@ int run(const QStringList& args)
         err() << text(kUsage);
         return fail(QStringLiteral("неизвестная команда «%1»").arg(command));
     }
-    // "--help" asks for the command's help unless it is install's option with a file after it.
+    // "--help" asks for the command's help unless it is install's older spelling of --help-file
+    // with a file after it.
     for (qsizetype i = 0; i < rest.size(); ++i) {
         if (isHelp(rest[i]) &&
             (command != QLatin1String("install") || rest[i] == QLatin1String("-h") ||
